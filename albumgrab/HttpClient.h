@@ -1,0 +1,86 @@
+#pragma once
+
+#include "ByteSink.h"
+#include "Exceptions.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace albumgrab {
+
+/// The server answered with a status that is no success (3xx, 4xx, 5xx, or 2xx with a
+/// Location). Message: the status code and reason phrase as the server sent them ("404 Not
+/// Found").
+class EIdProtocolReplyError : public ag::Exception {
+public:
+    EIdProtocolReplyError(int code, const std::string& message) : Exception(message), code_(code) {}
+    int Code() const { return code_; }
+
+private:
+    int code_;
+};
+
+/// No answer: the name did not resolve, the connection failed, broke or stalled, or the
+/// address is not http or https. Message: "Socket Error # <number>\r\n<text>".
+class EIdSocketError : public ag::Exception {
+public:
+    EIdSocketError(int number, const std::string& text)
+        : Exception("Socket Error # " + std::to_string(number) + "\r\n" + text), number_(number) {}
+    int Number() const { return number_; }
+
+private:
+    int number_;
+};
+
+/// The HTTP client of the window (`Getter`): HTTP/1.1 GET requests carrying exactly these
+/// lines, in this order, and nothing else:
+///   GET <path and query> HTTP/1.1
+///   Host: <host[:port]>
+///   Accept: <Request.Accept>
+///   Referer: <Request.Referer>        (only when not empty)
+///   User-Agent: <Request.UserAgent>
+/// It follows no redirect itself. Connections are kept and reused from request to request
+/// for the client's whole life. Only http and https addresses are requested. Every request
+/// has a connect time limit and fails when no byte arrives for the stall limit.
+class HttpClient {
+public:
+    struct RequestSettings {
+        std::string Accept = "text/html, */*";
+        std::string UserAgent = "Opera/9.0";
+        /// Sent only when not empty; kept until set again.
+        std::string Referer;
+    };
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    RequestSettings Request;
+
+    /// GETs `address` into `sink`, body bytes written as they arrive (never held whole in
+    /// memory). A 2xx answer without Location returns normally. Any other answer writes its
+    /// body all the same and then throws EIdProtocolReplyError. No answer throws
+    /// EIdSocketError. A failure of the sink goes on as the sink's own exception.
+    /// An address without scheme and host goes to the host of the previous request.
+    void Get(const std::string& address, ag::ByteSink& sink);
+
+    /// Location header of the last answer, resolved to an absolute address; empty when the
+    /// last answer had none or there was no answer.
+    const std::string& Location() const { return location_; }
+
+    /// Defaults: 30 s to connect, 60 s without a byte.
+    void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
+
+    /// Number of connections opened over the client's life (for showing reuse).
+    long ConnectionsOpened() const { return connectionsOpened_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string location_;
+    long connectionsOpened_ = 0;
+};
+
+} // namespace albumgrab

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ByteSink.h"
+#include "HttpClient.h"
+
+#include <string>
+
+namespace albumgrab {
+
+/// GETs `address` into `sink`, with at most one retry: when the first request fails with an
+/// answer that named a Location, the sink is emptied and that Location is fetched into it
+/// (with the same request settings, Referer included). A failure of the first request
+/// without a Location, or of the second request, goes on to the caller. The caller owns the
+/// sink, opened empty.
+void FetchInto(HttpClient& getter, const std::string& address, ag::ByteSink& sink);
+
+/// Opens the page file at `pagePath` in create mode (EFCreateError when it cannot be created;
+/// no request is made then), FetchInto it, and closes it in every case.
+void FetchPage(HttpClient& getter, const std::string& address, const std::string& pagePath);
+
+/// The whole file read as text: every CR byte dropped, the first Ctrl-Z byte and a zero
+/// byte end the text. The empty text when the file cannot be opened.
+std::string ReadWholeFile(const std::string& path);
+
+} // namespace albumgrab

@@ -1,0 +1,2 @@
+# Every install rule of the project.
+include(GNUInstallDirs)

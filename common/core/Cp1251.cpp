@@ -1,0 +1,21 @@
+#include "Cp1251.h"
+
+#include <QByteArray>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace ag {
+
+std::string Cp1251ToUtf8(std::string_view bytes) {
+    QStringDecoder decoder("windows-1251");
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return text.toStdString();
+}
+
+std::string Utf8ToCp1251(std::string_view utf8) {
+    QStringEncoder encoder("windows-1251");
+    const QByteArray bytes = encoder.encode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    return bytes.toStdString();
+}
+
+} // namespace ag

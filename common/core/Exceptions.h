@@ -1,0 +1,39 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace ag {
+
+/// Base of every failure that a job lets go to the front end. The message is UTF-8 and is
+/// shown to the user as it stands (the window's error box, the command line's standard error).
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+};
+
+/// A destination file could not be created or emptied. Message: "Cannot create file <path>".
+class EFCreateError : public Exception {
+public:
+    explicit EFCreateError(const std::string& path) : Exception("Cannot create file " + path) {}
+};
+
+/// A destination file could not be written (disk full, I/O error). Message names the path.
+class EWriteError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+/// A text is no number for StrToInt. Message: "'<text>' is not a valid integer value".
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+/// The job cannot start or go on with what the user entered (an empty folder text, say).
+class EJobInputError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+} // namespace ag

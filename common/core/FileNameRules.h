@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ag {
+
+/// Extension of every stored photo.
+inline constexpr std::string_view kPhotoExtension = ".jpg";
+/// Longest file name the file system takes, in bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+/// Bytes that a staged photo adds to its final name while it downloads (see StagedFile).
+inline constexpr std::size_t kStagingSuffixBytes = 7;
+/// Room kept for a counter that makes a name unique ("-" and ten digits).
+inline constexpr std::size_t kCounterReserveBytes = 11;
+/// Longest bare name: the name, a counter, ".jpg" and the staging suffix fit the limit.
+inline constexpr std::size_t kMaxBareNameBytes =
+    kMaxFileNameBytes - kPhotoExtension.size() - kStagingSuffixBytes - kCounterReserveBytes;
+/// Name given to a photo whose title is empty.
+inline constexpr std::string_view kUntitledName = "untitled";
+
+/// A photo title (UTF-8) made into a bare file name that can only name a file directly inside
+/// the destination folder: "\", "/", ":", "*", "?", the double quote, "<", ">", "|" and the
+/// control characters become "_", leading dots become "_" (no hidden files, no "." or ".."),
+/// an empty title becomes kUntitledName, and the result is cut at a character boundary to
+/// kMaxBareNameBytes. Everything else stays as it is: equal titles give equal names.
+std::string BareFileName(std::string_view title);
+
+} // namespace ag

@@ -1,0 +1,55 @@
+#include "FileSink.h"
+
+#include "Exceptions.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ag {
+
+namespace {
+
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& path) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EWriteError("Cannot write file " + path + ": " + std::strerror(errno));
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+FileSink::FileSink(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        throw EFCreateError(path);
+}
+
+FileSink::~FileSink() {
+    Close();
+}
+
+void FileSink::Write(const char* data, std::size_t size) {
+    if (fd_ < 0)
+        throw EWriteError("Cannot write file " + path_ + ": closed");
+    WriteAll(fd_, data, size, path_);
+}
+
+void FileSink::Clear() {
+    if (fd_ < 0 || ::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+        throw EWriteError("Cannot write file " + path_);
+}
+
+void FileSink::Close() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+} // namespace ag

@@ -1,0 +1,70 @@
+#include "StagedFile.h"
+
+#include "Exceptions.h"
+#include "FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ag {
+
+namespace {
+
+/// The process's file creation mask, read once (umask can only be read by setting it).
+mode_t CreationMask() {
+    static const mode_t mask = [] {
+        const mode_t old = ::umask(022);
+        ::umask(old);
+        return old;
+    }();
+    return mask;
+}
+
+} // namespace
+
+StagedFile::StagedFile(const std::string& target) : target_(target) {
+    std::vector<char> pattern(target.begin(), target.end());
+    const char suffix[] = ".XXXXXX";
+    pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw EFCreateError(target);
+    staging_.assign(pattern.data());
+    // mkstemp makes the file private; a photo gets the permissions any new file would get.
+    (void)::fchmod(fd, 0666 & ~CreationMask());
+    sink_ = std::make_unique<FileSink>(fd, staging_);
+}
+
+StagedFile::~StagedFile() {
+    if (!committed_) {
+        sink_->Close();
+        DeleteFileQuiet(staging_);
+    }
+}
+
+void StagedFile::Write(const char* data, std::size_t size) {
+    sink_->Write(data, size);
+}
+
+void StagedFile::Clear() {
+    sink_->Clear();
+}
+
+void StagedFile::Commit() {
+    sink_->Close();
+    if (std::rename(staging_.c_str(), target_.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        DeleteFileQuiet(staging_);
+        committed_ = true;
+        throw EWriteError("Cannot write file " + target_ + ": " + reason);
+    }
+    committed_ = true;
+}
+
+} // namespace ag

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ByteSink.h"
+#include "FileSink.h"
+
+#include <memory>
+#include <string>
+
+namespace ag {
+
+/// A file that appears at its target path only once it is complete. The bytes go to a private
+/// file beside the target (the target's name followed by "." and six random characters,
+/// kStagingSuffixBytes in all); Commit() renames it over the target in one step. Destroyed
+/// without Commit(), it removes the staging file, so a failed download leaves nothing behind
+/// and never touches a file that was already at the target.
+class StagedFile : public ByteSink {
+public:
+    /// Throws EFCreateError naming `target` when the staging file cannot be created (a missing
+    /// or read-only folder, a folder path that is a file).
+    explicit StagedFile(const std::string& target);
+    ~StagedFile() override;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    void Write(const char* data, std::size_t size) override;
+    void Clear() override;
+    /// Closes the staging file and renames it to the target, replacing any file there.
+    /// Throws EWriteError when that fails (the staging file is then removed).
+    void Commit();
+
+    const std::string& Target() const { return target_; }
+    const std::string& StagingPath() const { return staging_; }
+
+private:
+    std::string target_;
+    std::string staging_;
+    std::unique_ptr<FileSink> sink_;
+    bool committed_ = false;
+};
+
+} // namespace ag

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class QTemporaryFile;
+
+namespace ag {
+
+/// The page file of one job: a private file (unique name, owner-only) in the user's temporary
+/// folder, into which each album page is fetched and from which it is read back. It exists
+/// from construction to destruction, so it is removed at every end of the job.
+class TempPageFile {
+public:
+    /// Throws EFCreateError when no such file can be made.
+    TempPageFile();
+    ~TempPageFile();
+    TempPageFile(const TempPageFile&) = delete;
+    TempPageFile& operator=(const TempPageFile&) = delete;
+
+    /// Absolute path of the file.
+    const std::string& Path() const { return path_; }
+    /// Removes the file now; later calls and the destructor do nothing more.
+    void Remove();
+
+private:
+    std::unique_ptr<QTemporaryFile> file_;
+    std::string path_;
+};
+
+} // namespace ag

@@ -1,0 +1,55 @@
+#include "FileNameRules.h"
+#include "Cp1251.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NameCase {
+    std::string title;
+    std::string name;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << '"' << c.title << '"';
+}
+
+class BareFileNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(BareFileNameTest, NamesAFileInsideTheFolder) {
+    EXPECT_EQ(ag::BareFileName(GetParam().title), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BareFileNameTest,
+                         ::testing::Values(NameCase{"Sea", "Sea"}, NameCase{"Sea 5", "Sea 5"},
+                                           NameCase{"Море и небо", "Море и небо"},
+                                           NameCase{"a\\b/c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
+                                           NameCase{"../../etc/passwd", "___.._etc_passwd"},
+                                           NameCase{"..", "__"}, NameCase{".hidden", "_hidden"},
+                                           NameCase{"tab\there\nline\x7f", "tab_here_line_"},
+                                           NameCase{"", "untitled"},
+                                           NameCase{"  spaced  ", "  spaced  "},
+                                           NameCase{"&amp; <b>", "&amp; _b_"}));
+
+TEST(BareFileName, CutsLongTitlesAtACharacterBoundary) {
+    std::string title;
+    for (int i = 0; i < 300; ++i)
+        title += "ж"; // two bytes each
+    const std::string name = ag::BareFileName(title);
+    EXPECT_LE(name.size(), ag::kMaxBareNameBytes);
+    EXPECT_GE(name.size(), ag::kMaxBareNameBytes - 1);
+    EXPECT_EQ(name.size() % 2, 0u) << "a character was cut in half";
+    EXPECT_EQ(name, title.substr(0, name.size()));
+    EXPECT_LE(name.size() + ag::kCounterReserveBytes + ag::kPhotoExtension.size() +
+                  ag::kStagingSuffixBytes,
+              ag::kMaxFileNameBytes);
+}
+
+TEST(Cp1251, DecodesAndEncodesCyrillic) {
+    EXPECT_EQ(ag::Cp1251ToUtf8("\xF4\xEE\xF2\xEE"), "фото");
+    EXPECT_EQ(ag::Cp1251ToUtf8("\xC5\xB8 abc"), "Её abc");
+    EXPECT_EQ(ag::Utf8ToCp1251("фото"), "\xF4\xEE\xF2\xEE");
+    EXPECT_EQ(ag::Cp1251ToUtf8(""), "");
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "JobWindow.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace agtest {
+
+/// A JobWindow for tests: plain fields for every value, a record of what the job did, and a
+/// scripted pump. `OnPump` runs inside ProcessMessages with the pump's number (from 1) and
+/// can press Cancel, edit the folder, tick the skip option and so on.
+class FakeWindow : public ag::JobWindow {
+public:
+    std::string album;
+    std::string folder;
+    bool skipExisting = false;
+    std::string status;
+    int position = 0;
+    int max = 100;
+    std::string caption = "Скачать";
+    ButtonHandler handler = ButtonHandler::Download;
+    bool cancel = false;
+
+    /// Every status text set, in order.
+    std::vector<std::string> statuses;
+    /// Every maximum set, in order.
+    std::vector<int> maxima;
+    /// The status text at each pump, in order.
+    std::vector<std::string> statusAtPump;
+    int pumps = 0;
+    std::function<void(int pump, FakeWindow& window)> OnPump;
+
+    /// What a click on the Download button does now: sets the flag when the button runs
+    /// Cancel; `onDownload` runs when it runs Download (a nested job, say).
+    void Click(const std::function<void()>& onDownload = {});
+
+    std::string AlbumText() const override { return album; }
+    std::string FolderText() const override { return folder; }
+    void SetFolderText(const std::string& text) override { folder = text; }
+    bool SkipExisting() const override { return skipExisting; }
+    void SetStatus(const std::string& text) override;
+    void SetProgressPosition(int p) override { position = p; }
+    int ProgressPosition() const override { return position; }
+    void SetProgressMax(int m) override;
+    void SetButtonCaption(const std::string& text) override { caption = text; }
+    void SetButtonHandler(ButtonHandler h) override { handler = h; }
+    void ProcessMessages() override;
+    bool CancelRequested() const override { return cancel; }
+    void SetCancelRequested(bool value) override { cancel = value; }
+};
+
+} // namespace agtest
