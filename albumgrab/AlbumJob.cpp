@@ -1,1 +1,154 @@
 #include "AlbumJob.h"
+
+#include "AlbumPatterns.h"
+#include "Convert.h"
+#include "FileNameRules.h"
+#include "FileSystem.h"
+#include "JobProtocol.h"
+#include "JobTexts.h"
+#include "PageFetcher.h"
+#include "PatternMatcher.h"
+#include "StagedFile.h"
+#include "TempPageFile.h"
+#include "UniqueNames.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace albumgrab {
+
+/// What the album scan learns and collects. Position k of the three lists describes the k-th
+/// photo; the names are paired with the links by order alone and may differ in number.
+struct AlbumJob::Album {
+    /// The count that the album's first page declares.
+    int photoCount = 0;
+    int photosPerPage = 0;
+    int pageCount = 0;
+    std::vector<std::string> photoUrls;
+    std::vector<std::string> pageUrls;
+    UniqueNames fileNames;
+};
+
+namespace {
+
+/// Fetches `address` into the page file and reads it back as the page text.
+std::string FetchPageText(HttpClient& getter, const std::string& address,
+                          const std::string& pagePath) {
+    FetchPage(getter, address, pagePath);
+    return ReadWholeFile(pagePath);
+}
+
+/// Group 1 of every match of a pattern whose one group always takes part, in order.
+std::vector<std::string> FirstGroups(std::string_view pattern, const std::string& text) {
+    int count = 0;
+    const auto matches = MatchAll(pattern, text, &count);
+    std::vector<std::string> groups;
+    if (!matches)
+        return groups;
+    for (int i = 0; i < count && 2 * i + 1 < matches->Count(); ++i)
+        groups.push_back((*matches)[2 * i + 1]);
+    return groups;
+}
+
+} // namespace
+
+AlbumJob::AlbumJob(ag::JobWindow& window, HttpClient& getter, std::string siteBase)
+    : window_(window), getter_(getter), siteBase_(std::move(siteBase)) {}
+
+ag::JobResult AlbumJob::Run() {
+    ag::IdleButtonOnExit idleButton(window_);
+    ag::StartJob(window_);
+    ag::PrepareFolder(window_);
+    ag::TempPageFile pageFile;
+
+    Album album;
+    if (const auto early = ReadAlbumPage(pageFile.Path(), album))
+        return *early;
+    ScanPages(pageFile.Path(), album);
+
+    // Only photos that have a link and a name can be fetched; the declared count caps both.
+    album.photoCount = std::min({album.photoCount, static_cast<int>(album.photoUrls.size()),
+                                 album.fileNames.Names().Count()});
+    pageFile.Remove();
+
+    const int downloaded = DownloadPhotos(album);
+
+    const bool cancelled = window_.CancelRequested();
+    window_.SetStatus(ag::texts::FinalStatus(cancelled, downloaded));
+    window_.ProcessMessages();
+    return {cancelled ? ag::JobResult::End::Cancelled : ag::JobResult::End::Done, downloaded};
+}
+
+std::optional<ag::JobResult> AlbumJob::ReadAlbumPage(const std::string& pagePath, Album& album) {
+    std::string text = FetchPageText(getter_, window_.AlbumText(), pagePath);
+    if (text.find(kWarningMarker) != std::string::npos)
+        text = FetchPageText(getter_, window_.AlbumText() + std::string(kWarningMarker), pagePath);
+
+    int countMatches = 0;
+    const auto count = MatchAll(kPhotoCountPattern, text, &countMatches);
+    if (!count || countMatches == 0 || count->Count() < 2)
+        return ag::JobResult{ag::JobResult::End::NoPhotoCount, 0};
+    album.photoCount = ag::StrToInt((*count)[1]);
+
+    (void)MatchAll(kPictureLinkPattern, text, &album.photosPerPage);
+    if (album.photosPerPage <= 0)
+        return ag::JobResult{ag::JobResult::End::NoPhotoLinks, 0};
+
+    // In 64 bits: a count near the top of the 32-bit range must not wrap to a negative sum.
+    album.pageCount = static_cast<int>((std::int64_t{album.photoCount} + album.photosPerPage - 1) /
+                                       album.photosPerPage);
+    return std::nullopt;
+}
+
+void AlbumJob::ScanPages(const std::string& pagePath, Album& album) {
+    window_.SetProgressPosition(0);
+    window_.SetProgressMax(album.pageCount);
+    for (int page = 1; page <= album.pageCount && !window_.CancelRequested(); ++page) {
+        window_.SetStatus(ag::texts::PageStatus(page, album.pageCount));
+        window_.ProcessMessages();
+        const std::string text =
+            FetchPageText(getter_, window_.AlbumText() + "?page=" + ag::IntToStr(page), pagePath);
+        for (const std::string& path : FirstGroups(kPictureLinkPattern, text)) {
+            album.photoUrls.push_back(siteBase_ + "/photo" + path + ".jpg");
+            album.pageUrls.push_back(siteBase_ + "/users" + path + "/?do=full_image");
+        }
+        for (const std::string& title : FirstGroups(kPhotoTitlePattern, text))
+            album.fileNames.AddTitle(title);
+        window_.SetProgressPosition(window_.ProgressPosition() + 1);
+    }
+}
+
+int AlbumJob::DownloadPhotos(const Album& album) {
+    window_.SetProgressPosition(0);
+    window_.SetProgressMax(album.photoCount);
+    int downloaded = 0;
+    for (int n = 1; n <= album.photoCount && !window_.CancelRequested(); ++n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        window_.SetStatus(ag::texts::PhotoStatus(n, album.photoCount));
+        window_.ProcessMessages();
+        const std::string target = window_.FolderText() +
+                                   album.fileNames.Names()[static_cast<int>(i)] +
+                                   std::string(ag::kPhotoExtension);
+        if (!(window_.SkipExisting() && ag::FileExists(target))) {
+            try {
+                // The photo appears under its name only once it is complete, so a failure
+                // leaves no file and never damages one that was there before.
+                ag::StagedFile photo(target);
+                getter_.Request.Referer = album.pageUrls[i];
+                FetchInto(getter_, album.photoUrls[i], photo);
+                photo.Commit();
+                ++downloaded;
+            } catch (const ERequestAborted&) {
+                throw; // the user asked the whole program to stop now
+            } catch (const ag::Exception&) {
+                // A photo that cannot be stored fails alone; the job goes on.
+            }
+        }
+        window_.SetProgressPosition(window_.ProgressPosition() + 1);
+    }
+    return downloaded;
+}
+
+} // namespace albumgrab

@@ -4,6 +4,7 @@
 #include "JobResult.h"
 #include "JobWindow.h"
 
+#include <optional>
 #include <string>
 
 namespace albumgrab {
@@ -16,12 +17,26 @@ public:
     /// `siteBase`: scheme and host of the site, no trailing slash.
     AlbumJob(ag::JobWindow& window, HttpClient& getter, std::string siteBase);
 
-    /// Runs the whole job. Returns how it ended when it ran through or ended early; a failure
-    /// that ends it goes on as an exception. In every case the Download button is idle again
-    /// and the job's page file is gone when Run returns or throws.
+    /// Runs the whole job. Returns how it ended when it ran through or ended early (no photo
+    /// count, no photo link: nothing downloaded, status and progress left as they were). A
+    /// failure that ends it goes on as an exception: EJobInputError for an empty folder text,
+    /// EFCreateError when the page file cannot be made, the fetch's own failure when a page
+    /// cannot be fetched, EConvertError when the declared count is no number. A photo that
+    /// fails is skipped silently and leaves no file. In every case the Download button is
+    /// idle again and the job's page file is gone when Run returns or throws.
     ag::JobResult Run();
 
 private:
+    struct Album;
+
+    /// Reads the album's first page (accepting the content warning), the declared count and
+    /// the links per page. Gives how the job ends early, or nothing when it goes on.
+    std::optional<ag::JobResult> ReadAlbumPage(const std::string& pagePath, Album& album);
+    /// Walks the album's pages until the last or a stop request, collecting links and names.
+    void ScanPages(const std::string& pagePath, Album& album);
+    /// Stores the photos that can be paired; returns how many were stored.
+    int DownloadPhotos(const Album& album);
+
     ag::JobWindow& window_;
     HttpClient& getter_;
     std::string siteBase_;

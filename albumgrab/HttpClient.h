@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,13 @@ public:
 
 private:
     int number_;
+};
+
+/// The request was stopped because the client's abort check asked for it (a second Ctrl-C on
+/// the command line, say). Message: "Прервано".
+class ERequestAborted : public ag::Exception {
+public:
+    ERequestAborted() : Exception("Прервано") {}
 };
 
 /// The HTTP client of the window (`Getter`): HTTP/1.1 GET requests carrying exactly these
@@ -71,7 +79,15 @@ public:
     const std::string& Location() const { return location_; }
 
     /// Defaults: 30 s to connect, 60 s without a byte.
+    /// The stall clock starts once the connection is up (the connect limit covers the time
+    /// before) and is looked at every 50 ms or so; past either limit Get throws
+    /// EIdSocketError.
     void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
+
+    /// While a request runs, `check` is called at least every 100 ms or so (on the calling
+    /// thread); when it gives true the request stops at once, its connection is dropped, and
+    /// Get throws ERequestAborted. An empty function (the default) never stops a request.
+    void SetAbortCheck(std::function<bool()> check);
 
     /// Number of connections opened over the client's life (for showing reuse).
     long ConnectionsOpened() const { return connectionsOpened_; }

@@ -1,1 +1,58 @@
 #include "PageFetcher.h"
+
+#include "FileSink.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace albumgrab {
+
+void FetchInto(HttpClient& getter, const std::string& address, ag::ByteSink& sink) {
+    try {
+        getter.Get(address, sink);
+        return;
+    } catch (const EIdProtocolReplyError&) {
+        // Only an answer can name a Location; with none, the first failure is the result.
+        if (getter.Location().empty())
+            throw;
+    }
+    // Copied: the second request clears the client's Location when it starts.
+    const std::string location = getter.Location();
+    sink.Clear();
+    getter.Get(location, sink);
+}
+
+void FetchPage(HttpClient& getter, const std::string& address, const std::string& pagePath) {
+    ag::FileSink file(pagePath);
+    try {
+        FetchInto(getter, address, file);
+    } catch (...) {
+        file.Close();
+        throw;
+    }
+    file.Close();
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               &std::fclose);
+    if (!file)
+        return {};
+    std::string text;
+    char buffer[64 * 1024];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            // Ctrl-Z ends a text-mode reading; a zero byte ends the text it gives.
+            if (c == '\x1A' || c == '\0')
+                return text;
+            if (c != '\r')
+                text.push_back(c);
+        }
+        if (n < sizeof buffer)
+            return text;
+    }
+}
+
+} // namespace albumgrab

@@ -1,1 +1,443 @@
+#include "HttpClient.h"
+
+#include "LoopbackServer.h"
+
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using agtest::LoopbackServer;
+using albumgrab::EIdProtocolReplyError;
+using albumgrab::EIdSocketError;
+using albumgrab::ERequestAborted;
+using albumgrab::HttpClient;
+using Framing = LoopbackServer::Framing;
+using Reply = LoopbackServer::Reply;
+using namespace std::chrono_literals;
+
+/// Keeps the whole body in memory: for tests with small bodies.
+class StringSink : public ag::ByteSink {
+public:
+    void Write(const char* data, std::size_t size) override { text.append(data, size); }
+    void Clear() override { text.clear(); }
+    std::string text;
+};
+
+/// A port on 127.0.0.1 that nobody listens on.
+int UnusedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    LoopbackServer server;
+    HttpClient client;
+    StringSink sink;
+};
+
+// --- The request on the wire ---------------------------------------------------------------
+
+struct RequestCase {
+    const char* name;
+    std::string address; ///< appended to the server's base
+    std::string referer;
+    std::string target;      ///< expected in the request line
+    std::string refererLine; ///< expected, with its CR LF, or empty
+};
+
+void PrintTo(const RequestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RequestBytesTest : public HttpClientTest,
+                         public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(RequestBytesTest, ExactlyTheseLines) {
+    const RequestCase& c = GetParam();
+    server.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("page"); });
+    client.Request.Referer = c.referer;
+    client.Get(server.Base() + c.address, sink);
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].raw, "GET " + c.target +
+                                   " HTTP/1.1\r\n"
+                                   "Host: 127.0.0.1:" +
+                                   std::to_string(server.Port()) +
+                                   "\r\n"
+                                   "Accept: text/html, */*\r\n" +
+                                   c.refererLine + "User-Agent: Opera/9.0\r\n\r\n");
+    EXPECT_EQ(sink.text, "page");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestBytesTest,
+    ::testing::Values(RequestCase{"PathAsGiven", "/users/anna/12/", "", "/users/anna/12/", ""},
+                      RequestCase{"QueryKeptFragmentDropped", "/users/anna/12/?page=2#photos", "",
+                                  "/users/anna/12/?page=2", ""},
+                      RequestCase{"NoPathGivesSlash", "", "", "/", ""},
+                      RequestCase{"QueryWithoutPathGetsSlash", "?page=3", "", "/?page=3", ""},
+                      RequestCase{"DotSegmentsKept", "/a/../b", "", "/a/../b", ""},
+                      RequestCase{"RefererWhenSet", "/img/1.jpg", "http://127.0.0.1/photo?id=5",
+                                  "/img/1.jpg", "Referer: http://127.0.0.1/photo?id=5\r\n"},
+                      RequestCase{"RefererLineBreaksDropped", "/img/2.jpg",
+                                  "http://h/p\r\nX-Injected: 1", "/img/2.jpg",
+                                  "Referer: http://h/pX-Injected: 1\r\n"}),
+    [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientTest, AddressWithoutSchemeAndHostGoesToPreviousHost) {
+    LoopbackServer other;
+    server.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("a"); });
+    other.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("b"); });
+
+    client.Get(other.Base() + "/elsewhere", sink);
+    client.Get(server.Base() + "/first", sink);
+    client.Get("/second", sink);
+    client.Get("third?x=1", sink);
+
+    EXPECT_EQ(other.Targets(), (std::vector<std::string>{"/elsewhere"}));
+    EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/first", "/second", "/third?x=1"}));
+}
+
+// --- Answers: success, failure, Location --------------------------------------------------
+
+struct AnswerCase {
+    const char* name;
+    Reply (*make)();
+    bool success;
+    std::string message;  ///< of the EIdProtocolReplyError
+    std::string body;     ///< what the sink holds in every case
+    std::string location; ///< "{base}" stands for the server's base address
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnswerTest : public HttpClientTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(AnswerTest, SuccessOnlyFor2xxWithoutLocation) {
+    const AnswerCase& c = GetParam();
+    server.Add("/page", c.make());
+    std::string location = c.location;
+    if (const auto at = location.find("{base}"); at != std::string::npos)
+        location.replace(at, 6, server.Base());
+
+    if (c.success) {
+        EXPECT_NO_THROW(client.Get(server.Base() + "/page", sink));
+    } else {
+        try {
+            client.Get(server.Base() + "/page", sink);
+            ADD_FAILURE() << "no failure";
+        } catch (const EIdProtocolReplyError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    EXPECT_EQ(sink.text, c.body);
+    EXPECT_EQ(client.Location(), location);
+    EXPECT_EQ(server.Requests().size(), 1u) << "the client follows nothing itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnswerTest,
+    ::testing::Values(
+        AnswerCase{"Ok", [] { return Reply::Ok("<html>album</html>"); }, true, "",
+                   "<html>album</html>", ""},
+        AnswerCase{"NoContent", [] { return Reply::Status(204, "No Content"); }, true, "", "", ""},
+        AnswerCase{"NotFound", [] { return Reply::Status(404, "Not Found", "missing"); }, false,
+                   "404 Not Found", "missing", ""},
+        AnswerCase{"ReasonAsSent", [] { return Reply::Status(500, "Server  Fell Over", "oops"); },
+                   false, "500 Server  Fell Over", "oops", ""},
+        AnswerCase{"RedirectAbsolute",
+                   [] { return Reply::Redirect(302, "http://127.0.0.1:1/next", "moved"); }, false,
+                   "302 Found", "moved", "http://127.0.0.1:1/next"},
+        AnswerCase{"RedirectPathOnly", [] { return Reply::Redirect(301, "/next?x=1", "gone"); },
+                   false, "301 Moved Permanently", "gone", "{base}/next?x=1"},
+        AnswerCase{"OkWithLocation",
+                   [] {
+                       Reply reply = Reply::Ok("body");
+                       reply.headers.emplace_back("Location", "/elsewhere");
+                       return reply;
+                   },
+                   false, "200 OK", "body", "{base}/elsewhere"},
+        AnswerCase{"InterimAnswerSkipped",
+                   [] {
+                       Reply reply;
+                       reply.raw = "HTTP/1.1 100 Continue\r\n\r\n"
+                                   "HTTP/1.1 404 Gone Away\r\nContent-Length: 4\r\n\r\ngone";
+                       return reply;
+                   },
+                   false, "404 Gone Away", "gone", ""}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientTest, LocationBelongsToTheLastAnswer) {
+    server.Add("/moved", Reply::Redirect(302, "/new"));
+    server.Add("/page", Reply::Ok("page"));
+    EXPECT_THROW(client.Get(server.Base() + "/moved", sink), EIdProtocolReplyError);
+    EXPECT_EQ(client.Location(), server.Base() + "/new");
+    client.Get(server.Base() + "/page", sink);
+    EXPECT_EQ(client.Location(), "");
+
+    EXPECT_THROW(client.Get(server.Base() + "/moved", sink), EIdProtocolReplyError);
+    EXPECT_THROW(client.Get("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/", sink),
+                 EIdSocketError);
+    EXPECT_EQ(client.Location(), "") << "no answer, no Location";
+}
+
+// --- Bodies -------------------------------------------------------------------------------
+
+/// Every byte value, line breaks, zeros and Ctrl-Z included, over more than one read buffer.
+std::string BinaryBody() {
+    std::string body;
+    for (int i = 0; i < 200000; ++i)
+        body.push_back(static_cast<char>((i * 7 + i / 256) % 256));
+    return body;
+}
+
+class FramingTest : public HttpClientTest, public ::testing::WithParamInterface<Framing> {};
+
+TEST_P(FramingTest, BodyByteForByte) {
+    const std::string body = BinaryBody();
+    server.Add("/photo.jpg", Reply::Ok(body, GetParam()));
+    client.Get(server.Base() + "/photo.jpg", sink);
+    EXPECT_EQ(sink.text.size(), body.size());
+    EXPECT_TRUE(sink.text == body);
+}
+
+std::string FramingName(const ::testing::TestParamInfo<Framing>& info) {
+    switch (info.param) {
+    case Framing::ContentLength:
+        return "ContentLength";
+    case Framing::Chunked:
+        return "Chunked";
+    case Framing::Close:
+        break;
+    }
+    return "Close";
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, FramingTest,
+                         ::testing::Values(Framing::ContentLength, Framing::Chunked,
+                                           Framing::Close),
+                         FramingName);
+
+// A body delimited by the end of the connection has no early end, so it is not among these.
+class DroppedBodyTest : public HttpClientTest, public ::testing::WithParamInterface<Framing> {};
+
+TEST_P(DroppedBodyTest, ConnectionDroppedMidBodyFails) {
+    Reply reply = Reply::Ok(BinaryBody(), GetParam());
+    reply.dropAfter = 40000;
+    server.Add("/photo.jpg", reply);
+    try {
+        client.Get(server.Base() + "/photo.jpg", sink);
+        FAIL() << "a broken body passed for a whole one";
+    } catch (const EIdSocketError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Socket Error # ", 0), 0u) << e.what();
+    }
+    // What arrived was passed on before the failure.
+    EXPECT_EQ(sink.text, BinaryBody().substr(0, 40000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, DroppedBodyTest,
+                         ::testing::Values(Framing::ContentLength, Framing::Chunked), FramingName);
+
+/// Checks a synthetic body as it streams by, holding none of it.
+class SyntheticCheckSink : public ag::ByteSink {
+public:
+    void Write(const char* data, std::size_t size) override {
+        for (std::size_t i = 0; i < size; ++i)
+            if (data[i] != LoopbackServer::SyntheticByte(received + i))
+                ++wrong;
+        received += size;
+        largestWrite = std::max(largestWrite, size);
+    }
+    void Clear() override { received = 0; }
+    std::uint64_t received = 0;
+    std::uint64_t wrong = 0;
+    std::size_t largestWrite = 0;
+};
+
+TEST_F(HttpClientTest, LargeBodyStreamsToTheSink) {
+    constexpr std::uint64_t kSize = 64ull << 20;
+    Reply reply = Reply::Ok({}, Framing::Chunked);
+    reply.syntheticSize = kSize;
+    server.Add("/big.jpg", reply);
+    SyntheticCheckSink check;
+    client.Get(server.Base() + "/big.jpg", check);
+    EXPECT_EQ(check.received, kSize);
+    EXPECT_EQ(check.wrong, 0u);
+    EXPECT_LE(check.largestWrite, 1u << 20) << "the body was gathered before being written";
+}
+
+// --- No answer ----------------------------------------------------------------------------
+
+TEST_F(HttpClientTest, RefusedConnectionIsSocketError) {
+    try {
+        client.Get("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/album", sink);
+        FAIL() << "no failure";
+    } catch (const EIdSocketError& e) {
+        EXPECT_EQ(e.Number(), ECONNREFUSED);
+        const std::string prefix = "Socket Error # " + std::to_string(ECONNREFUSED) + "\r\n";
+        EXPECT_EQ(std::string(e.what()).rfind(prefix, 0), 0u) << e.what();
+        EXPECT_GT(std::string(e.what()).size(), prefix.size()) << "no error text";
+    }
+}
+
+TEST_F(HttpClientTest, FailureAfterAnotherKindOfFailureGivesItsOwnNumber) {
+    EXPECT_THROW(client.Get("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/", sink),
+                 EIdSocketError);
+    Reply reply = Reply::Ok(std::string(1000, 'x'));
+    reply.dropAfter = 10;
+    server.Add("/broken", reply);
+    try {
+        client.Get(server.Base() + "/broken", sink);
+        FAIL() << "no failure";
+    } catch (const EIdSocketError& e) {
+        EXPECT_NE(e.Number(), ECONNREFUSED) << e.what();
+    }
+}
+
+struct StallCase {
+    const char* name;
+    bool beforeHead;
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StallTest : public HttpClientTest, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(StallTest, NoByteForTheLimitFails) {
+    Reply reply = Reply::Ok("never sent");
+    (GetParam().beforeHead ? reply.headStall : reply.stall) = 120s;
+    server.Add("/slow", reply);
+    client.SetTimeLimits(10s, 1s);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        client.Get(server.Base() + "/slow", sink);
+        FAIL() << "no failure";
+    } catch (const EIdSocketError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Socket Error # ", 0), 0u) << e.what();
+    }
+    // Far below the server's stall: the limit, not the server, ended the request.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_EQ(sink.text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StallTest,
+                         ::testing::Values(StallCase{"BeforeHeader", true},
+                                           StallCase{"BeforeBody", false}),
+                         [](const ::testing::TestParamInfo<StallCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(HttpClientTest, AbortCheckStopsAStalledRequest) {
+    Reply slow = Reply::Ok("never sent");
+    slow.headStall = 120s;
+    server.Add("/slow", slow);
+    server.Add("/page", Reply::Ok("page"));
+    int calls = 0;
+    client.SetAbortCheck([&calls] { return ++calls >= 5; });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        client.Get(server.Base() + "/slow", sink);
+        FAIL() << "no failure";
+    } catch (const ERequestAborted& e) {
+        EXPECT_STREQ(e.what(), "Прервано");
+    }
+    EXPECT_EQ(calls, 5);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+
+    // The client goes on serving once the check lets requests run.
+    client.SetAbortCheck([] { return false; });
+    client.Get(server.Base() + "/page", sink);
+    EXPECT_EQ(sink.text, "page");
+}
+
+struct SchemeCase {
+    const char* name;
+    bool file; ///< a file:// address of an existing file, else ftp:// to the test server
+};
+
+void PrintTo(const SchemeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SchemeTest : public HttpClientTest, public ::testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(SchemeTest, OnlyHttpAndHttpsAreRequested) {
+    const auto secret =
+        std::filesystem::temp_directory_path() / ("agtest-secret-" + std::to_string(::getpid()));
+    std::ofstream(secret) << "secret";
+    const std::string address = GetParam().file
+                                    ? "file://" + secret.string()
+                                    : "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/x";
+    EXPECT_THROW(client.Get(address, sink), EIdSocketError);
+    std::filesystem::remove(secret);
+    EXPECT_EQ(sink.text, "");
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SchemeTest,
+                         ::testing::Values(SchemeCase{"File", true}, SchemeCase{"Ftp", false}),
+                         [](const ::testing::TestParamInfo<SchemeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// --- Connections and the sink -------------------------------------------------------------
+
+TEST_F(HttpClientTest, ConnectionIsReusedUntilTheServerClosesIt) {
+    server.Add("/a", Reply::Ok("a"));
+    server.Add("/b", Reply::Status(404, "Not Found"));
+    server.Add("/close", Reply::Ok("closing", Framing::Close));
+    client.Get(server.Base() + "/a", sink);
+    EXPECT_THROW(client.Get(server.Base() + "/b", sink), EIdProtocolReplyError);
+    client.Get(server.Base() + "/a", sink);
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(client.ConnectionsOpened(), 1);
+
+    client.Get(server.Base() + "/close", sink);
+    client.Get(server.Base() + "/a", sink);
+    EXPECT_EQ(server.Connections(), 2);
+    EXPECT_EQ(client.ConnectionsOpened(), 2);
+}
+
+class FailingSink : public ag::ByteSink {
+public:
+    void Write(const char*, std::size_t) override { throw ag::EWriteError("Cannot write: full"); }
+    void Clear() override {}
+};
+
+TEST_F(HttpClientTest, SinkFailureGoesOnAsItself) {
+    server.Add("/photo.jpg", Reply::Ok(std::string(100000, 'p')));
+    FailingSink failing;
+    try {
+        client.Get(server.Base() + "/photo.jpg", failing);
+        FAIL() << "no failure";
+    } catch (const ag::EWriteError& e) {
+        EXPECT_STREQ(e.what(), "Cannot write: full");
+    }
+    client.Get(server.Base() + "/photo.jpg", sink);
+    EXPECT_EQ(sink.text, std::string(100000, 'p'));
+}
+
+} // namespace

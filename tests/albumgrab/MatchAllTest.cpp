@@ -1,1 +1,178 @@
+#include "PatternMatcher.h"
+
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using albumgrab::MatchAll;
+using albumgrab::PrepareMatcher;
+
+struct MatchCase {
+    std::string name;
+    std::string pattern;
+    std::string subject;
+    /// nullopt: no list expected.
+    std::optional<std::vector<std::string>> list;
+    int count;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string Repeat(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+/// "(b)|" and then `fillers` groups that match the empty text, then "(c)": in "bc" the first
+/// match sets group 1 alone, the second sets every group up to the last one, fillers + 2.
+std::string WideAlternative(int fillers) {
+    return "(b)|" + Repeat("(x?)", fillers) + "(c)";
+}
+
+/// The entries of "bc" under WideAlternative(fillers) when both matches fit.
+std::vector<std::string> WideAlternativeEntries(int fillers) {
+    std::vector<std::string> entries{"b", "b", "c", ""};
+    entries.insert(entries.end(), static_cast<std::size_t>(fillers), "");
+    entries.push_back("c");
+    return entries;
+}
+
+class MatchAllTest : public ::testing::TestWithParam<MatchCase> {
+protected:
+    static void SetUpTestSuite() { PrepareMatcher(); }
+};
+
+TEST_P(MatchAllTest, ListAndCount) {
+    const MatchCase& c = GetParam();
+    int count = -1;
+    const auto list = MatchAll(c.pattern, c.subject, &count);
+    EXPECT_EQ(count, c.count);
+    if (!c.list) {
+        EXPECT_EQ(list, nullptr);
+    } else {
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->Items(), *c.list);
+    }
+
+    // Without a place for the count the call gives the same list.
+    const auto again = MatchAll(c.pattern, c.subject);
+    ASSERT_EQ(again == nullptr, list == nullptr);
+    if (again) {
+        EXPECT_EQ(again->Items(), list->Items());
+    }
+}
+
+using List = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchAllTest,
+    ::testing::Values(
+        MatchCase{"GroupPerMatch", "([0-9]+)", "a12b345", List{"12", "12", "345", "345"}, 2},
+        MatchCase{"GroupBelowHighestUnset", "(x)?([0-9]+)", "x1 22",
+                  List{"x1", "x", "1", "22", "", "22"}, 2},
+        MatchCase{"GroupsAboveHighestLeftOut", "(a)|b", "ab", List{"a", "a", "b"}, 2},
+        MatchCase{"AnchorMatchesAfterEachMatch", "^[0-9]", "12", List{"1", "2"}, 2},
+        MatchCase{"AnchorMatchesNowhereElse", "^a", "aaba", List{"a", "a"}, 2},
+        MatchCase{"LookbehindSeesOnlyTheRest", "(?<=b)a|b", "ba", List{"b"}, 1},
+        MatchCase{"EmptySubject", "([0-9]+)", "", List{}, 0},
+        MatchCase{"NoMatch", "([0-9]+)", "no digits here", List{}, 0},
+        MatchCase{"MatchEndsAtLastByte", "[0-9]+", "ab12", List{"12"}, 1},
+        MatchCase{"ZeroByteEndsSubject", "[0-9]",
+                  std::string("1\0"
+                              "2",
+                              3),
+                  List{"1"}, 1},
+        MatchCase{"ZeroByteEndsPattern", std::string("a\0b", 3), "ab", List{"a"}, 1},
+        MatchCase{"UnbalancedParenthesis", "(a", "a", std::nullopt, 0},
+        MatchCase{"Cp1251Bytes", "([0-9]+) \xF4\xEE\xF2\xEE",
+                  "\xC2 \xE0\xEB\xFC\xE1\xEE\xEC\xE5 37 \xF4\xEE\xF2\xEE",
+                  List{"37 \xF4\xEE\xF2\xEE", "37"}, 1},
+        MatchCase{"EmptyMatchEndsScan", "x*", "abc", List{}, 0},
+        MatchCase{"EmptyMatchKeepsEarlierMatches", "a|", "aab", List{"a", "a"}, 2},
+        MatchCase{"GroupsUpTo199Fit", WideAlternative(197), "bc", WideAlternativeEntries(197), 2},
+        MatchCase{"Group200EndsScanKeepingEarlierMatches", WideAlternative(198), "bc",
+                  List{"b", "b"}, 1}),
+    [](const ::testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
+
+// The matcher state is made once per process, so the cases that need a process without it
+// (or with a locale of their own) run in a child process started afresh.
+class MatcherStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(MatcherStateTest, NoListBeforePrepare) {
+    EXPECT_EXIT(
+        {
+            int count = 7;
+            const auto list = MatchAll("(a)", "a", &count);
+            std::exit(list == nullptr && count == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+/// Builds the Russian Windows-1251 locale into a private folder; empty when the system lacks
+/// localedef or its sources.
+std::string BuildRussianLocale() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "agtest-locale-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return {};
+    const std::string folder = pattern;
+    const std::string command =
+        "localedef -i ru_RU -f CP1251 '" + folder + "/ru_RU.CP1251' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 ||
+        !std::filesystem::exists(folder + "/ru_RU.CP1251/LC_CTYPE")) {
+        std::filesystem::remove_all(folder);
+        return {};
+    }
+    return folder;
+}
+
+TEST_F(MatcherStateTest, TablesKeepRussianClassificationAfterLocaleIsRestored) {
+    // The child re-runs this body from its start: it takes the folder the parent made.
+    const char* inherited = std::getenv("AGTEST_RU_LOCPATH");
+    const std::string folder = inherited ? std::string(inherited) : BuildRussianLocale();
+    if (folder.empty())
+        GTEST_SKIP() << "cannot build the ru_RU.CP1251 locale here";
+    ::setenv("AGTEST_RU_LOCPATH", folder.c_str(), 1);
+    ::setenv("LOCPATH", folder.c_str(), 1);
+
+    EXPECT_EXIT(
+        {
+            const char* before = std::setlocale(LC_CTYPE, "C.UTF-8");
+            const std::string expected = before ? before : "C";
+            PrepareMatcher();
+            const std::string after = std::setlocale(LC_CTYPE, nullptr);
+            int caseless = 0;
+            MatchAll("(?i)\xF4\xEE\xF2\xEE", "\xD4\xCE\xD2\xCE", &caseless);   // фото, ФОТО
+            const auto words = MatchAll("\\w+", "\xE0\xEB\xFC\xE1\xEE\xEC 5"); // альбом 5
+            const bool wordOk =
+                words && words->Count() == 2 && (*words)[0] == "\xE0\xEB\xFC\xE1\xEE\xEC";
+            std::fprintf(stderr, "locale before '%s' after '%s', caseless %d, word %d\n",
+                         expected.c_str(), after.c_str(), caseless, wordOk ? 1 : 0);
+            // _Exit: glibc keeps the LOCPATH list it parsed for the process's life, which a
+            // leak checker at a normal exit would report.
+            std::_Exit(after == expected && caseless == 1 && wordOk ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    ::unsetenv("AGTEST_RU_LOCPATH");
+    ::unsetenv("LOCPATH");
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

@@ -1,1 +1,243 @@
+#include "PageFetcher.h"
+
+#include "LoopbackServer.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using agtest::LoopbackServer;
+using albumgrab::EIdProtocolReplyError;
+using albumgrab::EIdSocketError;
+using albumgrab::FetchPage;
+using albumgrab::HttpClient;
+using albumgrab::ReadWholeFile;
+using Reply = LoopbackServer::Reply;
+using Targets = std::vector<std::string>;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/// A private folder, removed with everything in it at the end of the test.
+class PageFetcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "agtest-fetch-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        pagePath = folder + "/page.tmp";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    LoopbackServer server;
+    LoopbackServer other;
+    HttpClient getter;
+    std::string folder;
+    std::string pagePath;
+};
+
+// --- One retry at the Location ------------------------------------------------------------
+
+struct RedirectCase {
+    const char* name;
+    bool toOtherHost; ///< absolute Location on the other server, else a path on the same one
+};
+
+void PrintTo(const RedirectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RedirectTest : public PageFetcherTest, public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(RedirectTest, FollowedOnceWithTheSameReferer) {
+    const bool toOther = GetParam().toOtherHost;
+    LoopbackServer& target = toOther ? other : server;
+    server.Add("/start",
+               Reply::Redirect(302, toOther ? other.Base() + "/final" : "/final", "first body"));
+    target.Add("/final", Reply::Ok("second body"));
+    getter.Request.Referer = "http://127.0.0.1/photo?id=7";
+
+    FetchPage(getter, server.Base() + "/start", pagePath);
+
+    EXPECT_EQ(ReadBytes(pagePath), "second body");
+    if (toOther) {
+        EXPECT_EQ(server.Targets(), Targets{"/start"});
+        EXPECT_EQ(other.Targets(), Targets{"/final"});
+    } else {
+        EXPECT_EQ(server.Targets(), (Targets{"/start", "/final"}));
+        EXPECT_EQ(other.Targets(), Targets{});
+    }
+    std::vector<LoopbackServer::Request> requests = server.Requests();
+    for (const auto& request : other.Requests())
+        requests.push_back(request);
+    ASSERT_EQ(requests.size(), 2u);
+    for (const auto& request : requests)
+        EXPECT_EQ(request.Header("Referer"), "http://127.0.0.1/photo?id=7") << request.target;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RedirectTest,
+                         ::testing::Values(RedirectCase{"AbsoluteLocation", true},
+                                           RedirectCase{"PathOnlyLocation", false}),
+                         [](const ::testing::TestParamInfo<RedirectCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PageFetcherTest, SecondRedirectFailsAfterTwoRequests) {
+    server.Add("/a", Reply::Redirect(302, "/b", "first redirect"));
+    server.Add("/b", Reply::Redirect(302, "/c", "second redirect"));
+    server.Add("/c", Reply::Ok("never fetched"));
+    try {
+        FetchPage(getter, server.Base() + "/a", pagePath);
+        FAIL() << "no failure";
+    } catch (const EIdProtocolReplyError& e) {
+        EXPECT_STREQ(e.what(), "302 Found");
+    }
+    EXPECT_EQ(server.Targets(), (Targets{"/a", "/b"}));
+    EXPECT_EQ(ReadBytes(pagePath), "second redirect");
+}
+
+TEST_F(PageFetcherTest, NotFoundMakesOneRequestAndTheNextFetchStartsAfresh) {
+    server.Add("/missing", Reply::Status(404, "Not Found", "no such page, sorry"));
+    server.Add("/ok", Reply::Ok("ok"));
+    try {
+        FetchPage(getter, server.Base() + "/missing", pagePath);
+        FAIL() << "no failure";
+    } catch (const EIdProtocolReplyError& e) {
+        EXPECT_STREQ(e.what(), "404 Not Found");
+    }
+    EXPECT_EQ(server.Targets(), Targets{"/missing"});
+    EXPECT_EQ(ReadBytes(pagePath), "no such page, sorry");
+
+    FetchPage(getter, server.Base() + "/ok", pagePath);
+    EXPECT_EQ(ReadBytes(pagePath), "ok");
+}
+
+TEST_F(PageFetcherTest, NoAnswerLeavesAnEarlierLocationUnused) {
+    server.Add("/moved", Reply::Redirect(302, "/target"));
+    server.Add("/target", Reply::Redirect(302, "/third"));
+    EXPECT_THROW(FetchPage(getter, server.Base() + "/moved", pagePath), EIdProtocolReplyError);
+    ASSERT_EQ(server.Targets(), (Targets{"/moved", "/target"}));
+
+    // A port nobody listens on: the first request gets no answer at all.
+    int port = 0;
+    {
+        LoopbackServer closed;
+        port = closed.Port();
+    }
+    EXPECT_THROW(FetchPage(getter, "http://127.0.0.1:" + std::to_string(port) + "/album", pagePath),
+                 EIdSocketError);
+    EXPECT_EQ(server.Targets(), (Targets{"/moved", "/target"}));
+}
+
+struct ForbiddenCase {
+    const char* name;
+    bool file; ///< file:// Location, else ftp:// to the other server
+};
+
+void PrintTo(const ForbiddenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ForbiddenSchemeTest : public PageFetcherTest,
+                            public ::testing::WithParamInterface<ForbiddenCase> {};
+
+TEST_P(ForbiddenSchemeTest, RedirectThereFailsWithoutRequest) {
+    const std::string secret = folder + "/secret";
+    WriteBytes(secret, "secret");
+    server.Add("/start", Reply::Redirect(
+                             302, GetParam().file
+                                      ? "file://" + secret
+                                      : "ftp://127.0.0.1:" + std::to_string(other.Port()) + "/x"));
+    EXPECT_THROW(FetchPage(getter, server.Base() + "/start", pagePath), EIdSocketError);
+    EXPECT_EQ(server.Targets(), Targets{"/start"});
+    EXPECT_EQ(other.Connections(), 0);
+    EXPECT_EQ(ReadBytes(pagePath), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForbiddenSchemeTest,
+                         ::testing::Values(ForbiddenCase{"File", true},
+                                           ForbiddenCase{"Ftp", false}),
+                         [](const ::testing::TestParamInfo<ForbiddenCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PageFetcherTest, PageFileThatCannotBeCreatedMakesNoRequest) {
+    server.Add("/album", Reply::Ok("page"));
+    const std::string path = folder + "/missing/page.tmp";
+    try {
+        FetchPage(getter, server.Base() + "/album", path);
+        FAIL() << "no failure";
+    } catch (const ag::EFCreateError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+    }
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// --- Reading the page back ----------------------------------------------------------------
+
+struct TextCase {
+    const char* name;
+    std::string bytes;
+    std::string text;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadWholeFileTest : public PageFetcherTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(ReadWholeFileTest, TextModeReading) {
+    WriteBytes(pagePath, GetParam().bytes);
+    EXPECT_EQ(ReadWholeFile(pagePath), GetParam().text);
+}
+
+std::string Repeat(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadWholeFileTest,
+    ::testing::Values(TextCase{"CrLfBecomesLf", "<p>1</p>\r\n<p>2</p>\r\n", "<p>1</p>\n<p>2</p>\n"},
+                      TextCase{"LoneCrDropped", "a\rb\r", "ab"},
+                      TextCase{"CtrlZEndsText",
+                               "ab\x1A"
+                               "cd\r\n",
+                               "ab"},
+                      TextCase{"ZeroByteEndsText", std::string("ab\0cd", 5), "ab"},
+                      TextCase{"CtrlZBeforeZero",
+                               std::string("a\x1A"
+                                           "b\0",
+                                           4),
+                               "a"},
+                      TextCase{"Empty", "", ""},
+                      TextCase{"Cp1251BytesUntouched", "\xC0\xEB\xFC\xE1\xEE\xEC \xFF",
+                               "\xC0\xEB\xFC\xE1\xEE\xEC \xFF"},
+                      TextCase{"LongerThanOneRead", Repeat("line\r\n", 40000),
+                               Repeat("line\n", 40000)}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PageFetcherTest, MissingFileReadsAsEmptyText) {
+    EXPECT_EQ(ReadWholeFile(folder + "/absent.tmp"), "");
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <stdexcept>
@@ -108,7 +109,11 @@ LoopbackServer::LoopbackServer() {
 }
 
 LoopbackServer::~LoopbackServer() {
-    stopping_ = true;
+    {
+        // Under the lock, so that a worker between its check and its wait cannot miss it.
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
     stopped_.notify_all();
     ::shutdown(listenFd_, SHUT_RDWR);
     ::close(listenFd_);
@@ -159,6 +164,10 @@ void LoopbackServer::AcceptLoop() {
             return;
         }
         ++connections_;
+        // Head and body go out in separate writes; without this the second one waits for the
+        // client's delayed acknowledgement.
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::lock_guard lock(mutex_);
         if (stopping_) {
             ::close(fd);
@@ -211,13 +220,19 @@ void LoopbackServer::Serve(int fd) {
             reply = fallback(request);
         open = SendReply(fd, request, reply);
     }
+    {
+        // Forget the descriptor before closing it, so that the destructor never shuts down a
+        // number that the system has handed out again.
+        std::lock_guard lock(mutex_);
+        clientFds_.erase(std::remove(clientFds_.begin(), clientFds_.end(), fd), clientFds_.end());
+    }
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
-    std::lock_guard lock(mutex_);
-    clientFds_.erase(std::remove(clientFds_.begin(), clientFds_.end(), fd), clientFds_.end());
 }
 
 bool LoopbackServer::SendReply(int fd, const Request& request, const Reply& reply) {
+    if (reply.headStall.count() > 0 && !SleepUnlessStopped(reply.headStall))
+        return false;
     if (!reply.raw.empty()) {
         SendAll(fd, reply.raw.data(), reply.raw.size());
         return false;

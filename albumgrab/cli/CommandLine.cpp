@@ -1,0 +1,30 @@
+#include "CommandLine.h"
+
+#include "AlbumJob.h"
+#include "CommandLineDriver.h"
+#include "HttpClient.h"
+#include "InterruptWatch.h"
+#include "PatternMatcher.h"
+#include "Program.h"
+
+namespace albumgrab {
+
+int RunCommandLine(int argc, char** argv) {
+    ag::cli::ProgramInfo program;
+    program.name = kProgramName;
+    program.version = kVersion;
+    program.siteBase = kSiteBase;
+    program.hasSkipOption = true;
+    program.albumHelp = "Address of the album's first page, such as <site>/users/<login>/<album "
+                        "number>/ (used as typed).";
+    return ag::cli::RunFromCommandLine(
+        argc, argv, program, [](ag::JobWindow& window, const std::string& siteBase) {
+            PrepareMatcher();
+            HttpClient getter;
+            // The second Ctrl-C stops a request at once; its photo is then not stored.
+            getter.SetAbortCheck(&ag::cli::InterruptWatch::AbortRequested);
+            return AlbumJob(window, getter, siteBase).Run();
+        });
+}
+
+} // namespace albumgrab
