@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ByteSink.h"
+#include "HttpRequestError.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace legacy {
+
+/// The HTTP component of the legacy window (`Getter`): HTTP/1.0 GET requests that carry
+/// exactly these lines and nothing else:
+///   GET <path and query> HTTP/1.0
+///   Host: <host[:port] as the address names it>
+///   Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff
+///   Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript
+///   Content-type: application/x-www-form-urlencoded
+///   <empty line>
+/// Port 80 unless the address names one; no proxy, no credentials (user information in an
+/// address is dropped). The body is everything after the answer's header until the server
+/// closes the connection (or up to its Content-Length; a connection that ends early is a
+/// failure). Path bytes that cannot stand in a request line (space, control characters) are
+/// sent percent-encoded; everything else of the path goes out as the address gives it.
+///
+/// Redirects (300, 301, 302 with a Location) are followed, up to kMaxRedirects in a row, to
+/// http addresses only; their own bodies are dropped. Other statuses, errors included, are
+/// answers like any other: their body is delivered and their status returned.
+///
+/// While a request waits (name, connection, each piece of the answer) the component calls
+/// its pump every kPumpSliceMs or so, so the window repaints and takes clicks. The pump may
+/// throw: the request is then abandoned, its connection closed, and the exception goes on
+/// unchanged. Time spent inside the pump (a modal box, say) does not count against the time
+/// limits. A request must not be started from inside the pump of a running one.
+class BodyFileHttp {
+public:
+    /// Dispatches the window's waiting events; may throw to abandon the request.
+    using Pump = std::function<void()>;
+
+    static constexpr int kMaxRedirects = 10;
+    static constexpr int kPumpSliceMs = 25;
+
+    explicit BodyFileHttp(Pump pump = {});
+    ~BodyFileHttp();
+    BodyFileHttp(const BodyFileHttp&) = delete;
+    BodyFileHttp& operator=(const BodyFileHttp&) = delete;
+
+    /// Path of the file that Get(address) writes each body into.
+    std::string Body;
+
+    /// GETs `address` and writes the final answer's body into the file that Body names,
+    /// which is created, or emptied when it exists, once the address has been accepted and
+    /// whatever the status. Returns the final status code. Throws EHttpRequestError (see the
+    /// class), EFCreateError when the file cannot be created, EWriteError when it cannot be
+    /// written; a file whose request fails keeps what had arrived.
+    int Get(const std::string& address);
+
+    /// Like Get(address), but the final answer's body goes to `sink` as it arrives; the sink
+    /// is neither emptied nor closed. A sink's exception ends the request and goes on.
+    int Get(const std::string& address, ag::ByteSink& sink);
+
+    /// Replaces the pump (an empty one pumps nothing).
+    void SetPump(Pump pump);
+
+    /// Connect limit: from the start of a request (name look-up included) until the
+    /// connection stands. Stall limit: no byte of the answer for that long once connected.
+    /// Defaults: 30 s and 60 s. Passing either fails the request.
+    void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace legacy

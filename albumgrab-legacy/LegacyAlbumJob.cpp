@@ -1,0 +1,110 @@
+#include "LegacyAlbumJob.h"
+
+#include "Convert.h"
+#include "FileNameRules.h"
+#include "JobProtocol.h"
+#include "JobTexts.h"
+#include "PageLines.h"
+#include "PageScan.h"
+#include "StagedFile.h"
+#include "StringList.h"
+#include "TempPageFile.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace legacy {
+
+namespace {
+
+constexpr const char* kNoPhotoCount =
+    "На странице альбома не найдено число фотографий: это не страница альбома или сайт "
+    "изменился";
+constexpr const char* kNoImageLines =
+    "На странице альбома не найдено ни одной фотографии: это не страница альбома или сайт "
+    "изменился";
+
+} // namespace
+
+LegacyAlbumJob::LegacyAlbumJob(ag::JobWindow& window, BodyFileHttp& getter, std::string siteBase)
+    : window_(window), getter_(getter), siteBase_(std::move(siteBase)) {}
+
+ag::JobResult LegacyAlbumJob::Run() {
+    // Declared in this order so that they go in the reverse one.
+    ag::StringList pageLines;
+    ag::StringList photoUrls;
+    ag::StringList photoNames;
+
+    ag::IdleButtonOnExit idleButton(window_);
+    ag::StartJob(window_);
+    ag::PrepareFolder(window_);
+
+    const std::string albumAddress = siteBase_ + "/album.php?id=" + AlbumIdOf(window_.AlbumText());
+
+    ag::TempPageFile pageFile;
+    getter_.Body = pageFile.Path();
+    getter_.Get(albumAddress);
+    pageLines = ReadPageLines(pageFile.Path());
+
+    const std::optional<std::string> countText = PhotoCountText(pageLines);
+    if (!countText)
+        throw EAlbumPageError(kNoPhotoCount);
+    int photoCount = ag::StrToInt(*countText);
+    const int photosPerPage = CountImageLines(pageLines);
+    if (photosPerPage == 0 && photoCount > 0)
+        throw EAlbumPageError(kNoImageLines);
+    const int pageCount = PageCountFor(photoCount, photosPerPage);
+
+    window_.SetProgressPosition(0);
+    window_.SetProgressMax(pageCount);
+    for (int page = 1; page <= pageCount && !window_.CancelRequested(); ++page) {
+        window_.SetStatus(ag::texts::PageStatus(page, pageCount));
+        window_.ProcessMessages();
+        getter_.Get(albumAddress + "&pager=" + ag::IntToStr(page));
+        pageLines = ReadPageLines(pageFile.Path());
+        for (const std::string& line : pageLines.Items()) {
+            const std::string_view trimmed = TrimLine(line);
+            if (IsImageLine(trimmed))
+                photoUrls.Add(PhotoAddressOf(trimmed));
+            else if (IsTitleLine(trimmed))
+                photoNames.Add(PhotoNameOf(trimmed));
+        }
+        window_.SetProgressPosition(window_.ProgressPosition() + 1);
+    }
+
+    photoCount = std::min({photoCount, photoUrls.Count(), photoNames.Count()});
+    pageFile.Remove();
+
+    window_.SetProgressPosition(0);
+    window_.SetProgressMax(photoCount);
+    int downloaded = 0;
+    for (int k = 0; k < photoCount && !window_.CancelRequested(); ++k) {
+        window_.SetStatus(ag::texts::PhotoStatus(k + 1, photoCount));
+        window_.ProcessMessages();
+        getter_.Body = window_.FolderText() + photoNames[k] + std::string(ag::kPhotoExtension);
+        if (DownloadPhoto(photoUrls[k], getter_.Body))
+            ++downloaded;
+        window_.SetProgressPosition(window_.ProgressPosition() + 1);
+    }
+
+    const bool cancelled = window_.CancelRequested();
+    window_.SetStatus(ag::texts::FinalStatus(cancelled, downloaded));
+    window_.ProcessMessages();
+
+    ag::JobResult result;
+    result.end = cancelled ? ag::JobResult::End::Cancelled : ag::JobResult::End::Done;
+    result.downloaded = downloaded;
+    return result;
+}
+
+bool LegacyAlbumJob::DownloadPhoto(const std::string& address, const std::string& target) {
+    if (address.empty())
+        return false;
+    ag::StagedFile staged(target);
+    if (getter_.Get(address, staged) >= 400)
+        return false;
+    staged.Commit();
+    return true;
+}
+
+} // namespace legacy

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "BodyFileHttp.h"
+#include "Exceptions.h"
+#include "JobResult.h"
+#include "JobWindow.h"
+
+#include <string>
+
+namespace legacy {
+
+/// The album's first page cannot be scanned: it declares no photo count (no line holds the
+/// count marker), or it declares photos but holds no image line. Nothing has been
+/// downloaded. The message says which, in the window's language.
+class EAlbumPageError : public ag::Exception {
+public:
+    using Exception::Exception;
+};
+
+/// One download job of the older page layout (album at SiteBase + "/album.php?id=" + number,
+/// pages by "&pager=" + N), from the click on Download to the final status, talking to the
+/// window only through `window` and to the site only through `getter`:
+///   1. job start (progress 0, "getting album information", one pump, flag cleared, the
+///      button turned into Cancel); the folder text made to end in "/" and the folder
+///      created when missing;
+///   2. the album number: the digits right after the first "id=" of the album text, read
+///      once; empty when there are none or the text has no "id=";
+///   3. the first page (no "&pager="): the declared photo count and the image lines on it
+///      give the number of pages; then pages 1..N, each after its status text and a pump,
+///      scanned line by line for photo addresses and titles, until the last page or a stop
+///      request;
+///   4. every photo whose address and title could be paired, each after its status text and
+///      a pump, until the last photo or a stop request, into folder text (read anew) +
+///      title + ".jpg"; `getter.Body` names that file during the request;
+///   5. the final status "Готово. Скачано N изображений" or, after a stop request,
+///      "Отменено! Скачано N изображений", and one pump.
+/// Pages go through a private temporary page file, removed at every end of the job.
+///
+/// A photo is written beside its target and renamed into place only when its answer has
+/// fully arrived with a status below 400, replacing a file of that name. A photo answered
+/// with 400 or above, or whose image line gave no usable address, is a failed photo: nothing
+/// is stored or changed, it is not counted, and the job goes on with the next one.
+///
+/// The window, the getter (with its pump) and the folder must outlive Run().
+class LegacyAlbumJob {
+public:
+    /// `siteBase`: scheme and host of the site, no trailing slash.
+    LegacyAlbumJob(ag::JobWindow& window, BodyFileHttp& getter, std::string siteBase);
+
+    /// Runs the whole job. Returns Done or Cancelled and the number of photos stored. Every
+    /// failure ends the job as an exception, with no further request and no final status:
+    /// ag::EJobInputError for an empty folder text; EAlbumPageError for a first page without
+    /// the count or without image lines; ag::EConvertError when the count marker is followed
+    /// by no digit or by more than a 32-bit number; EHttpRequestError when a page or photo
+    /// request gets no answer (a photo already at the target stays as it was);
+    /// ag::EFCreateError / ag::EWriteError when the page file or a photo file cannot be
+    /// made or written; an exception thrown by the window's or the getter's pump, unchanged.
+    /// In every case the Download button is idle again and the page file is gone when Run
+    /// returns or throws.
+    ag::JobResult Run();
+
+private:
+    /// Fetches one photo into `target`; true when it was stored.
+    bool DownloadPhoto(const std::string& address, const std::string& target);
+
+    ag::JobWindow& window_;
+    BodyFileHttp& getter_;
+    std::string siteBase_;
+};
+
+} // namespace legacy

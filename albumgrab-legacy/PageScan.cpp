@@ -1,0 +1,100 @@
+#include "PageScan.h"
+
+#include "Cp1251.h"
+#include "FileNameRules.h"
+
+#include <cstdint>
+
+namespace legacy {
+
+namespace {
+
+std::string_view DigitRun(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9')
+        ++n;
+    return text.substr(0, n);
+}
+
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+} // namespace
+
+std::string_view TrimLine(std::string_view line) {
+    std::size_t begin = 0;
+    std::size_t end = line.size();
+    while (begin < end && IsBlank(line[begin]))
+        ++begin;
+    while (end > begin && IsBlank(line[end - 1]))
+        --end;
+    return line.substr(begin, end - begin);
+}
+
+std::string AlbumIdOf(std::string_view albumAddress) {
+    const std::size_t key = albumAddress.find(kAlbumIdKey);
+    if (key == std::string_view::npos)
+        return {};
+    return std::string(DigitRun(albumAddress.substr(key + kAlbumIdKey.size())));
+}
+
+std::optional<std::string> PhotoCountText(const ag::StringList& lines) {
+    for (const std::string& line : lines.Items()) {
+        const std::size_t marker = line.find(kPhotoCountMarker);
+        if (marker != std::string::npos)
+            return std::string(
+                DigitRun(std::string_view(line).substr(marker + kPhotoCountMarker.size())));
+    }
+    return std::nullopt;
+}
+
+bool IsImageLine(std::string_view trimmedLine) {
+    return trimmedLine.starts_with(kImageLinkPrefix);
+}
+
+bool IsTitleLine(std::string_view trimmedLine) {
+    return trimmedLine.starts_with(kTitlePrefix);
+}
+
+int CountImageLines(const ag::StringList& lines) {
+    int count = 0;
+    for (const std::string& line : lines.Items())
+        if (IsImageLine(TrimLine(line)))
+            ++count;
+    return count;
+}
+
+std::string PhotoAddressOf(std::string_view trimmedImageLine) {
+    std::string_view rest = trimmedImageLine.substr(kImageLinkPrefix.size());
+    const std::size_t source = rest.find(kImageSourceMarker);
+    if (source == std::string_view::npos)
+        return {};
+    rest.remove_prefix(source + kImageSourceMarker.size());
+    const std::size_t quote = rest.find('"');
+    if (quote == std::string_view::npos)
+        return {};
+    std::string address(rest.substr(0, quote));
+    const std::size_t thumbnail = address.find(kThumbnailSegment);
+    if (thumbnail != std::string::npos)
+        address.erase(thumbnail, kThumbnailSegment.size());
+    return address;
+}
+
+std::string PhotoNameOf(std::string_view trimmedTitleLine) {
+    std::string_view title = trimmedTitleLine.substr(kTitlePrefix.size());
+    const std::size_t end = title.find(kTitleEnd);
+    if (end != std::string_view::npos)
+        title = title.substr(0, end);
+    return ag::BareFileName(ag::Cp1251ToUtf8(title));
+}
+
+int PageCountFor(int photoCount, int photosPerPage) {
+    if (photoCount <= 0)
+        return 0;
+    const std::int64_t pages =
+        (static_cast<std::int64_t>(photoCount) + photosPerPage - 1) / photosPerPage;
+    return static_cast<int>(pages);
+}
+
+} // namespace legacy

@@ -1,0 +1,32 @@
+#include "CommandLine.h"
+
+#include "BodyFileHttp.h"
+#include "CliErrors.h"
+#include "CommandLineDriver.h"
+#include "LegacyAlbumJob.h"
+#include "Program.h"
+
+namespace legacy {
+
+int RunCommandLine(int argc, char** argv) {
+    ag::cli::ProgramInfo program;
+    program.name = kProgramName;
+    program.version = kVersion;
+    program.siteBase = kSiteBase;
+    program.hasSkipOption = false;
+    program.albumHelp = "Address of the album, such as <site>/album.php?id=<album number>; only "
+                        "the number after \"id=\" is used.";
+    return ag::cli::RunFromCommandLine(
+        argc, argv, program, [](ag::JobWindow& window, const std::string& siteBase) {
+            // The component pumps the window while it waits, so Ctrl-C is seen during a
+            // request too; from the second press on the pump throws and abandons it.
+            BodyFileHttp getter([&window] { window.ProcessMessages(); });
+            try {
+                return LegacyAlbumJob(window, getter, siteBase).Run();
+            } catch (const EAlbumPageError& error) {
+                throw ag::cli::EEmptyAlbum(error.what());
+            }
+        });
+}
+
+} // namespace legacy

@@ -1,0 +1,447 @@
+#include "BodyFileHttp.h"
+#include "Cp1251.h"
+#include "HttpAddress.h"
+#include "LoopbackServer.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fstream>
+#include <iterator>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using agtest::LoopbackServer;
+using Reply = LoopbackServer::Reply;
+using namespace std::chrono_literals;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+/// Collects what a GET delivers.
+class StringSink : public ag::ByteSink {
+public:
+    std::string text;
+    void Write(const char* data, std::size_t size) override { text.append(data, size); }
+    void Clear() override { text.clear(); }
+};
+
+/// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string ExpectedRequest(const std::string& target, const std::string& host) {
+    return "GET " + target + " HTTP/1.0\r\n" + "Host: " + host + "\r\n" +
+           "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+           "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
+           "Content-type: application/x-www-form-urlencoded\r\n"
+           "\r\n";
+}
+
+class BodyFileHttpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        http.Body = Path("body.tmp");
+    }
+    std::string Path(const std::string& name) const {
+        return dir.path().toStdString() + "/" + name;
+    }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(server.Port()); }
+
+    QTemporaryDir dir;
+    LoopbackServer server;
+    legacy::BodyFileHttp http;
+};
+
+// --- The request on the wire ------------------------------------------------------------
+
+struct WireCase {
+    const char* name;
+    std::string address; ///< "{base}" and "{host}" stand for the server's
+    std::string expectedTarget;
+};
+
+void PrintTo(const WireCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RequestBytes : public BodyFileHttpTest, public ::testing::WithParamInterface<WireCase> {};
+
+std::string Expand(std::string text, const std::string& base, const std::string& host) {
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{base}", base},
+                              std::pair<std::string, std::string>{"{host}", host}}) {
+        for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
+            text.replace(at, key.size(), value);
+    }
+    return text;
+}
+
+TEST_P(RequestBytes, AreExactlyTheLegacyLinesAndNothingElse) {
+    const WireCase& c = GetParam();
+    server.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("page body"); });
+    const int status = http.Get(Expand(c.address, server.Base(), Host()));
+    EXPECT_EQ(status, 200);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].raw, ExpectedRequest(c.expectedTarget, Host()));
+    EXPECT_EQ(ReadFile(http.Body), "page body");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, RequestBytes,
+    ::testing::Values(
+        WireCase{"AlbumPager", "{base}/album.php?id=1234&pager=2", "/album.php?id=1234&pager=2"},
+        WireCase{"NoPath", "{base}", "/"}, WireCase{"QueryWithoutPath", "{base}?id=5", "/?id=5"},
+        WireCase{"NoScheme", "{host}/photos/1.jpg", "/photos/1.jpg"},
+        WireCase{"SchemeInCapitals", "HTTP://{host}/a", "/a"},
+        WireCase{"CredentialsDropped", "http://user:secret@{host}/private", "/private"},
+        WireCase{"FragmentDropped", "{base}/a.jpg#top", "/a.jpg"},
+        WireCase{"DotSegmentsKept", "{base}/a/../b/./c.jpg", "/a/../b/./c.jpg"},
+        WireCase{"SpaceEncoded", "{base}/photos/my photo.jpg", "/photos/my%20photo.jpg"},
+        WireCase{"Cp1251BytesAsTheyStand", "{base}/photos/" + ag::Utf8ToCp1251("фото") + ".jpg",
+                 "/photos/" + ag::Utf8ToCp1251("фото") + ".jpg"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The body file ----------------------------------------------------------------------
+
+struct StatusCase {
+    const char* name;
+    Reply reply;
+    int expectedStatus;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BodyWhateverTheStatus : public BodyFileHttpTest,
+                              public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(BodyWhateverTheStatus, ReplacesWhatTheFileHeld) {
+    WriteFile(http.Body, std::string(5000, 'x'));
+    server.Add("/page", GetParam().reply);
+    EXPECT_EQ(http.Get(server.Base() + "/page"), GetParam().expectedStatus);
+    EXPECT_EQ(ReadFile(http.Body), GetParam().reply.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, BodyWhateverTheStatus,
+    ::testing::Values(
+        StatusCase{"OkWithLength", Reply::Ok("<html>album</html>"), 200},
+        StatusCase{"OkUntilClose", Reply::Ok("read to the end", LoopbackServer::Framing::Close),
+                   200},
+        StatusCase{"EmptyBody", Reply::Ok(""), 200},
+        StatusCase{"NotFound", Reply::Status(404, "Not Found", "<h1>404</h1>"), 404},
+        StatusCase{"ServerError", Reply::Status(500, "Internal Server Error", "oops"), 500},
+        StatusCase{"SeeOtherIsNotFollowed", Reply::Redirect(303, "/elsewhere", "see other"), 303},
+        StatusCase{"RedirectWithoutLocation", Reply::Status(302, "Found", "nowhere to go"), 302}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BodyFileHttpTest, LargeBodyArrivesWhole) {
+    Reply reply;
+    reply.syntheticSize = 3 * 1024 * 1024 + 17;
+    reply.framing = LoopbackServer::Framing::Close;
+    server.Add("/big.jpg", reply);
+    ASSERT_EQ(http.Get(server.Base() + "/big.jpg"), 200);
+    const std::string body = ReadFile(http.Body);
+    ASSERT_EQ(body.size(), reply.syntheticSize);
+    for (std::uint64_t i = 0; i < body.size(); i += 4099)
+        ASSERT_EQ(body[i], LoopbackServer::SyntheticByte(i)) << "at byte " << i;
+}
+
+// --- Redirects --------------------------------------------------------------------------
+
+TEST_F(BodyFileHttpTest, RedirectsAreFollowedAndOnlyTheFinalBodyIsKept) {
+    server.Add("/a", Reply::Redirect(301, server.Base() + "/b", "first hop"));
+    server.Add("/b", Reply::Redirect(302, "/c?x=1", "second hop"));
+    server.Add("/c?x=1", Reply::Redirect(300, "d", "third hop"));
+    server.Add("/d", Reply::Ok("the photo"));
+    StringSink sink;
+    EXPECT_EQ(http.Get(server.Base() + "/a", sink), 200);
+    EXPECT_EQ(sink.text, "the photo");
+    EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/a", "/b", "/c?x=1", "/d"}));
+    for (const auto& request : server.Requests())
+        EXPECT_EQ(request.raw, ExpectedRequest(request.target, Host()));
+}
+
+TEST_F(BodyFileHttpTest, RedirectChainIsBounded) {
+    server.SetFallback([](const LoopbackServer::Request& request) {
+        return Reply::Redirect(302, request.target + "x");
+    });
+    WriteFile(http.Body, "old");
+    try {
+        http.Get(server.Base() + "/x");
+        FAIL() << "an endless chain must fail";
+    } catch (const legacy::EHttpRequestError& e) {
+        EXPECT_NE(std::string(e.what()).find("redirects"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(server.Requests().size(), std::size_t(legacy::BodyFileHttp::kMaxRedirects + 1));
+    EXPECT_EQ(ReadFile(http.Body), "") << "redirect bodies are never stored";
+}
+
+TEST_F(BodyFileHttpTest, RedirectOffHttpFails) {
+    server.Add("/secure", Reply::Redirect(301, "https://127.0.0.1:1/photo.jpg"));
+    server.Add("/ftp", Reply::Redirect(302, "ftp://127.0.0.1/photo.jpg"));
+    EXPECT_THROW(http.Get(server.Base() + "/secure"), legacy::EHttpRequestError);
+    EXPECT_THROW(http.Get(server.Base() + "/ftp"), legacy::EHttpRequestError);
+}
+
+// --- Addresses without a host -----------------------------------------------------------
+
+TEST_F(BodyFileHttpTest, PathOnlyAddressGoesToThePreviousHost) {
+    LoopbackServer other;
+    other.Add("/photos/1.jpg", Reply::Ok("from the other host"));
+    other.Add("/first", Reply::Ok("first"));
+    EXPECT_EQ(http.Get(other.Base() + "/first"), 200);
+    StringSink sink;
+    EXPECT_EQ(http.Get("/photos/1.jpg", sink), 200);
+    EXPECT_EQ(sink.text, "from the other host");
+    EXPECT_EQ(other.Targets(), (std::vector<std::string>{"/first", "/photos/1.jpg"}));
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(BodyFileHttpTest, PathOnlyAddressFollowsTheHostARedirectLedTo) {
+    LoopbackServer other;
+    server.Add("/album", Reply::Redirect(302, other.Base() + "/album"));
+    other.Add("/album", Reply::Ok("album"));
+    other.Add("/photo.jpg", Reply::Ok("photo"));
+    http.Get(server.Base() + "/album");
+    http.Get("/photo.jpg");
+    EXPECT_EQ(other.Targets(), (std::vector<std::string>{"/album", "/photo.jpg"}));
+}
+
+// --- Failures ---------------------------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    std::string address; ///< "{base}" and "{host}" stand for the server's, "{closed}" for a
+                         ///< port nothing listens on
+    std::string messagePart;
+    bool createsFile;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Failures : public BodyFileHttpTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Failures, RaiseAnErrorThatNamesTheFailure) {
+    const FailureCase& c = GetParam();
+    Reply dropped = Reply::Ok(std::string(10000, 'p'));
+    dropped.dropAfter = 100;
+    server.Add("/dropped", dropped);
+    Reply garbage;
+    garbage.raw = "this is no HTTP answer\r\n\r\n";
+    server.Add("/garbage", garbage);
+    WriteFile(http.Body, "old");
+
+    std::string address = Expand(c.address, server.Base(), Host());
+    const std::string closed = "{closed}";
+    if (const auto at = address.find(closed); at != std::string::npos)
+        address.replace(at, closed.size(), std::to_string(ClosedPort()));
+    try {
+        http.Get(address);
+        FAIL() << "no exception for " << address;
+    } catch (const legacy::EHttpRequestError& e) {
+        EXPECT_NE(std::string(e.what()).find(Expand(c.messagePart, server.Base(), Host())),
+                  std::string::npos)
+            << e.what();
+    }
+    if (c.createsFile)
+        EXPECT_NE(ReadFile(http.Body), "old");
+    else
+        EXPECT_EQ(ReadFile(http.Body), "old") << "a refused address touches no file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, Failures,
+    ::testing::Values(FailureCase{"EmptyAddress", "", "Empty address", false},
+                      FailureCase{"Https", "https://{host}/a", "https", false},
+                      FailureCase{"OtherScheme", "ftp://{host}/a", "ftp", false},
+                      FailureCase{"NoHost", "http:///a", "No host", false},
+                      FailureCase{"PathWithoutPreviousHost", "/photos/1.jpg", "No host", false},
+                      FailureCase{"ConnectionRefused", "http://127.0.0.1:{closed}/a", "connect",
+                                  true},
+                      FailureCase{"BadPort", "http://127.0.0.1:99999/a", "127.0.0.1:99999", true},
+                      FailureCase{"DroppedMidBody", "{base}/dropped", "{base}/dropped", true},
+                      FailureCase{"NoHttpAnswer", "{base}/garbage", "failed", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BodyFileHttpTest, FailureMessageNamesTheAddress) {
+    Reply dropped = Reply::Ok(std::string(10000, 'p'));
+    dropped.dropAfter = 100;
+    server.Add("/photos/7.jpg", dropped);
+    try {
+        http.Get(server.Base() + "/photos/7.jpg");
+        FAIL();
+    } catch (const legacy::EHttpRequestError& e) {
+        EXPECT_NE(std::string(e.what()).find(server.Base() + "/photos/7.jpg"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST_F(BodyFileHttpTest, MissingFolderOfTheBodyFileIsACreateError) {
+    server.Add("/a", Reply::Ok("a"));
+    http.Body = Path("no-such-folder/body.tmp");
+    EXPECT_THROW(http.Get(server.Base() + "/a"), ag::EFCreateError);
+}
+
+TEST_F(BodyFileHttpTest, SinkFailureEndsTheRequestAndGoesOn) {
+    class FailingSink : public ag::ByteSink {
+    public:
+        void Write(const char*, std::size_t) override { throw ag::EWriteError("disk full"); }
+        void Clear() override {}
+    } sink;
+    server.Add("/a", Reply::Ok(std::string(100000, 'a')));
+    EXPECT_THROW(http.Get(server.Base() + "/a", sink), ag::EWriteError);
+    server.Add("/b", Reply::Ok("b"));
+    StringSink next;
+    EXPECT_EQ(http.Get(server.Base() + "/b", next), 200) << "the component is usable again";
+    EXPECT_EQ(next.text, "b");
+}
+
+// --- Pumping and time limits ------------------------------------------------------------
+
+TEST_F(BodyFileHttpTest, PumpsWhileItWaits) {
+    Reply slow = Reply::Ok("late");
+    slow.stall = 300ms;
+    server.Add("/slow", slow);
+    int pumps = 0;
+    http.SetPump([&] { ++pumps; });
+    EXPECT_EQ(http.Get(server.Base() + "/slow"), 200);
+    EXPECT_GT(pumps, 1);
+    EXPECT_EQ(ReadFile(http.Body), "late");
+}
+
+struct Abort {};
+
+TEST_F(BodyFileHttpTest, ExceptionFromThePumpAbandonsTheRequest) {
+    Reply slow = Reply::Ok("late");
+    slow.stall = 2s;
+    server.Add("/slow", slow);
+    http.SetPump([] { throw Abort{}; });
+    EXPECT_THROW(http.Get(server.Base() + "/slow"), Abort);
+
+    http.SetPump({});
+    server.Add("/next", Reply::Ok("next"));
+    EXPECT_EQ(http.Get(server.Base() + "/next"), 200) << "the component is usable again";
+    EXPECT_EQ(ReadFile(http.Body), "next");
+}
+
+TEST_F(BodyFileHttpTest, StartingARequestFromItsOwnPumpIsRefused) {
+    Reply slow = Reply::Ok("late");
+    slow.stall = 300ms;
+    server.Add("/slow", slow);
+    bool refused = false;
+    http.SetPump([&] {
+        try {
+            http.Get(server.Base() + "/slow"); // into the very file being written
+        } catch (const legacy::EHttpRequestError&) {
+            refused = true;
+        }
+    });
+    EXPECT_EQ(http.Get(server.Base() + "/slow"), 200);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(ReadFile(http.Body), "late");
+}
+
+TEST_F(BodyFileHttpTest, StallPastTheLimitFails) {
+    Reply stalled = Reply::Ok("never in time");
+    stalled.stall = 5s;
+    server.Add("/stalled", stalled);
+    http.SetTimeLimits(30s, 300ms);
+    try {
+        http.Get(server.Base() + "/stalled");
+        FAIL();
+    } catch (const legacy::EHttpRequestError& e) {
+        EXPECT_NE(std::string(e.what()).find("no data received for 300 ms"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST_F(BodyFileHttpTest, TimeInThePumpDoesNotCountAsAStall) {
+    // A modal box open in the pump for longer than the stall limit holds the request; the
+    // request goes on afterwards.
+    Reply reply = Reply::Ok("after the box");
+    reply.stall = 100ms;
+    server.Add("/photo", reply);
+    http.SetTimeLimits(30s, 1s);
+    bool boxShown = false;
+    http.SetPump([&] {
+        if (!boxShown) {
+            boxShown = true;
+            std::this_thread::sleep_for(1500ms);
+        }
+    });
+    EXPECT_EQ(http.Get(server.Base() + "/photo"), 200);
+    EXPECT_EQ(ReadFile(http.Body), "after the box");
+}
+
+TEST_F(BodyFileHttpTest, ConnectPastTheLimitFails) {
+    // A listener whose accept queue is full: further connection attempts go unanswered.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(100ms);
+
+    http.SetTimeLimits(300ms, 60s);
+    try {
+        http.Get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/a");
+        ADD_FAILURE() << "the connection must time out";
+    } catch (const legacy::EHttpRequestError& e) {
+        EXPECT_NE(std::string(e.what()).find("connection timed out"), std::string::npos)
+            << e.what();
+    }
+    for (const int fd : fillers)
+        ::close(fd);
+    ::close(listener);
+}
+
+// --- Addresses --------------------------------------------------------------------------
+
+TEST(HttpAddress, KeepsTheHostAsNamedAndThePathAsGiven) {
+    const auto a = legacy::ParseHttpAddress("http://Photo.Example:8080/x/y?z=1#f", "");
+    EXPECT_EQ(a.authority, "Photo.Example:8080");
+    EXPECT_EQ(a.target, "/x/y?z=1");
+    EXPECT_EQ(a.url, "http://Photo.Example:8080/x/y?z=1");
+
+    const auto b = legacy::ParseHttpAddress("/only/path", "previous.example");
+    EXPECT_EQ(b.authority, "previous.example");
+    EXPECT_EQ(b.url, "http://previous.example/only/path");
+}
+
+} // namespace

@@ -1,0 +1,502 @@
+#include "LegacyAlbumJob.h"
+#include "Convert.h"
+#include "Cp1251.h"
+#include "FakeWindow.h"
+#include "FileSystem.h"
+#include "JobTexts.h"
+#include "LoopbackServer.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using agtest::LoopbackServer;
+using Reply = LoopbackServer::Reply;
+using Handler = ag::JobWindow::ButtonHandler;
+using namespace std::chrono_literals;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+/// One photo of a served album.
+struct Photo {
+    std::string title;     ///< UTF-8; served as Windows-1251
+    std::string thumbnail; ///< the address on the image line
+    std::string target;    ///< where the photo is served ("" for nowhere)
+    std::string body;
+    std::string imageLine; ///< when set, the image line as it stands instead of a built one
+    bool hasTitleLine = true;
+};
+
+Photo NumberedPhoto(int k) {
+    const std::string n = std::to_string(k);
+    return Photo{"Фото " + n, "/photos/thumbnail/" + n + ".jpg", "/photos/" + n + ".jpg",
+                 "jpeg bytes of photo " + n, ""};
+}
+
+std::vector<Photo> NumberedPhotos(int count) {
+    std::vector<Photo> photos;
+    for (int k = 1; k <= count; ++k)
+        photos.push_back(NumberedPhoto(k));
+    return photos;
+}
+
+/// An album page in the older layout, as Windows-1251 bytes with CR LF line ends: the count
+/// line (marker after other text), a decoy image link after other text, and for each photo
+/// an indented image line and an indented title line.
+std::string AlbumPage(const std::string& countLine, const std::vector<Photo>& photos) {
+    std::string page = "<html><head><title>Альбом</title></head>\r\n<body>\r\n";
+    page += countLine + "\r\n";
+    page += "<p>Обложка: <a href=\"/image.php?id=0\"><img src=\"/cover/thumbnail/0.jpg\"></a>\r\n";
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const Photo& photo = photos[i];
+        page += i % 2 ? "\t" : "    ";
+        page += photo.imageLine.empty()
+                    ? "<a href=\"/image.php?id=" + std::to_string(i) + "\"><img src=\"" +
+                          photo.thumbnail + "\" alt=\"\"></a>"
+                    : photo.imageLine;
+        page += "\r\n";
+        if (photo.hasTitleLine)
+            page += " \t <b class=notitle>" + photo.title + "</b><br>\r\n";
+    }
+    page += "</body></html>\r\n";
+    return ag::Utf8ToCp1251(page);
+}
+
+std::string CountLine(const std::string& count) {
+    return "<td class=\"info\"><div class=\"photoname\">" + count + " фото</div></td>";
+}
+
+/// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class LegacyJobTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path().toStdString() + "/photos";
+        window.folder = folder; // no final "/": the job adds it
+        window.album = server.Base() + "/album.php?id=1234&sort=2";
+        siteBase = server.Base();
+    }
+
+    /// Serves album `id`: the first page and pages 1.. at `perPage` photos a page, each
+    /// declaring `count`, and every photo at its target.
+    void ServeAlbum(const std::string& id, const std::string& count, int perPage,
+                    const std::vector<Photo>& photos) {
+        const int pages =
+            perPage > 0 ? std::max<int>(1, (int(photos.size()) + perPage - 1) / perPage) : 1;
+        for (int n = 1; n <= pages; ++n) {
+            const auto from =
+                photos.begin() + std::min<std::size_t>((n - 1) * perPage, photos.size());
+            const auto to = photos.begin() + std::min<std::size_t>(n * perPage, photos.size());
+            const std::string page = AlbumPage(CountLine(count), {from, to});
+            if (n == 1)
+                server.Add("/album.php?id=" + id, Reply::Ok(page));
+            server.Add("/album.php?id=" + id + "&pager=" + std::to_string(n),
+                       Reply::Ok(page, LoopbackServer::Framing::Close));
+        }
+        for (const Photo& photo : photos)
+            if (!photo.target.empty())
+                server.Add(photo.target, Reply::Ok(photo.body));
+    }
+
+    void ServeFirstPage(const std::string& page) {
+        server.Add("/album.php?id=1234", Reply::Ok(page));
+    }
+
+    ag::JobResult Run() {
+        legacy::LegacyAlbumJob job(window, http, siteBase);
+        return job.Run();
+    }
+
+    std::string File(const std::string& name) const { return folder + "/" + name; }
+
+    /// Names of the files in the destination folder, sorted.
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (const QString& name :
+             QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden))
+            names.push_back(name.toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    /// How often `target` was requested.
+    long Requested(const std::string& target) const {
+        const auto targets = server.Targets();
+        return std::count(targets.begin(), targets.end(), target);
+    }
+
+    void ExpectIdle() const {
+        EXPECT_EQ(window.caption, "Скачать");
+        EXPECT_EQ(window.handler, Handler::Download);
+    }
+
+    QTemporaryDir dir;
+    LoopbackServer server;
+    legacy::BodyFileHttp http;
+    agtest::FakeWindow window;
+    std::string folder;
+    std::string siteBase;
+};
+
+// --- Whole jobs -------------------------------------------------------------------------
+
+struct AlbumCase {
+    const char* name;
+    std::string albumQuery; ///< what follows "/album.php" in the album text
+    std::string id;         ///< the album number the job must request
+    int declared;
+    int perPage;
+    int onSite; ///< photos the pages hold
+    int pages;  ///< pages the job must scan
+    int stored; ///< photos the job must store
+};
+
+void PrintTo(const AlbumCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AlbumJobs : public LegacyJobTest, public ::testing::WithParamInterface<AlbumCase> {};
+
+TEST_P(AlbumJobs, ScanEveryPageThenStoreEveryPairedPhoto) {
+    const AlbumCase& c = GetParam();
+    window.album = server.Base() + "/album.php" + c.albumQuery;
+    ServeAlbum(c.id, ag::IntToStr(c.declared), c.perPage, NumberedPhotos(c.onSite));
+
+    const ag::JobResult result = Run();
+
+    std::vector<std::string> targets{"/album.php?id=" + c.id};
+    std::vector<std::string> statuses{ag::texts::kGettingAlbumInfo};
+    for (int n = 1; n <= c.pages; ++n) {
+        targets.push_back("/album.php?id=" + c.id + "&pager=" + std::to_string(n));
+        statuses.push_back(ag::texts::PageStatus(n, c.pages));
+    }
+    for (int k = 1; k <= c.stored; ++k) {
+        targets.push_back("/photos/" + std::to_string(k) + ".jpg");
+        statuses.push_back(ag::texts::PhotoStatus(k, c.stored));
+    }
+    statuses.push_back(ag::texts::FinalStatus(false, c.stored));
+
+    EXPECT_EQ(server.Targets(), targets);
+    EXPECT_EQ(window.statusAtPump, statuses) << "each status text is followed by one pump";
+    EXPECT_EQ(window.maxima, (std::vector<int>{c.pages, c.stored}));
+    EXPECT_EQ(window.position, c.stored);
+    EXPECT_EQ(result.end, ag::JobResult::End::Done);
+    EXPECT_EQ(result.downloaded, c.stored);
+    EXPECT_EQ(window.folder, folder + "/");
+    ExpectIdle();
+
+    ASSERT_EQ(FolderEntries().size(), std::size_t(c.stored));
+    for (int k = 1; k <= c.stored; ++k)
+        EXPECT_EQ(ReadFile(File("Фото " + std::to_string(k) + ".jpg")),
+                  "jpeg bytes of photo " + std::to_string(k));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, AlbumJobs,
+    ::testing::Values(AlbumCase{"FiftySevenAtTwentyAPage", "?id=1234&sort=2", "1234", 57, 20, 57, 3,
+                                57},
+                      AlbumCase{"FortyAtTwentyAPage", "?id=1234", "1234", 40, 20, 40, 2, 40},
+                      AlbumCase{"DeclaredZero", "?id=1234", "1234", 0, 20, 20, 0, 0},
+                      AlbumCase{"EmptyAlbumWithoutImageLines", "?id=1234", "1234", 0, 0, 0, 0, 0},
+                      AlbumCase{"NoDigitAfterIdKey", "?id=abc", "", 3, 3, 3, 1, 3},
+                      AlbumCase{"NoIdKey", "?album=9", "", 2, 2, 2, 1, 2},
+                      AlbumCase{"FewerOnTheSiteThanDeclared", "?id=8", "8", 25, 20, 22, 2, 22},
+                      AlbumCase{"MoreOnTheSiteThanDeclared", "?id=8", "8", 5, 20, 20, 1, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LegacyJobTest, PageFileIsPrivateAndRemovedAfterTheJob) {
+    ServeAlbum("1234", "2", 2, NumberedPhotos(2));
+    std::string pageFile;
+    window.OnPump = [&](int, agtest::FakeWindow& w) {
+        if (w.status == ag::texts::PageStatus(1, 1)) {
+            pageFile = http.Body;
+            EXPECT_TRUE(ag::FileExists(pageFile));
+        }
+    };
+    Run();
+    ASSERT_FALSE(pageFile.empty());
+    EXPECT_FALSE(ag::FileExists(pageFile));
+    EXPECT_EQ(pageFile.rfind(QDir::tempPath().toStdString() + "/", 0), 0u) << pageFile;
+    EXPECT_EQ(http.Body, File("Фото 2.jpg")) << "Body names the last photo file";
+}
+
+// --- Photos -----------------------------------------------------------------------------
+
+TEST_F(LegacyJobTest, SameTitleTwiceKeepsTheSecondAndCountsBoth) {
+    auto photos = NumberedPhotos(3);
+    photos[0].title = photos[1].title = "Дубль";
+    ServeAlbum("1234", "3", 3, photos);
+    EXPECT_EQ(Run().downloaded, 3);
+    EXPECT_EQ(ReadFile(File("Дубль.jpg")), "jpeg bytes of photo 2");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Дубль.jpg", "Фото 3.jpg"}));
+    EXPECT_EQ(window.status, "Готово. Скачано 3 изображений");
+}
+
+TEST_F(LegacyJobTest, ExistingFileIsOverwritten) {
+    ServeAlbum("1234", "1", 1, NumberedPhotos(1));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    WriteFile(File("Фото 1.jpg"), std::string(100000, 'o'));
+    EXPECT_EQ(Run().downloaded, 1);
+    EXPECT_EQ(ReadFile(File("Фото 1.jpg")), "jpeg bytes of photo 1");
+}
+
+TEST_F(LegacyJobTest, TitleWithSeparatorsStaysInTheFolder) {
+    auto photos = NumberedPhotos(1);
+    photos[0].title = "..\\a/b:c";
+    ServeAlbum("1234", "1", 1, photos);
+    Run();
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"___a_b_c.jpg"}));
+}
+
+TEST_F(LegacyJobTest, PhotoAnsweredWithAnErrorIsNotStoredNorCounted) {
+    auto photos = NumberedPhotos(3);
+    ServeAlbum("1234", "3", 3, photos);
+    server.Add(photos[1].target, Reply::Status(404, "Not Found", "<h1>Not Found</h1>"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    WriteFile(File("Фото 2.jpg"), "the photo from last time");
+
+    const ag::JobResult result = Run();
+
+    EXPECT_EQ(result.downloaded, 2);
+    EXPECT_EQ(result.end, ag::JobResult::End::Done);
+    EXPECT_EQ(window.status, "Готово. Скачано 2 изображений");
+    EXPECT_EQ(ReadFile(File("Фото 2.jpg")), "the photo from last time");
+    EXPECT_EQ(ReadFile(File("Фото 3.jpg")), "jpeg bytes of photo 3") << "the job goes on";
+    EXPECT_EQ(FolderEntries(),
+              (std::vector<std::string>{"Фото 1.jpg", "Фото 2.jpg", "Фото 3.jpg"}));
+    EXPECT_EQ(window.position, 3) << "the failed photo's step still moves the bar";
+}
+
+TEST_F(LegacyJobTest, FailedPhotoRequestEndsTheJobAndLeavesTheOldFile) {
+    auto photos = NumberedPhotos(3);
+    ServeAlbum("1234", "3", 3, photos);
+    Reply broken = Reply::Ok(std::string(50000, 'j'));
+    broken.dropAfter = 20000;
+    server.Add(photos[1].target, broken);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    WriteFile(File("Фото 2.jpg"), "the photo from last time");
+
+    EXPECT_THROW(Run(), legacy::EHttpRequestError);
+
+    EXPECT_EQ(ReadFile(File("Фото 2.jpg")), "the photo from last time");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Фото 1.jpg", "Фото 2.jpg"}))
+        << "no partial photo is left behind";
+    EXPECT_EQ(Requested(photos[2].target), 0);
+    EXPECT_EQ(window.status, ag::texts::PhotoStatus(2, 3)) << "no final status";
+    ExpectIdle();
+}
+
+TEST_F(LegacyJobTest, ImageLineWithoutAddressIsSkippedAndTitlesStayPaired) {
+    auto photos = NumberedPhotos(3);
+    photos[1].imageLine = "<a href=\"/image.php?id=2\"><img "
+                          "alt=\"no source\"></a>";
+    ServeAlbum("1234", "3", 3, photos);
+
+    EXPECT_EQ(Run().downloaded, 2);
+
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Фото 1.jpg", "Фото 3.jpg"}));
+    EXPECT_EQ(ReadFile(File("Фото 3.jpg")), "jpeg bytes of photo 3");
+    EXPECT_EQ(Requested(photos[1].target), 0);
+}
+
+TEST_F(LegacyJobTest, PhotosBeyondTheShorterListAreNotRequested) {
+    auto photos = NumberedPhotos(3);
+    photos[2].hasTitleLine = false;
+    ServeAlbum("1234", "3", 3, photos);
+
+    EXPECT_EQ(Run().downloaded, 2);
+
+    EXPECT_EQ(window.maxima, (std::vector<int>{1, 2}));
+    EXPECT_EQ(Requested(photos[2].target), 0);
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Фото 1.jpg", "Фото 2.jpg"}));
+}
+
+// --- Stop requests
+// ----------------------------------------------------------------------
+
+TEST_F(LegacyJobTest, StopDuringPageTwoOfFiveRequestsNoPhoto) {
+    ServeAlbum("1234", "10", 2, NumberedPhotos(10));
+    std::string pageFile;
+    window.OnPump = [&](int, agtest::FakeWindow& w) {
+        if (w.status == ag::texts::PageStatus(2, 5)) {
+            pageFile = http.Body;
+            w.Click();
+        }
+    };
+
+    const ag::JobResult result = Run();
+
+    EXPECT_EQ(server.Targets(),
+              (std::vector<std::string>{"/album.php?id=1234", "/album.php?id=1234&pager=1",
+                                        "/album.php?id=1234&pager=2"}));
+    EXPECT_EQ(result.end, ag::JobResult::End::Cancelled);
+    EXPECT_EQ(result.downloaded, 0);
+    EXPECT_EQ(window.status, "Отменено! Скачано 0 изображений");
+    EXPECT_EQ(window.maxima, (std::vector<int>{5, 4}));
+    EXPECT_TRUE(FolderEntries().empty());
+    EXPECT_FALSE(pageFile.empty());
+    EXPECT_FALSE(ag::FileExists(pageFile));
+    ExpectIdle();
+}
+
+TEST_F(LegacyJobTest, StopDuringTheThirdPhotoRequestLetsItFinish) {
+    auto photos = NumberedPhotos(5);
+    ServeAlbum("1234", "5", 5, photos);
+    Reply slow = Reply::Ok(photos[2].body);
+    slow.stall = 300ms;
+    server.Add(photos[2].target, slow);
+    // The click comes from the request's own pump, while the
+    // third photo is on its way.
+    bool clickedDuringRequest = false;
+    http.SetPump([&] {
+        if (!clickedDuringRequest && window.status == ag::texts::PhotoStatus(3, 5)) {
+            window.Click();
+            clickedDuringRequest = true;
+        }
+    });
+
+    const ag::JobResult result = Run();
+
+    EXPECT_TRUE(clickedDuringRequest);
+    EXPECT_EQ(result.end, ag::JobResult::End::Cancelled);
+    EXPECT_EQ(result.downloaded, 3);
+    EXPECT_EQ(window.status, "Отменено! Скачано 3 изображений");
+    EXPECT_EQ(ReadFile(File("Фото 3.jpg")), photos[2].body);
+    EXPECT_EQ(Requested(photos[3].target), 0);
+    EXPECT_EQ(FolderEntries().size(), 3u);
+    ExpectIdle();
+}
+
+struct Interrupt {};
+
+TEST_F(LegacyJobTest, ExceptionFromTheRequestPumpEndsTheJobCleanly) {
+    auto photos = NumberedPhotos(3);
+    ServeAlbum("1234", "3", 3, photos);
+    Reply slow = Reply::Ok(photos[1].body);
+    slow.stall = 2s;
+    server.Add(photos[1].target, slow);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    WriteFile(File("Фото 2.jpg"), "the photo from last time");
+    http.SetPump([&] {
+        if (window.status == ag::texts::PhotoStatus(2, 3))
+            throw Interrupt{};
+    });
+
+    EXPECT_THROW(Run(), Interrupt);
+
+    EXPECT_EQ(ReadFile(File("Фото 2.jpg")), "the photo from last time");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Фото 1.jpg", "Фото 2.jpg"}));
+    ExpectIdle();
+}
+
+// --- Failures that end the job
+// ----------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    std::function<void(LegacyJobTest&)> arrange;
+    std::function<bool(const std::exception&)> isExpected;
+    const char* expectedType;
+    int requests; ///< requests made before the failure
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+template <typename E> std::function<bool(const std::exception&)> Is() {
+    return [](const std::exception& e) { return dynamic_cast<const E*>(&e) != nullptr; };
+}
+
+class JobFailures : public LegacyJobTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(JobFailures, EndWithoutFinalStatusAndLeaveTheWindowIdle) {
+    const FailureCase& c = GetParam();
+    c.arrange(*this);
+    try {
+        Run();
+        FAIL() << "expected " << c.expectedType;
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(c.isExpected(e)) << "expected " << c.expectedType << ", got: " << e.what();
+        EXPECT_STRNE(e.what(), "");
+    }
+    EXPECT_EQ(int(server.Requests().size()), c.requests);
+    EXPECT_EQ(window.status.find("Скачано"), std::string::npos) << window.status;
+    EXPECT_FALSE(window.cancel);
+    ExpectIdle();
+    if (!http.Body.empty()) {
+        EXPECT_FALSE(ag::FileExists(http.Body)) << "the page file is removed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, JobFailures,
+    ::testing::Values(
+        FailureCase{"NoCountMarker",
+                    [](LegacyJobTest& t) {
+                        t.ServeFirstPage(AlbumPage("<div>57 фото</div>", NumberedPhotos(3)));
+                    },
+                    Is<legacy::EAlbumPageError>(), "EAlbumPageError", 1},
+        FailureCase{"CountButNoImageLine",
+                    [](LegacyJobTest& t) { t.ServeFirstPage(AlbumPage(CountLine("5"), {})); },
+                    Is<legacy::EAlbumPageError>(), "EAlbumPageError", 1},
+        FailureCase{"NoDigitAfterCountMarker",
+                    [](LegacyJobTest& t) {
+                        t.ServeFirstPage(AlbumPage(CountLine(" 5"), NumberedPhotos(3)));
+                    },
+                    Is<ag::EConvertError>(), "EConvertError", 1},
+        FailureCase{"CountBeyond32Bits",
+                    [](LegacyJobTest& t) {
+                        t.ServeFirstPage(AlbumPage(CountLine("4294967296"), NumberedPhotos(3)));
+                    },
+                    Is<ag::EConvertError>(), "EConvertError", 1},
+        FailureCase{"EmptyFolderText", [](LegacyJobTest& t) { t.window.folder = ""; },
+                    Is<ag::EJobInputError>(), "EJobInputError", 0},
+        FailureCase{"SiteUnreachable",
+                    [](LegacyJobTest& t) {
+                        t.siteBase = "http://127.0.0.1:" + std::to_string(ClosedPort());
+                    },
+                    Is<legacy::EHttpRequestError>(), "EHttpRequestError", 0},
+        FailureCase{"HttpsSite", [](LegacyJobTest& t) { t.siteBase = "https://127.0.0.1:1"; },
+                    Is<legacy::EHttpRequestError>(), "EHttpRequestError", 0},
+        FailureCase{"PageTwoBreaks",
+                    [](LegacyJobTest& t) {
+                        t.ServeAlbum("1234", "6", 2, NumberedPhotos(6));
+                        Reply broken = Reply::Ok(std::string(5000, 'x'));
+                        broken.dropAfter = 10;
+                        t.server.Add("/album.php?id=1234&pager=2", broken);
+                    },
+                    Is<legacy::EHttpRequestError>(), "EHttpRequestError", 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "PageScan.h"
+#include "Cp1251.h"
+#include "PageLines.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+ag::StringList Lines(std::initializer_list<std::string> lines) {
+    ag::StringList list;
+    for (const auto& line : lines)
+        list.Add(line);
+    return list;
+}
+
+// --- Reading a page as lines ------------------------------------------------------------
+
+struct SplitCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SplitLines : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitLines, EndsLinesAtCrLfOrCrLfAndTheTextAtNul) {
+    EXPECT_EQ(legacy::SplitLines(GetParam().text).Items(), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, SplitLines,
+    ::testing::Values(SplitCase{"Lf", "a\nb\n", {"a", "b"}},
+                      SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+                      SplitCase{"Cr", "a\rb\r", {"a", "b"}},
+                      SplitCase{"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
+                      SplitCase{"EmptyLinesKept", "a\n\n\nb", {"a", "", "", "b"}},
+                      SplitCase{"LastLineWithoutEnd", "a\nb", {"a", "b"}},
+                      SplitCase{"NulEndsTheText", std::string("a\nb\0c\nd", 7), {"a", "b"}},
+                      SplitCase{"Empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Album number -----------------------------------------------------------------------
+
+struct IdCase {
+    const char* name;
+    std::string address;
+    std::string id;
+};
+
+void PrintTo(const IdCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AlbumId : public ::testing::TestWithParam<IdCase> {};
+
+TEST_P(AlbumId, IsTheDigitRunAfterTheFirstIdKey) {
+    EXPECT_EQ(legacy::AlbumIdOf(GetParam().address), GetParam().id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, AlbumId,
+    ::testing::Values(IdCase{"Plain", "http://h/album.php?id=1234", "1234"},
+                      IdCase{"FurtherParameters", "http://h/album.php?id=1234&sort=2", "1234"},
+                      IdCase{"TrailingSlash", "http://h/album.php?id=77/", "77"},
+                      IdCase{"NoDigit", "http://h/album.php?id=abc", ""},
+                      IdCase{"NothingAfterKey", "http://h/album.php?id=", ""},
+                      IdCase{"FirstKeyCounts", "http://h/a.php?uid=5&id=6", "5"},
+                      IdCase{"NoKey", "http://h/album.php?album=9", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Photo count, image and title lines -------------------------------------------------
+
+TEST(PhotoCount, ComesFromTheFirstLineWithTheMarkerWhereverItStands) {
+    EXPECT_EQ(legacy::PhotoCountText(Lines({"<html>", "<td><div class=\"photoname\">57 фото</div>",
+                                            "<div class=\"photoname\">99"})),
+              "57");
+    EXPECT_EQ(legacy::PhotoCountText(Lines({"<div class=\"photoname\">  57"})), "")
+        << "only digits right after the marker count";
+    EXPECT_EQ(legacy::PhotoCountText(Lines({"<div class=\"photoname\">"})), "");
+    EXPECT_EQ(legacy::PhotoCountText(Lines({"<div class=photoname>57"})), std::nullopt);
+    EXPECT_EQ(legacy::PhotoCountText(Lines({})), std::nullopt);
+}
+
+TEST(ImageLines, AreFoundIndentedButNotAfterOtherText) {
+    const auto lines = Lines({" \t<a href=\"/image.php?id=1\"><img src=\"/t/1.jpg\">",
+                              "<a href=\"/image.php?id=2\"><img src=\"/t/2.jpg\">\x01\r",
+                              "<p><a href=\"/image.php?id=3\"><img src=\"/t/3.jpg\">",
+                              "<A HREF=\"/image.php?id=4\"><img src=\"/t/4.jpg\">"});
+    EXPECT_EQ(legacy::CountImageLines(lines), 2);
+    EXPECT_TRUE(legacy::IsTitleLine(legacy::TrimLine("\t\t<b class=notitle>x</b>  ")));
+    EXPECT_FALSE(legacy::IsTitleLine(legacy::TrimLine("<td><b class=notitle>x</b>")));
+    EXPECT_EQ(legacy::TrimLine(std::string("\x1f\x7f a\tb \x20", 9)), "\x7f a\tb")
+        << "DEL is above 32 and stays";
+}
+
+struct AddressCase {
+    const char* name;
+    std::string line;
+    std::string address;
+};
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PhotoAddress : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(PhotoAddress, IsTheThumbnailAddressWithoutItsFirstThumbnailSegment) {
+    EXPECT_EQ(legacy::PhotoAddressOf(GetParam().line), GetParam().address);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, PhotoAddress,
+    ::testing::Values(
+        AddressCase{"Typical",
+                    "<a href=\"/image.php?id=17\"><img src=\"/photos/thumbnail/17.jpg\" alt=\"\">",
+                    "/photos/17.jpg"},
+        AddressCase{"Absolute",
+                    "<a href=\"/image.php?id=1\"><img src=\"http://img.h/thumbnail/1.jpg\">",
+                    "http://img.h/1.jpg"},
+        AddressCase{"SegmentsMeet", "<a href=\"/image.php?id=1\"><img src=\"/a/thumbnailx/b\">",
+                    "/ax/b"},
+        AddressCase{"TwiceOnlyFirstRemoved",
+                    "<a href=\"/image.php?id=1\"><img src=\"/thumbnail/p/thumbnail/1.jpg\">",
+                    "/p/thumbnail/1.jpg"},
+        AddressCase{"NoThumbnailKeptAsIs", "<a href=\"/image.php?id=1\"><img src=\"/p/1.jpg\">",
+                    "/p/1.jpg"},
+        AddressCase{"FirstSourceMarkerCounts",
+                    "<a href=\"/image.php?id=1\"><img src=\"/thumbnail/1.jpg\"><img src=\"/2\">",
+                    "/1.jpg"},
+        AddressCase{"NoSourceMarker", "<a href=\"/image.php?id=1\"><img alt=\"x\">", ""},
+        AddressCase{"NoClosingQuote", "<a href=\"/image.php?id=1\"><img src=\"/thumbnail/1.jpg",
+                    ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NameCase {
+    const char* name;
+    std::string line; ///< UTF-8 here; the test gives it to the scan as Windows-1251
+    std::string fileName;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PhotoName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PhotoName, IsTheDecodedTitleMadeABareFileName) {
+    EXPECT_EQ(legacy::PhotoNameOf(ag::Utf8ToCp1251(GetParam().line)), GetParam().fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, PhotoName,
+    ::testing::Values(NameCase{"Cyrillic", "<b class=notitle>Закат на море</b>", "Закат на море"},
+                      NameCase{"RestOfLineIgnored", "<b class=notitle>A</b> <i>b</i></b>", "A"},
+                      NameCase{"NoEndTakesTheRest", "<b class=notitle>Без конца", "Без конца"},
+                      NameCase{"SpacesAndReferencesKept", "<b class=notitle> a &amp; b </b>",
+                               " a &amp; b "},
+                      NameCase{"SeparatorsReplaced", "<b class=notitle>a\\b/c:d</b>", "a_b_c_d"},
+                      NameCase{"NoEscapeUpwards", "<b class=notitle>../../etc</b>", "___.._etc"},
+                      NameCase{"EmptyTitle", "<b class=notitle></b>", "untitled"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Number of pages --------------------------------------------------------------------
+
+TEST(PageCount, IsTheCeilingOfPhotosPerPageWithoutOverflow) {
+    EXPECT_EQ(legacy::PageCountFor(57, 20), 3);
+    EXPECT_EQ(legacy::PageCountFor(40, 20), 2);
+    EXPECT_EQ(legacy::PageCountFor(1, 20), 1);
+    EXPECT_EQ(legacy::PageCountFor(0, 20), 0);
+    EXPECT_EQ(legacy::PageCountFor(0, 0), 0) << "an empty album needs no image line";
+    EXPECT_EQ(legacy::PageCountFor(INT_MAX, 1), INT_MAX);
+    EXPECT_EQ(legacy::PageCountFor(INT_MAX, 2), 1073741824);
+}
+
+} // namespace
