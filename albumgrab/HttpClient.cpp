@@ -239,6 +239,8 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
     // The path goes out as the address gives it.
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    // Photos run to megabytes: a larger buffer takes them in far fewer reads than the default.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &d);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);

@@ -8,8 +8,9 @@ class QTemporaryFile;
 namespace ag {
 
 /// The page file of one job: a private file (unique name, owner-only) in the user's temporary
-/// folder, into which each album page is fetched and from which it is read back. It exists
-/// from construction to destruction, so it is removed at every end of the job.
+/// folder (TMPDIR, else XDG_RUNTIME_DIR, else the system's), into which each album page is fetched
+/// and from which it is read back. It exists from construction to destruction, so it is removed at
+/// every end of the job.
 class TempPageFile {
 public:
     /// Throws EFCreateError when no such file can be made.

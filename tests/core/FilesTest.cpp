@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -114,6 +115,49 @@ TEST_F(Files, TempPageFileIsPrivateAndRemoved) {
         EXPECT_NE(other.Path(), path);
     }
     EXPECT_FALSE(ag::FileExists(path));
+}
+
+/// Sets an environment variable for the scope; restores the old value after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(Files, TempPageFilePrefersTmpdirThenTheRuntimeFolder) {
+    const std::string tmp = Path("tmp");
+    const std::string runtime = Path("runtime");
+    ASSERT_TRUE(ag::CreateDirectoryLevel(tmp));
+    ASSERT_TRUE(ag::CreateDirectoryLevel(runtime));
+    const auto folderOf = [](const std::string& path) { return path.substr(0, path.rfind('/')); };
+    {
+        ScopedEnv a("TMPDIR", tmp.c_str()), b("XDG_RUNTIME_DIR", runtime.c_str());
+        EXPECT_EQ(folderOf(ag::TempPageFile().Path()), tmp);
+    }
+    {
+        ScopedEnv a("TMPDIR", nullptr), b("XDG_RUNTIME_DIR", runtime.c_str());
+        EXPECT_EQ(folderOf(ag::TempPageFile().Path()), runtime);
+    }
+    {
+        ScopedEnv a("TMPDIR", nullptr), b("XDG_RUNTIME_DIR", Path("gone").c_str());
+        EXPECT_EQ(folderOf(ag::TempPageFile().Path()), "/tmp");
+    }
 }
 
 TEST_F(Files, ExistenceTests) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "CommandLineOptions.h"
+#include "JobResult.h"
+#include "JobWindow.h"
+
+#include <functional>
+#include <string>
+
+namespace ag::cli {
+
+/// Runs one download job on `window` against the site at `siteBase` and says how it ended;
+/// a failure goes on as an exception (EEmptyAlbum for an album page that gave nothing to
+/// download). Called once, on the calling thread.
+using JobRunner = std::function<JobResult(JobWindow& window, const std::string& siteBase)>;
+
+/// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),
+/// and for a job sets up a ConsoleWindow on standard error (live when that is a terminal)
+/// and the Ctrl-C watch, runs `job`, and gives the exit status:
+/// - 0: "Готово..." — the final status printed alone on standard output;
+/// - 1: a failure ended the job — its message on standard error;
+/// - 2: bad usage — a short usage text on standard error (help and version give 0);
+/// - 3: the album page gave no photo count or no photo link — a message on standard error;
+/// - 130: Ctrl-C — after the first press the cancelled final status on standard output, after
+///   the second "Прервано" on standard error.
+/// Creates a QCoreApplication when none exists (no display is needed or opened).
+int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program, const JobRunner& job);
+
+} // namespace ag::cli

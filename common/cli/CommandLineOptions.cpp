@@ -1,0 +1,127 @@
+#include "CommandLineOptions.h"
+
+#include "SiteBase.h"
+
+#include <QCommandLineParser>
+#include <QUrl>
+
+namespace ag::cli {
+
+namespace {
+
+std::string UsageLine(const ProgramInfo& program) {
+    return program.name + (program.hasSkipOption ? " [--skip-existing]" : "") +
+           " [--site-base URL] ALBUM_ADDRESS FOLDER";
+}
+
+std::string Usage(const ProgramInfo& program) {
+    return "Usage: " + UsageLine(program) + "\n       " + program.name +
+           " --help | --version\n       " + program.name + "  (no arguments: opens the window)\n";
+}
+
+ParsedCommandLine BadUsage(const ProgramInfo& program, const std::string& problem) {
+    ParsedCommandLine parsed;
+    parsed.exitStatus = 2;
+    parsed.err = program.name + ": " + problem + "\nUsage: " + UsageLine(program) + "\nTry '" +
+                 program.name + " --help' for more information.\n";
+    return parsed;
+}
+
+std::string HelpText(const ProgramInfo& program, const QCommandLineParser& parser) {
+    // Qt's option list, without its own usage line (which names the executable's full path).
+    QString options = parser.helpText();
+    const qsizetype start = options.indexOf(QStringLiteral("Options:"));
+    if (start >= 0)
+        options = options.mid(start);
+    return Usage(program) + "\n" +
+           "Downloads every photo of an album into FOLDER without a window, as the window's\n"
+           "Download button does. Status texts go to standard error (on a terminal as one\n"
+           "line with a progress bar); the final status is printed on standard output.\n\n" +
+           options.toStdString() +
+           "\nEnvironment:\n"
+           "  ALBUMGRAB_SITE_BASE  Scheme and host of the photo-hosting site, for the window\n"
+           "                       and the command line (built in: " +
+           program.siteBase +
+           ");\n"
+           "                       --site-base wins over it.\n"
+           "\nCtrl-C: the first one stops after the photo under way, like the Cancel button;\n"
+           "the second one stops at once and leaves no partial photo behind.\n"
+           "\nExit status: 0 done; 1 a failure ended the job; 2 bad usage; 3 the album page\n"
+           "gave no photo count or no photo link; 130 stopped with Ctrl-C.\n";
+}
+
+/// The scheme and host of an http or https address, or nothing when `text` is not one.
+std::optional<std::string> SiteBaseOf(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty() ||
+        !url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != "/") ||
+        url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    std::string base = text.toStdString();
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base;
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption version({"v", "version"}, "Print the program's name and version.");
+    const QCommandLineOption skip(
+        "skip-existing",
+        "Do not touch files already downloaded: a photo whose file is already in FOLDER is "
+        "not fetched again.");
+    const QCommandLineOption siteBase(
+        "site-base",
+        "Scheme and host of the photo-hosting site, such as http://127.0.0.1:8080; wins over "
+        "ALBUMGRAB_SITE_BASE.",
+        "URL");
+    parser.addOption(help);
+    parser.addOption(version);
+    if (program.hasSkipOption)
+        parser.addOption(skip);
+    parser.addOption(siteBase);
+    parser.addPositionalArgument("ALBUM_ADDRESS", QString::fromStdString(program.albumHelp));
+    parser.addPositionalArgument("FOLDER",
+                                 "Folder for the photos; created when missing (one level).");
+
+    if (!parser.parse(arguments))
+        return BadUsage(program, parser.errorText().toStdString());
+    if (parser.isSet(help)) {
+        ParsedCommandLine parsed;
+        parsed.out = HelpText(program, parser);
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        ParsedCommandLine parsed;
+        parsed.out = program.name + " " + program.version + "\n";
+        return parsed;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 2)
+        return BadUsage(program, positional.size() < 2
+                                     ? "expects ALBUM_ADDRESS and FOLDER"
+                                     : "expects only ALBUM_ADDRESS and FOLDER, got " +
+                                           std::to_string(positional.size()) + " arguments");
+
+    Invocation invocation;
+    invocation.album = positional[0].toStdString();
+    invocation.folder = positional[1].toStdString();
+    invocation.skipExisting = program.hasSkipOption && parser.isSet(skip);
+    invocation.siteBase = SiteBaseFromEnvironment(program.siteBase);
+    if (parser.isSet(siteBase)) {
+        const std::optional<std::string> base = SiteBaseOf(parser.value(siteBase));
+        if (!base)
+            return BadUsage(program, "--site-base needs an http:// or https:// address of a "
+                                     "host, such as http://127.0.0.1:8080");
+        invocation.siteBase = *base;
+    }
+    ParsedCommandLine parsed;
+    parsed.invocation = std::move(invocation);
+    return parsed;
+}
+
+} // namespace ag::cli

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+namespace ag::cli {
+
+/// What the command line needs to know of a program.
+struct ProgramInfo {
+    std::string name;     ///< name of the executable ("albumgrab")
+    std::string version;  ///< "0.45"
+    std::string siteBase; ///< built-in scheme and host of the site
+    /// Whether the program has the "do not touch files already downloaded" option.
+    bool hasSkipOption = false;
+    /// What ALBUM_ADDRESS is, for the help text.
+    std::string albumHelp;
+};
+
+/// A job to run, as the arguments give it.
+struct Invocation {
+    std::string album;  ///< ALBUM_ADDRESS, the album edit's text (UTF-8)
+    std::string folder; ///< FOLDER, the folder edit's text (UTF-8)
+    bool skipExisting = false;
+    /// The site's scheme and host: --site-base, else ALBUMGRAB_SITE_BASE, else the built-in
+    /// one; no trailing "/".
+    std::string siteBase;
+};
+
+/// What the arguments ask for: a job, or an exit with texts to print.
+struct ParsedCommandLine {
+    /// Set when a job is to run.
+    std::optional<Invocation> invocation;
+    /// Otherwise the exit status (0 after --help or --version, 2 for bad usage) and the texts
+    /// for standard output and standard error.
+    int exitStatus = 0;
+    std::string out;
+    std::string err;
+};
+
+/// Parses `arguments` (the first one is the program's own name):
+///   NAME [--skip-existing] [--site-base URL] ALBUM_ADDRESS FOLDER
+///   NAME --help | --version
+/// --skip-existing exists only when the program has the option. --site-base takes an http or
+/// https address of a host (no path beyond "/", no query); anything else is bad usage.
+ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList& arguments);
+
+} // namespace ag::cli

@@ -1,0 +1,93 @@
+#include "ConsoleWindow.h"
+
+#include "CliErrors.h"
+
+#include <algorithm>
+
+namespace ag::cli {
+
+namespace {
+
+constexpr int kBarWidth = 20;
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+/// `text` cut to at most `characters` UTF-8 characters.
+std::string CutToCharacters(const std::string& text, int characters) {
+    int seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsContinuationByte(text[i]))
+            continue;
+        if (seen == characters)
+            return text.substr(0, i);
+        ++seen;
+    }
+    return text;
+}
+
+} // namespace
+
+ConsoleWindow::ConsoleWindow(Arguments arguments, std::ostream& out, Display display,
+                             std::function<int()> presses)
+    : arguments_(std::move(arguments)), out_(out), display_(std::move(display)),
+      presses_(std::move(presses)) {}
+
+void ConsoleWindow::SetStatus(const std::string& text) {
+    status_ = text;
+    if (display_.live)
+        Redraw();
+    else
+        out_ << text + '\n' << std::flush; // one write per status
+}
+
+void ConsoleWindow::SetProgressPosition(int position) {
+    position_ = position;
+    if (display_.live)
+        Redraw();
+}
+
+void ConsoleWindow::SetProgressMax(int max) {
+    max_ = max;
+    if (display_.live)
+        Redraw();
+}
+
+void ConsoleWindow::ProcessMessages() {
+    if (presses_() >= 2)
+        throw EInterrupted();
+}
+
+bool ConsoleWindow::CancelRequested() const {
+    return cancel_ || (handler_ == ButtonHandler::Cancel && presses_() >= 1);
+}
+
+void ConsoleWindow::CloseStatusLine() {
+    if (!display_.live || drawn_.empty())
+        return;
+    out_ << "\r\033[K" << std::flush;
+    drawn_.clear();
+}
+
+std::string ConsoleWindow::LiveLine(const std::string& status, int position, int max, int columns) {
+    const int shown = std::clamp(position, 0, std::max(max, 0));
+    const int filled =
+        max > 0 ? static_cast<int>(static_cast<long long>(shown) * kBarWidth / max) : 0;
+    std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
+                       std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] " +
+                       std::to_string(position) + "/" + std::to_string(max) + " " + status;
+    return CutToCharacters(line, std::max(columns - 1, 1));
+}
+
+void ConsoleWindow::Redraw() {
+    if (status_.empty())
+        return;
+    const std::string line = LiveLine(status_, position_, max_, display_.columns());
+    if (line == drawn_)
+        return;
+    out_ << '\r' + line + "\033[K" << std::flush;
+    drawn_ = line;
+}
+
+} // namespace ag::cli

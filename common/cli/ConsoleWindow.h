@@ -1,0 +1,84 @@
+#pragma once
+
+#include "JobWindow.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace ag::cli {
+
+/// The job's window on a terminal, made of the command line's arguments and a status output.
+/// The album, folder and skip values are the arguments; every status text is shown on the
+/// status output, either as a line of its own or, on an interactive terminal, as one line
+/// redrawn in place with a progress bar. The stop flag also follows Ctrl-C: once the button
+/// runs Cancel, a press counts as a click on it (also a press made before the job started),
+/// and from the second press on every pump throws EInterrupted.
+class ConsoleWindow : public JobWindow {
+public:
+    struct Arguments {
+        std::string album;
+        std::string folder;
+        bool skipExisting = false;
+    };
+
+    struct Display {
+        /// True: one status line redrawn in place ("\r", erase to end of line) with a
+        /// progress bar; false: each status text as a line of its own.
+        bool live = false;
+        /// Width of the terminal in characters, asked at each redraw (live only).
+        std::function<int()> columns = [] { return 80; };
+    };
+
+    /// `presses` gives the Ctrl-C presses so far (InterruptWatch::Presses in the programs).
+    /// `out` must outlive the window.
+    ConsoleWindow(Arguments arguments, std::ostream& out, Display display,
+                  std::function<int()> presses);
+
+    std::string AlbumText() const override { return arguments_.album; }
+    std::string FolderText() const override { return arguments_.folder; }
+    void SetFolderText(const std::string& text) override { arguments_.folder = text; }
+    bool SkipExisting() const override { return arguments_.skipExisting; }
+
+    void SetStatus(const std::string& text) override;
+    void SetProgressPosition(int position) override;
+    int ProgressPosition() const override { return position_; }
+    void SetProgressMax(int max) override;
+
+    void SetButtonCaption(const std::string& caption) override { caption_ = caption; }
+    void SetButtonHandler(ButtonHandler handler) override { handler_ = handler; }
+
+    /// Throws EInterrupted from the second Ctrl-C on; there is nothing else to dispatch.
+    void ProcessMessages() override;
+
+    bool CancelRequested() const override;
+    void SetCancelRequested(bool value) override { cancel_ = value; }
+
+    /// The last status text set.
+    const std::string& Status() const { return status_; }
+    /// On a live display, erases the status line so that other text can start at the left
+    /// edge; does nothing otherwise.
+    void CloseStatusLine();
+
+    /// The live line for a status, a progress and a width: a bar, "position/max" and the
+    /// status text, cut at a character boundary to fit `columns` - 1 characters.
+    static std::string LiveLine(const std::string& status, int position, int max, int columns);
+
+private:
+    void Redraw();
+
+    Arguments arguments_;
+    std::ostream& out_;
+    Display display_;
+    std::function<int()> presses_;
+    std::string status_;
+    int position_ = 0;
+    int max_ = 100;
+    std::string caption_;
+    ButtonHandler handler_ = ButtonHandler::Download;
+    bool cancel_ = false;
+    /// What the live line shows now; empty when no line is drawn.
+    std::string drawn_;
+};
+
+} // namespace ag::cli

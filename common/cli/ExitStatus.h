@@ -1,0 +1,14 @@
+#pragma once
+
+namespace ag::cli {
+
+/// Exit statuses of both programs in command-line mode.
+enum ExitStatus : int {
+    kExitDone = 0,          ///< the job ran through to "Готово..."
+    kExitFailure = 1,       ///< a failure ended the job
+    kExitUsage = 2,         ///< bad usage
+    kExitEmptyAlbum = 3,    ///< the album page gave no photo count or no photo link
+    kExitInterrupted = 130, ///< stopped with Ctrl-C (128 + SIGINT, as shells report it)
+};
+
+} // namespace ag::cli

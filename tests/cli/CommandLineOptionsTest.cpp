@@ -1,0 +1,197 @@
+#include "CommandLineOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+using ag::cli::ParseCommandLine;
+using ag::cli::ProgramInfo;
+
+ProgramInfo Program(bool skipOption) {
+    ProgramInfo program;
+    program.name = skipOption ? "albumgrab" : "albumgrab-legacy";
+    program.version = skipOption ? "0.45" : "0.2";
+    program.siteBase = "http://builtin.example";
+    program.hasSkipOption = skipOption;
+    program.albumHelp = "the album";
+    return program;
+}
+
+struct ParseCase {
+    std::string name;
+    bool skipOption;
+    QStringList arguments;   ///< after the program's name
+    const char* environment; ///< ALBUMGRAB_SITE_BASE, or nullptr for unset
+    int exitStatus;          ///< -1: a job is to run
+    std::string siteBase;    ///< of the job
+    bool skipExisting = false;
+    std::string errorPart = {}; ///< for bad usage
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ParseCommandLineTest : public testing::TestWithParam<ParseCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().environment)
+            setenv("ALBUMGRAB_SITE_BASE", GetParam().environment, 1);
+        else
+            unsetenv("ALBUMGRAB_SITE_BASE");
+    }
+    void TearDown() override { unsetenv("ALBUMGRAB_SITE_BASE"); }
+};
+
+TEST_P(ParseCommandLineTest, GivesTheJobOrTheExit) {
+    const ParseCase& c = GetParam();
+    QStringList arguments = c.arguments;
+    arguments.prepend(QString::fromStdString(Program(c.skipOption).name));
+    const auto parsed = ParseCommandLine(Program(c.skipOption), arguments);
+    if (c.exitStatus < 0) {
+        ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
+        EXPECT_EQ(parsed.invocation->album, "http://h/users/u/1/");
+        EXPECT_EQ(parsed.invocation->folder, "Фото/альбом");
+        EXPECT_EQ(parsed.invocation->siteBase, c.siteBase);
+        EXPECT_EQ(parsed.invocation->skipExisting, c.skipExisting);
+        return;
+    }
+    EXPECT_FALSE(parsed.invocation.has_value());
+    EXPECT_EQ(parsed.exitStatus, c.exitStatus);
+    EXPECT_EQ(parsed.out, "");
+    EXPECT_NE(parsed.err.find(c.errorPart), std::string::npos) << parsed.err;
+    EXPECT_NE(parsed.err.find("Usage: " + Program(c.skipOption).name), std::string::npos)
+        << parsed.err;
+}
+
+const QString kAlbum = "http://h/users/u/1/";
+const QString kFolder = "Фото/альбом";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseCommandLineTest,
+    testing::Values(
+        ParseCase{
+            "BuiltInSiteBase", true, {kAlbum, kFolder}, nullptr, -1, "http://builtin.example"},
+        ParseCase{"SkipOption",
+                  true,
+                  {"--skip-existing", kAlbum, kFolder},
+                  nullptr,
+                  -1,
+                  "http://builtin.example",
+                  true},
+        ParseCase{"OptionsAfterArguments",
+                  true,
+                  {kAlbum, kFolder, "--skip-existing"},
+                  nullptr,
+                  -1,
+                  "http://builtin.example",
+                  true},
+        ParseCase{"EnvironmentSiteBase",
+                  true,
+                  {kAlbum, kFolder},
+                  "http://127.0.0.1:8080/",
+                  -1,
+                  "http://127.0.0.1:8080"},
+        ParseCase{"OptionWinsOverEnvironment",
+                  false,
+                  {"--site-base", "https://127.0.0.1:9/", kAlbum, kFolder},
+                  "http://127.0.0.1:8080",
+                  -1,
+                  "https://127.0.0.1:9"},
+        ParseCase{"OptionWithEquals",
+                  false,
+                  {"--site-base=http://localhost:81", kAlbum, kFolder},
+                  nullptr,
+                  -1,
+                  "http://localhost:81"},
+        ParseCase{"NoFolder", true, {kAlbum}, nullptr, 2, "", false, "ALBUM_ADDRESS and FOLDER"},
+        ParseCase{"ThreeArguments",
+                  true,
+                  {kAlbum, kFolder, "x"},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "got 3 arguments"},
+        ParseCase{
+            "UnknownOption", true, {"--bogus", kAlbum, kFolder}, nullptr, 2, "", false, "bogus"},
+        ParseCase{"LegacyHasNoSkipOption",
+                  false,
+                  {"--skip-existing", kAlbum, kFolder},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "skip-existing"},
+        ParseCase{"SiteBaseWithoutValue",
+                  true,
+                  {kAlbum, kFolder, "--site-base"},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "site-base"},
+        ParseCase{"SiteBaseOtherScheme",
+                  true,
+                  {"--site-base", "ftp://h", kAlbum, kFolder},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "--site-base needs"},
+        ParseCase{"SiteBaseWithPath",
+                  true,
+                  {"--site-base", "http://h/users", kAlbum, kFolder},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "--site-base needs"},
+        ParseCase{"SiteBaseWithQuery",
+                  true,
+                  {"--site-base", "http://h/?a=1", kAlbum, kFolder},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "--site-base needs"},
+        ParseCase{"SiteBaseNoHost",
+                  true,
+                  {"--site-base", "http://", kAlbum, kFolder},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "--site-base needs"}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+TEST(ParseCommandLine, HelpListsUsageOptionsAndTheVariable) {
+    for (bool skipOption : {true, false}) {
+        const ProgramInfo program = Program(skipOption);
+        const auto parsed =
+            ParseCommandLine(program, {QString::fromStdString(program.name), "--help"});
+        EXPECT_FALSE(parsed.invocation.has_value());
+        EXPECT_EQ(parsed.exitStatus, 0);
+        EXPECT_EQ(parsed.err, "");
+        EXPECT_TRUE(parsed.out.starts_with("Usage: " + program.name)) << parsed.out;
+        for (const char* part : {"--site-base", "ALBUMGRAB_SITE_BASE", "--version", "Exit status",
+                                 "http://builtin.example"})
+            EXPECT_NE(parsed.out.find(part), std::string::npos) << part;
+        EXPECT_EQ(parsed.out.find("--skip-existing") != std::string::npos, skipOption);
+    }
+}
+
+TEST(ParseCommandLine, VersionNamesTheProgram) {
+    const auto parsed = ParseCommandLine(Program(true), {"albumgrab", "--version"});
+    EXPECT_FALSE(parsed.invocation.has_value());
+    EXPECT_EQ(parsed.exitStatus, 0);
+    EXPECT_EQ(parsed.out, "albumgrab 0.45\n");
+    EXPECT_EQ(ParseCommandLine(Program(false), {"albumgrab-legacy", "-v"}).out,
+              "albumgrab-legacy 0.2\n");
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "ConsoleWindow.h"
+#include "CliErrors.h"
+#include "JobProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using ag::cli::ConsoleWindow;
+using Handler = ag::JobWindow::ButtonHandler;
+
+/// A console window over a string stream, with a press counter the test sets.
+struct Console {
+    std::ostringstream out;
+    int presses = 0;
+    ConsoleWindow window;
+
+    explicit Console(bool live, int columns = 120)
+        : window({"http://127.0.0.1:1/users/u/1/", "/tmp/photos", true}, out,
+                 {live, [columns] { return columns; }}, [this] { return presses; }) {}
+};
+
+bool ValidUtf8Characters(const std::string& text, int& characters) {
+    characters = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+        ++characters;
+    }
+    return true;
+}
+
+TEST(ConsoleWindow, PlainOutputGivesEachStatusALineOfItsOwn) {
+    Console console(false);
+    console.window.SetStatus("Получение информации об альбоме...");
+    console.window.SetProgressMax(3);
+    console.window.SetProgressPosition(2);
+    console.window.SetStatus("Готово. Скачано 0 изображений");
+    EXPECT_EQ(console.out.str(),
+              "Получение информации об альбоме...\nГотово. Скачано 0 изображений\n");
+    console.window.CloseStatusLine();
+    EXPECT_EQ(console.out.str(),
+              "Получение информации об альбоме...\nГотово. Скачано 0 изображений\n");
+    EXPECT_EQ(console.window.Status(), "Готово. Скачано 0 изображений");
+}
+
+TEST(ConsoleWindow, LiveOutputRedrawsOneLineWithABar) {
+    Console console(true);
+    console.window.SetProgressMax(10);
+    console.window.SetProgressPosition(0);
+    EXPECT_EQ(console.out.str(), "") << "nothing is drawn before the first status";
+    console.window.SetStatus("Скачивание: изображение 5 из 10 ...");
+    console.window.SetProgressPosition(5);
+    const std::string shown = console.out.str();
+    EXPECT_EQ(shown.find('\n'), std::string::npos);
+    EXPECT_NE(shown.find("\r[##########..........] 5/10 Скачивание: изображение 5 из 10 "
+                         "...\033[K"),
+              std::string::npos)
+        << shown;
+    console.window.CloseStatusLine();
+    EXPECT_TRUE(console.out.str().ends_with("\r\033[K"));
+}
+
+TEST(ConsoleWindow, LiveLineFitsTheTerminalAtACharacterBoundary) {
+    const std::string status = "Получение информации: страница 12 из 345 ...";
+    for (int columns : {10, 31, 40, 41, 200}) {
+        const std::string line = ConsoleWindow::LiveLine(status, 12, 345, columns);
+        int characters = 0;
+        ASSERT_TRUE(ValidUtf8Characters(line, characters)) << columns;
+        EXPECT_LE(characters, columns - 1) << columns;
+    }
+    EXPECT_TRUE(ConsoleWindow::LiveLine(status, 12, 345, 200).ends_with(status));
+    EXPECT_TRUE(ConsoleWindow::LiveLine("x", 3, 0, 80).starts_with("[....................] 3/0"))
+        << "a maximum of 0 draws an empty bar";
+    EXPECT_TRUE(ConsoleWindow::LiveLine("x", 9, 4, 80).starts_with("[####################] 9/4"));
+}
+
+TEST(ConsoleWindow, CtrlCIsACancelClickOnceTheButtonRunsCancel) {
+    Console console(false);
+    console.presses = 1; // pressed before the job turned the button into Cancel
+    EXPECT_FALSE(console.window.CancelRequested());
+    ag::StartJob(console.window);
+    EXPECT_TRUE(console.window.CancelRequested())
+        << "clearing the flag at job start does not lose a press made before";
+    EXPECT_NO_THROW(console.window.ProcessMessages()) << "the first press only stops";
+
+    console.window.SetButtonHandler(Handler::Download);
+    EXPECT_FALSE(console.window.CancelRequested()) << "an idle window has no job to stop";
+}
+
+TEST(ConsoleWindow, SecondCtrlCMakesEveryPumpThrow) {
+    Console console(false);
+    ag::StartJob(console.window);
+    EXPECT_FALSE(console.window.CancelRequested());
+    console.presses = 2;
+    EXPECT_THROW(console.window.ProcessMessages(), ag::cli::EInterrupted);
+    EXPECT_THROW(console.window.ProcessMessages(), ag::cli::EInterrupted);
+}
+
+} // namespace

@@ -1,0 +1,494 @@
+// The real executables in command-line mode against the sample site, as a user runs them:
+// headless (no display in their environment), their output and exit status read back.
+
+#include "ProgramRun.h"
+#include "SampleAlbum.h"
+#include "SampleSiteProcess.h"
+#include "SiteAddresses.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <ostream>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using clitest::SampleSiteProcess;
+
+struct Program {
+    std::string name;
+    std::string exe; ///< empty when the program is not built
+    bool currentLayout;
+};
+
+void PrintTo(const Program& program, std::ostream* os) {
+    *os << program.name;
+}
+
+const Program kAlbumgrab{"albumgrab", ALBUMGRAB_EXE, true};
+const Program kLegacy{"albumgrab_legacy", LEGACY_EXE, false};
+
+std::string AlbumAddress(const Program& program, const std::string& base,
+                         int album = sample::kAlbumNumber) {
+    return program.currentLayout ? sample::AlbumAddress(base, album)
+                                 : sample::LegacyAlbumAddress(base, album);
+}
+
+// The file name each photo of the default album gets. albumgrab makes names unique (with
+// letter case ignored, across pages); albumgrab-legacy only cleans them, so a later photo
+// with the same title replaces an earlier one.
+const std::vector<std::string> kAlbumgrabNames = {
+    "Закат над морем",
+    "Sea",
+    "Sea1",
+    "Sea2",
+    "Sea 5",
+    "Sea6",
+    "2006",
+    "2007",
+    "Закат",
+    "закат1",
+    "Лес_поле",
+    "Кот Васька",
+    "Ёлка",
+    "sea3",
+    "Москва_ Кремль",
+    "Утро",
+    "Утро1",
+    "Прогулка",
+    "Дом 1",
+    "Дом2",
+    "Мост",
+    "Река",
+    "Озеро",
+    "Горы",
+    "Закат2",
+};
+const std::vector<std::string> kLegacyNames = {
+    "Закат над морем",
+    "Sea",
+    "Sea",
+    "Sea",
+    "Sea 5",
+    "Sea 5",
+    "2006",
+    "2006",
+    "Закат",
+    "закат",
+    "Лес_поле",
+    "Кот Васька",
+    "Ёлка",
+    "sea",
+    "Москва_ Кремль",
+    "Утро",
+    "Утро",
+    "Прогулка",
+    "Дом 1",
+    "Дом 1",
+    "Мост",
+    "Река",
+    "Озеро",
+    "Горы",
+    "Закат",
+};
+
+/// File name -> index of the photo whose bytes it must hold, after the first `photos` photos.
+std::map<std::string, int> ExpectedFiles(const Program& program, int photos) {
+    const auto& names = program.currentLayout ? kAlbumgrabNames : kLegacyNames;
+    std::map<std::string, int> files;
+    for (int i = 0; i < photos; ++i)
+        files[names[static_cast<std::size_t>(i)] + ".jpg"] = i;
+    return files;
+}
+
+/// The album that the site serves with its default settings, built again here.
+const sample::SampleAlbum& DefaultAlbum() {
+    static const sample::SampleAlbum album{sample::AlbumSettings{}};
+    return album;
+}
+
+std::string ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll().toStdString();
+}
+
+/// Every file in `folder` (hidden ones included), by name.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const QString& name :
+         QDir(QString::fromStdString(folder))
+             .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        names.push_back(name.toStdString());
+    return names;
+}
+
+/// `folder` holds exactly the expected files, each byte for byte the photo it names.
+void ExpectFolderHolds(const std::string& folder, const std::map<std::string, int>& expected) {
+    std::vector<std::string> names;
+    for (const auto& [name, index] : expected)
+        names.push_back(name);
+    std::vector<std::string> present = FilesIn(folder);
+    std::sort(names.begin(), names.end());
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(present, names);
+    for (const auto& [name, index] : expected) {
+        const std::string bytes = ReadFile(QString::fromStdString(folder + "/" + name));
+        EXPECT_TRUE(bytes == DefaultAlbum().At(index).jpeg)
+            << name << " does not hold photo " << index + 1 << " (" << bytes.size() << " bytes)";
+    }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+/// A temporary folder per test; `Folder()` names a photo folder inside it that does not exist.
+class EndToEnd : public testing::TestWithParam<Program> {
+protected:
+    void SetUp() override {
+        if (GetParam().exe.empty())
+            GTEST_SKIP() << GetParam().name << " is not built";
+        ASSERT_TRUE(dir_.isValid());
+    }
+    std::string Folder() const { return dir_.path().toStdString() + "/Альбом"; }
+    const std::string& Exe() const { return GetParam().exe; }
+
+    QTemporaryDir dir_;
+};
+
+TEST_P(EndToEnd, StoresTheWholeAlbumByteForByte) {
+    SampleSiteProcess site;
+    const auto result = clitest::Run(Exe(), {Q(AlbumAddress(GetParam(), site.Base())), Q(Folder())},
+                                     clitest::HeadlessEnvironment(site.Base()));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Готово. Скачано 25 изображений\n");
+
+    // Every status text, each as a line of its own (standard error is no terminal here).
+    const auto lines = Lines(result.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Получение информации об альбоме...");
+    EXPECT_TRUE(Contains(lines, "Получение информации: страница 3 из 3 ...")) << result.err;
+    EXPECT_TRUE(Contains(lines, "Скачивание: изображение 1 из 25 ...")) << result.err;
+    EXPECT_TRUE(Contains(lines, "Скачивание: изображение 25 из 25 ...")) << result.err;
+    EXPECT_EQ(lines.back(), "Готово. Скачано 25 изображений");
+
+    ExpectFolderHolds(Folder(), ExpectedFiles(GetParam(), 25));
+}
+
+TEST_P(EndToEnd, HelpListsUsageOptionsAndTheVariable) {
+    const auto result = clitest::Run(Exe(), {"--help"}, clitest::HeadlessEnvironment(""));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("Usage: "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("--site-base"), std::string::npos);
+    EXPECT_NE(result.out.find("ALBUMGRAB_SITE_BASE"), std::string::npos);
+    EXPECT_NE(result.out.find("--version"), std::string::npos);
+    EXPECT_EQ(result.out.find("--skip-existing") != std::string::npos, GetParam().currentLayout);
+
+    const auto version = clitest::Run(Exe(), {"--version"}, clitest::HeadlessEnvironment(""));
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out,
+              GetParam().currentLayout ? "albumgrab 0.45\n" : "albumgrab-legacy 0.2\n");
+}
+
+TEST_P(EndToEnd, FirstCtrlCFinishesThePhotoUnderWayThenCancels) {
+    // Each photo takes a while to answer, so the press falls inside photo 3.
+    SampleSiteProcess site({"--photo-delay-ms", "500"});
+    QProcess process;
+    clitest::Start(process, Exe(), {Q(AlbumAddress(GetParam(), site.Base())), Q(Folder())},
+                   clitest::HeadlessEnvironment(site.Base()));
+    std::string err;
+    ASSERT_TRUE(clitest::WaitForError(process, "Скачивание: изображение 3 из 25 ...", err)) << err;
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const auto result = clitest::Finish(process, err);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+
+    // The photo under way (3, or a later one on a slow machine) was finished and counted.
+    const std::string prefix = "Отменено! Скачано ";
+    ASSERT_TRUE(result.out.starts_with(prefix)) << result.out;
+    const int stored = std::atoi(result.out.c_str() + prefix.size());
+    EXPECT_GE(stored, 3);
+    EXPECT_LT(stored, 25);
+    EXPECT_EQ(result.out, "Отменено! Скачано " + std::to_string(stored) + " изображений\n");
+    ExpectFolderHolds(Folder(), ExpectedFiles(GetParam(), stored));
+}
+
+TEST_P(EndToEnd, SecondCtrlCStopsAtOnceAndLeavesNoPartialPhoto) {
+    // Photo 3 sends half its bytes and then nothing more: only the second press can end it
+    // before the client's own stall limit (60 s, beyond the time this test waits).
+    SampleSiteProcess site({"--stall-photo", "3"});
+    QProcess process;
+    clitest::Start(process, Exe(), {Q(AlbumAddress(GetParam(), site.Base())), Q(Folder())},
+                   clitest::HeadlessEnvironment(site.Base()));
+    std::string err;
+    ASSERT_TRUE(clitest::WaitForError(process, "Скачивание: изображение 3 из 25 ...", err)) << err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto pid = static_cast<pid_t>(process.processId());
+    ::kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGINT);
+    ASSERT_TRUE(process.waitForFinished(40000)) << "the second Ctrl-C did not end the program";
+    const auto result = clitest::Finish(process, err);
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_EQ(result.out, "") << "no final status after the second Ctrl-C";
+    const auto lines = Lines(result.err);
+    EXPECT_TRUE(!lines.empty() && lines.back() == "Прервано") << result.err;
+    ExpectFolderHolds(Folder(), ExpectedFiles(GetParam(), 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::Values(kAlbumgrab, kLegacy),
+                         [](const testing::TestParamInfo<Program>& info) {
+                             return info.param.name;
+                         });
+
+// --- Exit statuses -------------------------------------------------------------------------
+
+struct ExitCase {
+    std::string name;
+    Program program;
+    /// Arguments; "{base}", "{dead}" and "{folder}" are replaced by the site's address, an
+    /// address where nothing listens, and a photo folder.
+    QStringList arguments;
+    int exitStatus;
+    std::string errorPart;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExitStatus : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitStatus, EndsWithItsStatusAndMessage) {
+    const ExitCase& c = GetParam();
+    if (c.program.exe.empty())
+        GTEST_SKIP() << c.program.name << " is not built";
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/photos";
+    SampleSiteProcess site;
+    const std::string dead = clitest::DeadSiteBase();
+    QStringList arguments;
+    for (QString argument : c.arguments)
+        arguments << argument.replace("{base}", Q(site.Base()))
+                         .replace("{dead}", Q(dead))
+                         .replace("{folder}", Q(folder));
+
+    const auto result =
+        clitest::Run(c.program.exe, arguments, clitest::HeadlessEnvironment(site.Base()));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, c.exitStatus) << result.err;
+    EXPECT_EQ(result.out, "") << "only a job that ran through prints its final status";
+    QString errorPart = Q(c.errorPart);
+    errorPart.replace("{dead}", Q(dead));
+    EXPECT_NE(result.err.find(errorPart.toStdString()), std::string::npos) << result.err;
+    EXPECT_FALSE(result.err.empty());
+    EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+const QString kAlbum = "{base}/users/demo/1001/";
+const QString kLegacyAlbum = "{base}/album.php?id=1001";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExitStatus,
+    testing::Values(
+        ExitCase{"UnknownAlbum",
+                 kAlbumgrab,
+                 {"{base}/users/demo/9999/", "{folder}"},
+                 1,
+                 "404 Not Found"},
+        ExitCase{
+            "NoServer", kAlbumgrab, {"{dead}/users/demo/1001/", "{folder}"}, 1, "Socket Error"},
+        ExitCase{"LegacyNoServer",
+                 kLegacy,
+                 {"--site-base", "{dead}", kLegacyAlbum, "{folder}"},
+                 1,
+                 "{dead}"},
+        ExitCase{"EmptyFolderText", kAlbumgrab, {kAlbum, ""}, 1, "Не указана папка для фотографий"},
+        ExitCase{"LegacyEmptyFolderText",
+                 kLegacy,
+                 {kLegacyAlbum, ""},
+                 1,
+                 "Не указана папка для фотографий"},
+        ExitCase{"NoFolderArgument", kAlbumgrab, {kAlbum}, 2, "Usage: albumgrab"},
+        ExitCase{"LegacyNoFolderArgument", kLegacy, {kLegacyAlbum}, 2, "Usage: albumgrab-legacy"},
+        ExitCase{"UnknownOption", kAlbumgrab, {"--fast", kAlbum, "{folder}"}, 2, "fast"},
+        ExitCase{"LegacyHasNoSkipOption",
+                 kLegacy,
+                 {"--skip-existing", kLegacyAlbum, "{folder}"},
+                 2,
+                 "skip-existing"},
+        ExitCase{"SiteBaseNotHttp",
+                 kAlbumgrab,
+                 {"--site-base", "file:///etc", kAlbum, "{folder}"},
+                 2,
+                 "--site-base"},
+        ExitCase{"AlbumWithoutPhotos",
+                 kAlbumgrab,
+                 {"{base}/users/demo/2002/", "{folder}"},
+                 3,
+                 "не найдено число фотографий"},
+        ExitCase{
+            "LegacyAlbumWithoutPhotos", kLegacy, {"{base}/album.php?id=2002", "{folder}"}, 3, ""}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+
+// --- The skip option ---------------------------------------------------------------------
+
+TEST(SkipExisting, LeavesFilesAlreadyThereAndFetchesTheRest) {
+    if (kAlbumgrab.exe.empty())
+        GTEST_SKIP() << "albumgrab is not built";
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    for (const char* name : {"Sea1.jpg", "Утро.jpg"}) {
+        QFile file(Q(folder + "/" + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    SampleSiteProcess site;
+    const auto environment = clitest::HeadlessEnvironment(site.Base());
+    const QString album = Q(sample::AlbumAddress(site.Base()));
+
+    auto result = clitest::Run(kAlbumgrab.exe, {"--skip-existing", album, Q(folder)}, environment);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Готово. Скачано 23 изображений\n");
+    EXPECT_EQ(ReadFile(Q(folder + "/Sea1.jpg")), "kept");
+    EXPECT_EQ(ReadFile(Q(folder + "/Утро.jpg")), "kept");
+    EXPECT_EQ(ReadFile(Q(folder + "/Sea2.jpg")), DefaultAlbum().At(3).jpeg);
+
+    // Without the option every photo is fetched again and replaces what was there.
+    result = clitest::Run(kAlbumgrab.exe, {album, Q(folder)}, environment);
+    EXPECT_EQ(result.out, "Готово. Скачано 25 изображений\n");
+    ExpectFolderHolds(folder, ExpectedFiles(kAlbumgrab, 25));
+}
+
+// --- Where the site is -------------------------------------------------------------------
+
+struct SiteBaseCase {
+    std::string name;
+    Program program;
+    bool environmentIsLive; ///< ALBUMGRAB_SITE_BASE names the sample site (else a dead one)
+    std::optional<bool> optionIsLive; ///< --site-base names the sample site / a dead one
+    int exitStatus;
+    std::string out;
+};
+
+void PrintTo(const SiteBaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SiteBase : public testing::TestWithParam<SiteBaseCase> {};
+
+TEST_P(SiteBase, OptionWinsOverTheVariable) {
+    const SiteBaseCase& c = GetParam();
+    if (c.program.exe.empty())
+        GTEST_SKIP() << c.program.name << " is not built";
+    QTemporaryDir dir;
+    SampleSiteProcess site;
+    const std::string dead = clitest::DeadSiteBase();
+    QStringList arguments;
+    if (c.optionIsLive)
+        arguments << "--site-base" << Q((*c.optionIsLive ? site.Base() : dead) + "/");
+    // The album address always names the live site; the site base decides where the rest
+    // of the requests go (albumgrab: the photos; albumgrab-legacy: everything).
+    arguments << Q(AlbumAddress(c.program, site.Base())) << dir.path();
+    const auto result =
+        clitest::Run(c.program.exe, arguments,
+                     clitest::HeadlessEnvironment(c.environmentIsLive ? site.Base() : dead));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, c.exitStatus) << result.err;
+    EXPECT_EQ(result.out, c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SiteBase,
+    testing::Values(SiteBaseCase{"Variable", kAlbumgrab, true, std::nullopt, 0,
+                                 "Готово. Скачано 25 изображений\n"},
+                    SiteBaseCase{"OptionOverDeadVariable", kAlbumgrab, false, true, 0,
+                                 "Готово. Скачано 25 изображений\n"},
+                    // Every photo request then goes nowhere: each photo fails alone.
+                    SiteBaseCase{"DeadOptionOverVariable", kAlbumgrab, true, false, 0,
+                                 "Готово. Скачано 0 изображений\n"},
+                    SiteBaseCase{"LegacyVariable", kLegacy, true, std::nullopt, 0,
+                                 "Готово. Скачано 25 изображений\n"},
+                    SiteBaseCase{"LegacyOptionOverDeadVariable", kLegacy, false, true, 0,
+                                 "Готово. Скачано 25 изображений\n"},
+                    SiteBaseCase{"LegacyDeadOptionOverVariable", kLegacy, true, false, 1, ""}),
+    [](const testing::TestParamInfo<SiteBaseCase>& info) { return info.param.name; });
+
+// --- On a terminal -----------------------------------------------------------------------
+
+TEST(Terminal, StatusIsOneLineUpdatedInPlace) {
+    if (kAlbumgrab.exe.empty())
+        GTEST_SKIP() << "albumgrab is not built";
+    // Standard error goes to a pseudo-terminal; what the program draws there is read back
+    // from its other side while it runs.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const QString terminal = QString::fromLocal8Bit(ptsname(master));
+    std::string drawn;
+    std::thread reader([master, &drawn] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(master, buffer, sizeof buffer)) > 0)
+            drawn.append(buffer, static_cast<std::size_t>(n));
+    });
+
+    QTemporaryDir dir;
+    SampleSiteProcess site;
+    QProcess process;
+    process.setStandardErrorFile(terminal);
+    auto environment = clitest::HeadlessEnvironment(site.Base());
+    environment.insert("TERM", "xterm");
+    clitest::Start(process, kAlbumgrab.exe, {Q(sample::AlbumAddress(site.Base())), dir.path()},
+                   environment);
+    const auto result = clitest::Finish(process);
+    // Once the program has closed its side, reading ours fails and the reader ends.
+    reader.join();
+    close(master);
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "Готово. Скачано 25 изображений\n");
+    EXPECT_EQ(drawn.find('\n'), std::string::npos) << "no status got a line of its own";
+    EXPECT_NE(drawn.find("\r[####################] 25/25 Скачивание: изображение 25 из 25"),
+              std::string::npos)
+        << drawn;
+    EXPECT_TRUE(drawn.ends_with("\r\033[K")) << "the line is erased before the final status";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

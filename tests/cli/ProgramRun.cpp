@@ -1,0 +1,59 @@
+#include "ProgramRun.h"
+
+namespace clitest {
+
+namespace {
+constexpr int kLimitMs = 180000;
+}
+
+QProcessEnvironment HeadlessEnvironment(const std::string& siteBase) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ALBUMGRAB_SITE_BASE"})
+        environment.remove(name);
+    if (!siteBase.empty())
+        environment.insert("ALBUMGRAB_SITE_BASE", QString::fromStdString(siteBase));
+    return environment;
+}
+
+void Start(QProcess& process, const std::string& program, const QStringList& arguments,
+           const QProcessEnvironment& environment) {
+    process.setProgram(QString::fromStdString(program));
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.start();
+    process.waitForStarted(kLimitMs);
+}
+
+RunResult Run(const std::string& program, const QStringList& arguments,
+              const QProcessEnvironment& environment) {
+    QProcess process;
+    Start(process, program, arguments, environment);
+    return Finish(process);
+}
+
+std::optional<std::string> WaitForError(QProcess& process, const std::string& text,
+                                        std::string& seen) {
+    process.setReadChannel(QProcess::StandardError);
+    while (seen.find(text) == std::string::npos) {
+        if (process.state() != QProcess::Running || !process.waitForReadyRead(kLimitMs))
+            return std::nullopt;
+        seen += process.readAllStandardError().toStdString();
+    }
+    return seen;
+}
+
+RunResult Finish(QProcess& process, std::string errSoFar) {
+    RunResult result;
+    result.finished = process.waitForFinished(kLimitMs);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(kLimitMs);
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = errSoFar + process.readAllStandardError().toStdString();
+    return result;
+}
+
+} // namespace clitest

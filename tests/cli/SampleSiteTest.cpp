@@ -1,0 +1,67 @@
+// The sample site's answers that the end-to-end tests rely on, without any network.
+
+#include "SampleSite.h"
+#include "Cp1251.h"
+#include "SampleAlbum.h"
+#include "SiteAddresses.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kBase = "http://127.0.0.1:8080";
+
+class SampleSiteTest : public testing::Test {
+protected:
+    SampleSiteTest() : album_({5, 2, 2000}), site_(album_, kBase, sample::SiteOptions{}) {}
+
+    sample::SiteReply Get(const std::string& path,
+                          std::multimap<std::string, std::string> query = {},
+                          const std::string& referer = {}) const {
+        return site_.Answer({path, std::move(query), referer});
+    }
+
+    sample::SampleAlbum album_;
+    sample::SampleSite site_;
+};
+
+TEST_F(SampleSiteTest, PhotosGoOnlyToTheirOwnPageAsReferer) {
+    const sample::Photo& photo = album_.At(3);
+    const std::string path = "/photo" + sample::LinkPath(photo) + ".jpg";
+    EXPECT_EQ(Get(path).status, 403);
+    EXPECT_EQ(Get(path, {}, sample::PhotoPageAddress(kBase, album_.At(2))).status, 403);
+    const auto reply = Get(path, {}, sample::PhotoPageAddress(kBase, photo));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.contentType, "image/jpeg");
+    EXPECT_TRUE(reply.Body() == photo.jpeg);
+    EXPECT_TRUE(reply.Body().starts_with("\xFF\xD8\xFF")) << "a JPEG file";
+    EXPECT_FALSE(album_.At(3).jpeg == album_.At(4).jpeg) << "each photo its own picture";
+}
+
+TEST_F(SampleSiteTest, TheWarningStandsBeforeThePlainAlbumAddressOnly) {
+    const std::string marker = "/warning/?accept=true";
+    const std::string album = "/users/demo/1001/";
+    EXPECT_NE(Get(album).body.find(marker), std::string::npos);
+    const std::string accepted = Get("/users/demo/1001//warning/", {{"accept", "true"}}).body;
+    EXPECT_EQ(accepted.find(marker), std::string::npos);
+    EXPECT_NE(accepted.find(ag::Utf8ToCp1251("5 фото")), std::string::npos);
+    EXPECT_EQ(Get(album, {{"page", "1"}}).body, accepted);
+    EXPECT_EQ(Get("/users/demo/1001", {{"page", "3"}}).status, 200);
+    EXPECT_EQ(Get("/users/demo/9999/").status, 404);
+}
+
+TEST_F(SampleSiteTest, LegacyPagesHoldImageAndTitleLinesWithAbsoluteThumbnails) {
+    const std::string page = Get("/album.php", {{"id", "1001"}, {"pager", "3"}}).body;
+    EXPECT_NE(page.find("<div class=\"photoname\">5 "), std::string::npos);
+    const sample::Photo& last = album_.At(4);
+    EXPECT_NE(page.find("<a href=\"/image.php?id=" + std::to_string(last.id) + "\"><img src=\"" +
+                        sample::LegacyThumbnailAddress(kBase, last) + "\""),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<b class=notitle>" + ag::Utf8ToCp1251(last.title) + "</b>"),
+              std::string::npos);
+    EXPECT_TRUE(Get("/photos/1001/" + std::to_string(last.id) + ".jpg").Body() == last.jpeg);
+    EXPECT_EQ(Get("/album.php", {{"id", "7"}}).status, 404);
+}
+
+} // namespace

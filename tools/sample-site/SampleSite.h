@@ -1,0 +1,71 @@
+#pragma once
+
+#include "SampleAlbum.h"
+
+#include <chrono>
+#include <map>
+#include <string>
+
+namespace sample {
+
+/// How the sample site behaves beyond the album it serves.
+struct SiteOptions {
+    /// The plain album address of the current layout shows the content warning, which the
+    /// acceptance address ("<album address>/warning/?accept=true") lifts.
+    bool demandWarning = true;
+    /// An image of the current layout is served only to a request whose Referer names the
+    /// photo's own page (403 otherwise), as hosting sites guard against hot-linking.
+    bool checkReferer = true;
+    /// Wait this long before answering each photo request (both layouts).
+    std::chrono::milliseconds photoDelay{0};
+    /// The photo at this position (from 1; 0 for none) sends half its body and then stalls.
+    int stallPhoto = 0;
+};
+
+/// A request as the site sees it.
+struct SiteRequest {
+    std::string path;                              ///< decoded path, without the query
+    std::multimap<std::string, std::string> query; ///< decoded query parameters
+    std::string referer;                           ///< the Referer header, or ""
+};
+
+/// The site's answer to one request.
+struct SiteReply {
+    int status = 200;
+    std::string contentType = "text/html; charset=windows-1251";
+    /// The body, unless `photo` is set.
+    std::string body;
+    /// A photo file to send as the body; it lives as long as the album.
+    const std::string* photo = nullptr;
+    /// Wait this long before answering.
+    std::chrono::milliseconds delay{0};
+    /// Send half of the body, then stall until the server stops or the client goes away.
+    bool stallHalfway = false;
+
+    const std::string& Body() const { return photo ? *photo : body; }
+};
+
+/// What the sample site answers, without any network: both page layouts of the sample album,
+/// the content warning, photo pages and photos, an album without photos (kEmptyAlbumNumber),
+/// 404 for anything else. Also "/sample/photos.txt": one line per photo of the current
+/// layout, "<image address> TAB <photo page address> TAB <title>", for scripts.
+class SampleSite {
+public:
+    /// `album` must outlive the site. `base`: the site's own scheme and host.
+    SampleSite(const SampleAlbum& album, std::string base, SiteOptions options);
+
+    SiteReply Answer(const SiteRequest& request) const;
+
+    const std::string& Base() const { return base_; }
+
+private:
+    SiteReply CurrentLayout(const SiteRequest& request) const;
+    SiteReply LegacyLayout(const SiteRequest& request) const;
+    SiteReply PhotoReply(const Photo& photo) const;
+
+    const SampleAlbum& album_;
+    std::string base_;
+    SiteOptions options_;
+};
+
+} // namespace sample

@@ -1,0 +1,106 @@
+#include "SampleSiteServer.h"
+
+#include <httplib.h>
+
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+namespace sample {
+
+namespace {
+constexpr const char* kHost = "127.0.0.1";
+}
+
+SampleSiteServer::SampleSiteServer(const SampleAlbum& album, SiteOptions options, bool logRequests)
+    : album_(album), options_(options), log_(logRequests),
+      server_(std::make_unique<httplib::Server>()) {}
+
+SampleSiteServer::~SampleSiteServer() = default;
+
+void SampleSiteServer::Bind(int port) {
+    // Socket settings take effect when the listening socket is made, so they come first. The
+    // header and the body of an answer go out in separate writes; without TCP_NODELAY a small
+    // body would wait for the client's delayed acknowledgement of the header (40 ms per page
+    // on Linux). One client may fetch a whole album over one connection.
+    server_->set_tcp_nodelay(true);
+    server_->set_keep_alive_max_count(1000000);
+    server_->set_keep_alive_timeout(30);
+    int bound = port;
+    if (port == 0)
+        bound = server_->bind_to_any_port(kHost);
+    else if (!server_->bind_to_port(kHost, port))
+        bound = -1;
+    if (bound <= 0)
+        throw std::runtime_error("cannot listen on " + std::string(kHost) + ":" +
+                                 std::to_string(port));
+    base_ = std::string("http://") + kHost + ":" + std::to_string(bound);
+    site_ = std::make_unique<SampleSite>(album_, base_, options_);
+
+    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        SiteRequest siteRequest;
+        siteRequest.path = request.path;
+        for (const auto& [name, value] : request.params)
+            siteRequest.query.emplace(name, value);
+        siteRequest.referer = request.get_header_value("Referer");
+        const SiteReply reply = site_->Answer(siteRequest);
+
+        for (auto waited = std::chrono::milliseconds(0); waited < reply.delay && !stopping_;
+             waited += std::chrono::milliseconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        response.status = reply.status;
+        const std::string& body = reply.Body();
+        if (!reply.stallHalfway) {
+            response.set_content(body.data(), body.size(), reply.contentType.c_str());
+            return;
+        }
+        const std::string* photo = reply.photo;
+        response.set_content_provider(
+            body.size(), reply.contentType.c_str(),
+            [this, photo](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                const std::size_t half = photo->size() / 2;
+                if (offset < half)
+                    return sink.write(photo->data() + offset, half - offset);
+                // Stall: no further byte until the server stops or the client goes away.
+                while (!stopping_ && sink.is_writable())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return false;
+            });
+    });
+    if (log_)
+        server_->set_logger([](const httplib::Request& request, const httplib::Response& response) {
+            std::cerr << response.status << ' ' << request.method << ' ' << request.target
+                      << std::endl;
+        });
+}
+
+bool SampleSiteServer::Run() {
+    // stop() does nothing before the server runs, so the stopper repeats it until listening
+    // has ended: a Stop() that comes early is not lost.
+    std::atomic<bool> returned{false};
+    std::thread stopper([this, &returned] {
+        {
+            std::unique_lock lock(mutex_);
+            stopRequested_.wait(lock, [this] { return stopping_.load(); });
+        }
+        while (!returned) {
+            server_->stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const bool served = server_->listen_after_bind();
+    returned = true;
+    Stop();
+    stopper.join();
+    return served;
+}
+
+void SampleSiteServer::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopRequested_.notify_all();
+}
+
+} // namespace sample
