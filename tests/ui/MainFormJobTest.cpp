@@ -1,0 +1,433 @@
+// Whole download jobs started from the main window's Download button against a loopback
+// copy of the site: what the window shows at each pump, Cancel, About and Exit during a job,
+// a click queued before the job, an early end and a failure.
+
+#include "Cp1251.h"
+#include "LoopbackServer.h"
+#include "Program.h"
+#include "SiteBase.h"
+#include "TAboutBox.h"
+#include "TApplication.h"
+#include "TMainForm.h"
+#include "UiTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using agtest::LoopbackServer;
+using albumgrab::AboutBox;
+using albumgrab::MainForm;
+
+int gArgc = 1;
+char gArg0[] = "ui_tests";
+char* gArgv[] = {gArg0, nullptr};
+
+const char* const kReady = "Готово. Скачано 5 изображений";
+const char* const kAlbumInfo = "Получение информации об альбоме...";
+
+// What the window showed when the job pumped messages.
+struct Pump {
+    std::string status;
+    int position;
+    int max;
+    std::string button;
+    bool visible;
+
+    bool operator==(const Pump&) const = default;
+};
+
+void PrintTo(const Pump& p, std::ostream* os) {
+    *os << "{\"" << p.status << "\", " << p.position << "/" << p.max << ", \"" << p.button << "\", "
+        << (p.visible ? "visible" : "hidden") << "}";
+}
+
+// An album of the current layout: user "ivan", album 7, served page by page in Windows-1251.
+struct Album {
+    int declared;
+    int perPage;
+    std::vector<std::string> titles; // one photo per title
+
+    int Pages() const { return (declared + perPage - 1) / perPage; }
+
+    std::string Page(int page) const {
+        std::string html = "<html><body>\n<div class=\"photoname\">\n  " +
+                           std::to_string(declared) + " фото</div>\n<table>\n";
+        const int first = (page - 1) * perPage;
+        const int last = std::min<int>(first + perPage, static_cast<int>(titles.size()));
+        for (int i = first; i < last; ++i) {
+            html += "<tr><td class=\"picture\"><a href=\"/users/ivan/7/" + std::to_string(101 + i) +
+                    "/\"><img src=\"/thumb/" + std::to_string(101 + i) + ".jpg\"></a></td>\n";
+            html += "<td class=\"middle2\"><div class=\"photoname\"> <b>" + titles[i] +
+                    "</b></div></td></tr>\n";
+        }
+        return ag::Utf8ToCp1251(html + "</table>\n</body></html>\n");
+    }
+
+    static std::string PhotoTarget(int i) {
+        return "/photo/ivan/7/" + std::to_string(101 + i) + ".jpg";
+    }
+    static std::string PhotoBody(int i) { return "JPEG-" + std::to_string(101 + i); }
+};
+
+const Album kFivePhotos{5, 2, {"Море", "Лес", "Горы", "Река", "Поле"}};
+
+class MainFormJob : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        qputenv(ag::kSiteBaseVariable, QByteArray::fromStdString(server_.Base()));
+        app_.Initialize();
+        app_.SetTitle(albumgrab::kTitle);
+        app_.CreateForm(MainForm);
+        app_.CreateForm(AboutBox);
+        qunsetenv(ag::kSiteBaseVariable);
+        MainForm->AlbumEdit->SetText(server_.Base() + "/users/ivan/7/");
+        MainForm->mFolderEdit->SetText(Folder());
+        MainForm->Show();
+        app_.OnProcessMessages = [this] {
+            pumps.push_back({MainForm->StatusLabel->Caption(),
+                             MainForm->FullProgressBar->Position(),
+                             MainForm->FullProgressBar->Max(), MainForm->DlButton->Caption(),
+                             MainForm->isVisible()});
+            if (onPump)
+                onPump(static_cast<int>(pumps.size()));
+        };
+    }
+
+    void Serve(const Album& album) {
+        server_.Add("/users/ivan/7/", LoopbackServer::Reply::Ok(album.Page(1)));
+        for (int page = 1; page <= album.Pages(); ++page)
+            server_.Add("/users/ivan/7/?page=" + std::to_string(page),
+                        LoopbackServer::Reply::Ok(album.Page(page)));
+        for (int i = 0; i < static_cast<int>(album.titles.size()); ++i)
+            server_.Add(Album::PhotoTarget(i), LoopbackServer::Reply::Ok(Album::PhotoBody(i)));
+    }
+
+    std::string Folder() const { return folder_.filePath(QStringLiteral("album")).toStdString(); }
+
+    // Names of the files in the destination folder, sorted.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const QString& name : QDir(QString::fromStdString(Folder())).entryList(QDir::Files))
+            names.push_back(name.toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    int Requests(const std::string& target) const {
+        const std::vector<std::string> targets = server_.Targets();
+        return static_cast<int>(std::count(targets.begin(), targets.end(), target));
+    }
+
+    int PhotoRequests() const {
+        int count = 0;
+        for (const std::string& target : server_.Targets())
+            count += target.rfind("/photo/", 0) == 0;
+        return count;
+    }
+
+    std::vector<std::string> PumpStatuses() const {
+        std::vector<std::string> statuses;
+        for (const Pump& pump : pumps)
+            statuses.push_back(pump.status);
+        return statuses;
+    }
+
+    void ClickDownload() {
+        pumps.clear();
+        MainForm->DlButton->Click();
+    }
+
+    LoopbackServer server_;
+    QTemporaryDir folder_;
+    ag::TApplication app_{gArgc, gArgv};
+    uitest::MessageBoxCloser boxes_;
+    std::vector<Pump> pumps;
+    std::function<void(int pump)> onPump;
+};
+
+TEST_F(MainFormJob, WholeJobShowsEachStepAtItsPumpAndStoresEveryPhoto) {
+    Serve(kFivePhotos);
+
+    ClickDownload();
+
+    const std::vector<Pump> expected = {
+        {kAlbumInfo, 0, 100, "Скачать", true},
+        {"Получение информации: страница 1 из 3 ...", 0, 3, "Отменить", true},
+        {"Получение информации: страница 2 из 3 ...", 1, 3, "Отменить", true},
+        {"Получение информации: страница 3 из 3 ...", 2, 3, "Отменить", true},
+        {"Скачивание: изображение 1 из 5 ...", 0, 5, "Отменить", true},
+        {"Скачивание: изображение 2 из 5 ...", 1, 5, "Отменить", true},
+        {"Скачивание: изображение 3 из 5 ...", 2, 5, "Отменить", true},
+        {"Скачивание: изображение 4 из 5 ...", 3, 5, "Отменить", true},
+        {"Скачивание: изображение 5 из 5 ...", 4, 5, "Отменить", true},
+        {kReady, 5, 5, "Отменить", true},
+    };
+    EXPECT_EQ(pumps, expected);
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
+    EXPECT_EQ(MainForm->mFolderEdit->Text(), Folder() + "/");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Горы.jpg", "Лес.jpg", "Море.jpg", "Поле.jpg",
+                                                 "Река.jpg"}));
+    QFile sea(QString::fromStdString(Folder() + "/Море.jpg"));
+    ASSERT_TRUE(sea.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sea.readAll().toStdString(), Album::PhotoBody(0));
+    EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+struct CancelCase {
+    const char* name;
+    int atPump;                // pump at which the clicks wait in the queue
+    int clicks;                // clicks on the button at that pump
+    bool clickAgainAtNextPump; // one more click at the following pump
+    int photosRequested;       // photo requests the job made
+    const char* finalStatus;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CancelDuringJob : public MainFormJob, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelDuringJob, StopsAfterTheStepUnderWayAndTheNextClickStartsAFullJob) {
+    const CancelCase& c = GetParam();
+    Serve(kFivePhotos);
+    onPump = [&](int pump) {
+        if (pump == c.atPump)
+            for (int i = 0; i < c.clicks; ++i)
+                uitest::PostClick(MainForm->DlButton);
+        if (pump == c.atPump + 1 && c.clickAgainAtNextPump)
+            uitest::PostClick(MainForm->DlButton);
+    };
+
+    ClickDownload();
+
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), c.finalStatus);
+    EXPECT_EQ(PhotoRequests(), c.photosRequested);
+    EXPECT_EQ(static_cast<int>(Files().size()), c.photosRequested);
+    EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
+    EXPECT_TRUE(MainForm->CancelRequested());
+
+    onPump = nullptr;
+    ClickDownload();
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(PhotoRequests(), c.photosRequested + 5);
+    EXPECT_EQ(Files().size(), 5u);
+    EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Job, CancelDuringJob,
+    testing::Values(
+        // Pump 6 is photo 2's: that photo is still stored.
+        CancelCase{"OnceDuringPhoto2", 6, 1, false, 2, "Отменено! Скачано 2 изображений"},
+        CancelCase{"SeveralTimesDuringPhoto2", 6, 3, true, 2, "Отменено! Скачано 2 изображений"},
+        // Pump 3 is page 2's: the scan ends after it and no photo is tried.
+        CancelCase{"DuringScan", 3, 1, false, 0, "Отменено! Скачано 0 изображений"},
+        CancelCase{"SeveralTimesDuringScan", 3, 2, true, 0, "Отменено! Скачано 0 изображений"}),
+    [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormJob, CancelDuringScanFetchesNoFurtherPage) {
+    Serve(kFivePhotos);
+    onPump = [&](int pump) {
+        if (pump == 3)
+            uitest::PostClick(MainForm->DlButton);
+    };
+    ClickDownload();
+    EXPECT_EQ(Requests("/users/ivan/7/?page=2"), 1);
+    EXPECT_EQ(Requests("/users/ivan/7/?page=3"), 0);
+}
+
+TEST_F(MainFormJob, AlbumWithoutPhotoCountEndsEarlyAndLeavesTheWindowReady) {
+    server_.Add("/users/ivan/7/", LoopbackServer::Reply::Ok("<html>no album here</html>"));
+
+    ClickDownload();
+
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kAlbumInfo);
+    EXPECT_EQ(MainForm->FullProgressBar->Position(), 0);
+    EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
+    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_EQ(PhotoRequests(), 0);
+
+    Serve(kFivePhotos);
+    ClickDownload();
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(Files().size(), 5u);
+}
+
+struct FailureCase {
+    const char* name;
+    std::string failingTarget;
+    const char* statusLeft;
+    int positionLeft;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailureDuringJob : public MainFormJob, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureDuringJob, IsShownInABoxCaptionedWithTheTitleAndTheButtonStartsANewJob) {
+    const FailureCase& c = GetParam();
+    Serve(kFivePhotos);
+    server_.Add(c.failingTarget, LoopbackServer::Reply::Status(404, "Not Found", "gone"));
+
+    ClickDownload();
+
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].title, "Albumgrab");
+    EXPECT_NE(boxes_.boxes[0].text.find("404"), std::string::npos) << boxes_.boxes[0].text;
+    EXPECT_EQ(boxes_.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), c.statusLeft);
+    EXPECT_EQ(MainForm->FullProgressBar->Position(), c.positionLeft);
+    EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
+    EXPECT_EQ(PhotoRequests(), 0);
+
+    Serve(kFivePhotos);
+    ClickDownload();
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(Files().size(), 5u);
+    EXPECT_EQ(boxes_.boxes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Job, FailureDuringJob,
+    testing::Values(FailureCase{"AlbumPage", "/users/ivan/7/", kAlbumInfo, 0},
+                    FailureCase{"SecondPage", "/users/ivan/7/?page=2",
+                                "Получение информации: страница 2 из 3 ...", 1}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormJob, ClickQueuedBeforeTheStartRunsANestedJobAtTheStartPump) {
+    Serve(kFivePhotos);
+    uitest::PostClick(MainForm->DlButton);
+
+    ClickDownload();
+
+    EXPECT_EQ(Requests("/users/ivan/7/"), 2);
+    EXPECT_EQ(PhotoRequests(), 10);
+    const std::vector<std::string> statuses = PumpStatuses();
+    ASSERT_EQ(statuses.size(), 20u);
+    // The outer job's start pump runs the whole nested job, then the outer job goes on.
+    EXPECT_EQ(statuses[0], kAlbumInfo);
+    EXPECT_EQ(statuses[1], kAlbumInfo);
+    EXPECT_EQ(statuses[10], kReady);
+    EXPECT_EQ(statuses[11], "Получение информации: страница 1 из 3 ...");
+    EXPECT_EQ(statuses[19], kReady);
+    EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
+    EXPECT_EQ(Files().size(), 5u);
+}
+
+TEST_F(MainFormJob, AboutDuringAJobHoldsTheJobUntilTheBoxIsClosed) {
+    Serve(kFivePhotos);
+    int requestsWhenShown = -1;
+    int requestsWhenClosing = -1;
+    std::string statusWhenShown;
+    onPump = [&](int pump) {
+        if (pump == 5) // photo 1
+            uitest::PostClick(MainForm->AboutButton);
+    };
+    uitest::WhenTrue shown([] { return AboutBox->isVisible() && AboutBox->Modal(); },
+                           [&] {
+                               requestsWhenShown = static_cast<int>(server_.Targets().size());
+                               statusWhenShown = MainForm->StatusLabel->Caption();
+                               // The main window takes no input meanwhile: this is no Cancel.
+                               QTest::mouseClick(MainForm->windowHandle(), Qt::LeftButton, {},
+                                                 MainForm->DlButton->geometry().center());
+                               QCoreApplication::processEvents();
+                               requestsWhenClosing = static_cast<int>(server_.Targets().size());
+                               AboutBox->Button1->Click();
+                           });
+
+    ClickDownload();
+
+    ASSERT_TRUE(shown.Fired());
+    EXPECT_EQ(statusWhenShown, "Скачивание: изображение 1 из 5 ...");
+    EXPECT_EQ(requestsWhenClosing, requestsWhenShown);
+    EXPECT_EQ(PhotoRequests(), 5);
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(pumps.size(), 10u);
+    EXPECT_FALSE(AboutBox->isVisible());
+}
+
+enum class ExitWay { ExitButton, CloseBox };
+
+void PrintTo(ExitWay way, std::ostream* os) {
+    *os << (way == ExitWay::ExitButton ? "ExitButton" : "CloseBox");
+}
+
+class ExitDuringJob : public MainFormJob, public testing::WithParamInterface<ExitWay> {};
+
+TEST_P(ExitDuringJob, WindowStaysAndReactsUntilTheJobEndsThenTheLoopEnds) {
+    Serve(kFivePhotos);
+    onPump = [&](int pump) {
+        if (pump != 6)
+            return;
+        if (GetParam() == ExitWay::ExitButton)
+            uitest::PostClick(MainForm->ExitButton);
+        else
+            QMetaObject::invokeMethod(MainForm, &QWidget::close, Qt::QueuedConnection);
+    };
+    bool watchdog = false;
+    QTimer::singleShot(0, MainForm, [&] { MainForm->DlButton->Click(); });
+    QTimer::singleShot(60000, MainForm, [&] {
+        watchdog = true;
+        app_.Terminate();
+    });
+
+    app_.Run();
+
+    EXPECT_FALSE(watchdog);
+    EXPECT_TRUE(app_.Terminated());
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(PhotoRequests(), 5);
+    ASSERT_EQ(pumps.size(), 10u);
+    for (const Pump& pump : pumps)
+        EXPECT_TRUE(pump.visible) << pump.status;
+    EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
+}
+
+TEST_P(ExitDuringJob, CancelAfterExitEndsTheJobAndTheProgram) {
+    Serve(kFivePhotos);
+    onPump = [&](int pump) {
+        if (pump == 6) {
+            if (GetParam() == ExitWay::ExitButton)
+                uitest::PostClick(MainForm->ExitButton);
+            else
+                QMetaObject::invokeMethod(MainForm, &QWidget::close, Qt::QueuedConnection);
+        }
+        if (pump == 7)
+            uitest::PostClick(MainForm->DlButton);
+    };
+    QTimer::singleShot(0, MainForm, [&] { MainForm->DlButton->Click(); });
+    QTimer::singleShot(60000, MainForm, [&] { app_.Terminate(); });
+
+    app_.Run();
+
+    EXPECT_TRUE(app_.Terminated());
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Отменено! Скачано 3 изображений");
+    EXPECT_EQ(PhotoRequests(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Job, ExitDuringJob,
+                         testing::Values(ExitWay::ExitButton, ExitWay::CloseBox),
+                         [](const testing::TestParamInfo<ExitWay>& info) {
+                             return std::string(info.param == ExitWay::ExitButton ? "ExitButton"
+                                                                                  : "CloseBox");
+                         });
+
+} // namespace
