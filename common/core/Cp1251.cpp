@@ -7,7 +7,9 @@
 namespace ag {
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
-    QStringDecoder decoder("windows-1251");
+    // Building a decoder costs more than decoding a title, and names are made by the thousand.
+    thread_local QStringDecoder decoder("windows-1251");
+    decoder.resetState();
     const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     return text.toStdString();
 }
