@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ag {
@@ -26,7 +27,15 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& pat
 } // namespace
 
 FileSink::FileSink(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A file that is there is replaced by a new one with its permissions rather than truncated:
+    // emptying a file that holds data makes ext4 flush it to disk on close, which costs
+    // milliseconds for every page of an album. O_EXCL keeps a link planted in between from
+    // being followed.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    else
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0)
         throw EFCreateError(path);
 }

@@ -111,6 +111,12 @@ TEST_F(Files, TempPageFileIsPrivateAndRemoved) {
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0077, 0u);
+        {
+            ag::FileSink sink(path);
+            sink.Write("page", 4);
+        }
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0077, 0u) << "a fetch into the page file made it readable to others";
         ag::TempPageFile other;
         EXPECT_NE(other.Path(), path);
     }
