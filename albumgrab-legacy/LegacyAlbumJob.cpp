@@ -1,9 +1,12 @@
 #include "LegacyAlbumJob.h"
 
+#include "BoundedSink.h"
 #include "Convert.h"
 #include "FileNameRules.h"
+#include "FileSink.h"
 #include "JobProtocol.h"
 #include "JobTexts.h"
+#include "PageLimit.h"
 #include "PageLines.h"
 #include "PageScan.h"
 #include "StagedFile.h"
@@ -24,6 +27,15 @@ constexpr const char* kNoImageLines =
     "На странице альбома не найдено ни одной фотографии: это не страница альбома или сайт "
     "изменился";
 
+/// Fetches a page into the page file, ending the job with a clear message when the page is
+/// larger than ag::kMaxPageBytes, so that no page is ever held whole in memory beyond that.
+void FetchPageFile(BodyFileHttp& getter, const std::string& address, const std::string& path) {
+    ag::FileSink file(path);
+    ag::BoundedSink bounded(file, ag::kMaxPageBytes,
+                            ag::texts::PageTooLarge(address, ag::kMaxPageBytes));
+    getter.Get(address, bounded);
+}
+
 } // namespace
 
 LegacyAlbumJob::LegacyAlbumJob(ag::JobWindow& window, BodyFileHttp& getter, std::string siteBase)
@@ -43,7 +55,7 @@ ag::JobResult LegacyAlbumJob::Run() {
 
     ag::TempPageFile pageFile;
     getter_.Body = pageFile.Path();
-    getter_.Get(albumAddress);
+    FetchPageFile(getter_, albumAddress, pageFile.Path());
     pageLines = ReadPageLines(pageFile.Path());
 
     const std::optional<std::string> countText = PhotoCountText(pageLines);
@@ -60,7 +72,7 @@ ag::JobResult LegacyAlbumJob::Run() {
     for (int page = 1; page <= pageCount && !window_.CancelRequested(); ++page) {
         window_.SetStatus(ag::texts::PageStatus(page, pageCount));
         window_.ProcessMessages();
-        getter_.Get(albumAddress + "&pager=" + ag::IntToStr(page));
+        FetchPageFile(getter_, albumAddress + "&pager=" + ag::IntToStr(page), pageFile.Path());
         pageLines = ReadPageLines(pageFile.Path());
         for (const std::string& line : pageLines.Items()) {
             const std::string_view trimmed = TrimLine(line);

@@ -21,9 +21,10 @@ public:
     /// count, no photo link: nothing downloaded, status and progress left as they were). A
     /// failure that ends it goes on as an exception: EJobInputError for an empty folder text,
     /// EFCreateError when the page file cannot be made, the fetch's own failure when a page
-    /// cannot be fetched, EConvertError when the declared count is no number. A photo that
-    /// fails is skipped silently and leaves no file. In every case the Download button is
-    /// idle again and the job's page file is gone when Run returns or throws.
+    /// cannot be fetched, ETooLargeError when a page is larger than ag::kMaxPageBytes,
+    /// EConvertError when the declared count is no number. A photo that fails is skipped silently
+    /// and leaves no file. In every case the Download button is idle again and the job's page file
+    /// is gone when Run returns or throws.
     ag::JobResult Run();
 
 private:

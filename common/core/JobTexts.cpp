@@ -17,4 +17,9 @@ std::string FinalStatus(bool cancelled, int downloaded) {
            IntToStr(downloaded) + " изображений";
 }
 
+std::string PageTooLarge(const std::string& address, std::uint64_t limitBytes) {
+    return "Страница слишком большая (больше " +
+           IntToStr(static_cast<std::int64_t>(limitBytes / (1024 * 1024))) + " МБ): " + address;
+}
+
 } // namespace ag::texts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ag {
@@ -17,6 +18,9 @@ std::string PageStatus(int page, int count);
 std::string PhotoStatus(int n, int count);
 /// "Готово. Скачано <n> изображений" or, when cancelled, "Отменено! Скачано <n> изображений".
 std::string FinalStatus(bool cancelled, int downloaded);
+/// "Страница слишком большая (больше <limit in MiB> МБ): <address>": the failure that ends a
+/// job whose page at `address` is larger than `limitBytes`.
+std::string PageTooLarge(const std::string& address, std::uint64_t limitBytes);
 } // namespace texts
 
 } // namespace ag

@@ -56,6 +56,29 @@ bool ParseRequest(const std::string& raw, LoopbackServer::Request& request) {
     return true;
 }
 
+/// Sends `bytes` bytes of header lines "X-Padding: aaa...", each of about 1000 bytes, in
+/// pieces of about 64 KiB.
+bool SendHeaderPadding(int fd, std::uint64_t bytes) {
+    const std::string name = "X-Padding: ";
+    std::string line = name + std::string(1000 - name.size() - 2, 'a') + "\r\n";
+    std::string piece;
+    while (bytes > 0) {
+        if (bytes < line.size()) {
+            // The last line is shorter; it keeps at least its name and its end.
+            const std::size_t size = std::max<std::size_t>(bytes, name.size() + 2);
+            line = name + std::string(size - name.size() - 2, 'a') + "\r\n";
+        }
+        piece += line;
+        bytes -= std::min<std::uint64_t>(bytes, line.size());
+        if (piece.size() >= 64 * 1024 || bytes == 0) {
+            if (!SendAll(fd, piece.data(), piece.size()))
+                return false;
+            piece.clear();
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string LoopbackServer::Request::Header(const std::string& name) const {
@@ -246,6 +269,11 @@ bool LoopbackServer::SendReply(int fd, const Request& request, const Reply& repl
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
+    if (reply.headerPadding > 0) {
+        if (!SendAll(fd, head.data(), head.size()) || !SendHeaderPadding(fd, reply.headerPadding))
+            return false;
+        head.clear();
+    }
     if (framing == Framing::ContentLength)
         head += "Content-Length: " + std::to_string(size) + "\r\n";
     else if (framing == Framing::Chunked)

@@ -49,6 +49,10 @@ public:
         /// Sleep this long after reading the request, before any byte of the answer (a server
         /// that accepts and then says nothing).
         std::chrono::milliseconds headStall{0};
+        /// This many bytes of extra header lines ("X-Padding: ..." lines of about 1000 bytes
+        /// each), streamed after `headers` and before the framing lines: an enormous header
+        /// that the server never holds whole.
+        std::uint64_t headerPadding = 0;
 
         static Reply Ok(std::string body, Framing framing = Framing::ContentLength);
         static Reply Status(int status, std::string reason, std::string body = {});

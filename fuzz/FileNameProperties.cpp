@@ -1,0 +1,38 @@
+#include "FileNameProperties.h"
+
+#include "FileNameRules.h"
+#include "FuzzCheck.h"
+
+#include <QByteArrayView>
+#include <QStringDecoder>
+
+#include <string_view>
+
+namespace agfuzz {
+
+namespace {
+
+bool IsValidUtf8(const std::string& text) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return !decoder.hasError();
+}
+
+} // namespace
+
+void RequireSoundFileName(const std::string& name) {
+    Require(!name.empty(), "a file name is never empty");
+    Require(name.front() != '.', "a file name is never hidden", name);
+    Require(IsValidUtf8(name), "a file name is valid UTF-8", name);
+    Require(name.size() + ag::kPhotoExtension.size() + ag::kStagingSuffixBytes <=
+                ag::kMaxFileNameBytes,
+            "a file name, its extension and the staging suffix fit the name limit", name);
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        Require(byte >= 0x20 && byte != 0x7F, "a file name holds no control character", name);
+        Require(std::string_view("\\/:*?\"<>|").find(c) == std::string_view::npos,
+                "a file name holds no path separator or other forbidden character", name);
+    }
+}
+
+} // namespace agfuzz

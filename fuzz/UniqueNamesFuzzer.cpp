@@ -1,0 +1,73 @@
+// Fuzz target: the path from a photo title to its unique file name.
+//
+// The input is a list of titles as a page gives them (Windows-1251 bytes), one a line; the
+// whole input is also taken as one title (line feeds and all). Properties:
+// - every name is sound (RequireSoundFileName): never empty, never hidden, valid UTF-8,
+//   within the name limit, no path separator, no control character;
+// - the names of one album are unique with letter case ignored, as the job's list compares;
+// - a title whose bare name is not taken yet keeps that name;
+// - the same titles in the same order give the same names, in a second list as in the first.
+
+#include "FileNameProperties.h"
+#include "FuzzCheck.h"
+#include "PatternMatcher.h"
+#include "StringList.h"
+#include "UniqueNames.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+using agfuzz::Require;
+
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool prepared = [] {
+        albumgrab::PrepareMatcher();
+        return true;
+    }();
+    (void)prepared;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+    const std::string whole = albumgrab::TitleToFileName(input);
+    agfuzz::RequireSoundFileName(whole);
+    Require(albumgrab::TitleToFileName(input) == whole, "the same title gives the same name",
+            input);
+
+    albumgrab::UniqueNames first;
+    albumgrab::UniqueNames second;
+    std::unordered_set<std::string> keys;
+    for (const std::string_view title : Lines(input)) {
+        const std::string bare = albumgrab::TitleToFileName(title);
+        const bool free = first.Names().IndexOf(bare) < 0;
+        const std::string name = first.AddTitle(title);
+        agfuzz::RequireSoundFileName(name);
+        if (free)
+            Require(name == bare, "a name not taken yet is kept as it stands", title);
+        Require(keys.insert(ag::StringList::CaselessKey(name)).second,
+                "names are unique with letter case ignored", name);
+        Require(second.AddTitle(title) == name, "the same titles give the same names", title);
+    }
+    Require(first.Names().Items() == second.Names().Items(),
+            "the same titles give the same list of names");
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "FaultScene.h"
+#include "LoopbackServer.h"
+
+#include <string>
+
+namespace faults {
+
+/// The album's address as the user types it into `program`'s window, on the server at `base`
+/// (which is also the site base of the job).
+std::string AlbumAddress(Program program, const std::string& base);
+
+/// The target (path and query) at which photo `index` (from 0) is served in `program`'s
+/// layout.
+std::string PhotoTarget(Program program, int index);
+
+/// Puts every answer of `scene` on the server, in `program`'s page layout: the album's first
+/// page and its page 1 (one page that lists every photo, in Windows-1251), each photo, and the
+/// scene's further routes.
+void ServeScene(agtest::LoopbackServer& server, Program program, const Scene& scene);
+
+} // namespace faults

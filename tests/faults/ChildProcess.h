@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace faults {
+
+/// How a child process ended.
+struct ChildRun {
+    bool started = false;
+    int exitCode = -1;       ///< -1 when it did not exit normally (a signal)
+    std::string output;      ///< its standard output
+    long peakResidentKb = 0; ///< its peak resident set (ru_maxrss), in KiB
+};
+
+/// Runs `program` with `arguments` (and this process's environment), waits for it, and gives
+/// its standard output and peak memory.
+ChildRun RunChild(const std::string& program, const std::vector<std::string>& arguments);
+
+} // namespace faults

@@ -1,0 +1,236 @@
+#include "FaultTable.h"
+
+#include "JobTexts.h"
+#include "PageLimit.h"
+
+#include <string>
+#include <utility>
+
+namespace faults {
+
+namespace {
+
+using Reply = agtest::LoopbackServer::Reply;
+
+/// The photo that the photo faults hit: photo 2, which has an old file in the destination.
+constexpr int kFaulty = 1;
+
+/// The legacy program's message for a first page that declares no photo count.
+const std::string kLegacyNoCount = "На странице альбома не найдено число фотографий";
+
+Reply Dropped(const std::string& body) {
+    Reply reply = Reply::Ok(body);
+    reply.dropAfter = body.size() / 2;
+    return reply;
+}
+
+Reply StalledAfterHeader(const std::string& body) {
+    Reply reply = Reply::Ok(body);
+    reply.stall = kServerStall;
+    return reply;
+}
+
+Reply Silent() {
+    Reply reply = Reply::Ok("never sent");
+    reply.headStall = kServerStall;
+    return reply;
+}
+
+Reply EnormousHeader(const std::string& body) {
+    Reply reply = Reply::Ok(body);
+    reply.headerPadding = 8 * 1024 * 1024;
+    return reply;
+}
+
+Reply EnormousBody() {
+    Reply reply;
+    reply.syntheticSize = ag::kMaxPageBytes + 32 * 1024 * 1024;
+    return reply;
+}
+
+/// "/loop/a" and "/loop/b" redirect to each other for ever.
+void AddRedirectLoop(Scene& scene) {
+    scene.extraRoutes["/loop/a"] = Reply::Redirect(302, "/loop/b");
+    scene.extraRoutes["/loop/b"] = Reply::Redirect(302, "/loop/a");
+}
+
+FaultCase PhotoFault(std::string name,
+                     std::function<Reply(const Scene&, const SceneContext&)> reply,
+                     Outcome albumgrab, Outcome legacy) {
+    return FaultCase{std::move(name),
+                     [reply](Scene& scene, const SceneContext& context) {
+                         scene.photoReplies[kFaulty] = reply(scene, context);
+                     },
+                     std::move(albumgrab), std::move(legacy)};
+}
+
+FaultCase PageFault(std::string name, std::function<Reply(const SceneContext&)> reply,
+                    Outcome albumgrab, Outcome legacy) {
+    return FaultCase{std::move(name),
+                     [reply](Scene& scene, const SceneContext& context) {
+                         scene.firstPageReply = reply(context);
+                     },
+                     std::move(albumgrab), std::move(legacy)};
+}
+
+const std::string& FaultyBody(const Scene& scene) {
+    return scene.photos[kFaulty].body;
+}
+
+/// 100,000 photos on one page. In albumgrab every title is the same, so the unique names
+/// are numbered; in the legacy program, which stores each photo under its title as it
+/// stands, each title is its own. The job is stopped at the third photo.
+void HundredThousandLinks(Scene& scene, const SceneContext& context) {
+    scene.photos.clear();
+    for (int k = 0; k < 100000; ++k) {
+        Photo photo;
+        if (context.program == Program::Albumgrab) {
+            photo.title = "Фото";
+            photo.fileName = (k == 0 ? "Фото" : "Фото" + std::to_string(k)) + ".jpg";
+        } else {
+            photo.title = "Фото " + std::to_string(k + 1);
+            photo.fileName = photo.title + ".jpg";
+        }
+        photo.body = PhotoBody(k, 32);
+        scene.photos.push_back(std::move(photo));
+    }
+    scene.cancelAtPhoto = 3;
+}
+
+/// Titles with every character that a file name may not hold, path climbs, a dot name, an
+/// empty title and 300 Cyrillic letters; each must give a file right in the destination.
+void AwkwardTitles(Scene& scene, const SceneContext&) {
+    std::string cyrillic;
+    for (int i = 0; i < 300; ++i)
+        cyrillic += "Ж";
+    // The name limit (255 bytes with ".jpg", the staging suffix and room for a counter)
+    // leaves 233 bytes: 116 two-byte letters.
+    std::string cut;
+    for (int i = 0; i < 116; ++i)
+        cut += "Ж";
+    const std::vector<std::pair<std::string, std::string>> titles = {
+        {"a\\b/c:d*e?f\"g<h>i|j\x01k\x1Fl\x7Fm\tn", "a_b_c_d_e_f_g_h_i_j_k_l_m_n"},
+        {"../../sibling/escape", "___.._sibling_escape"},
+        {"..", "__"},
+        {".hidden", "_hidden"},
+        {"", "untitled"},
+        {cyrillic, cut},
+    };
+    scene.photos.clear();
+    for (std::size_t k = 0; k < titles.size(); ++k)
+        scene.photos.push_back(Photo{titles[k].first, titles[k].second + ".jpg",
+                                     PhotoBody(static_cast<int>(k), 5000)});
+}
+
+} // namespace
+
+std::vector<FaultCase> FaultTable() {
+    const std::string tooLarge =
+        ag::texts::PageTooLarge("", ag::kMaxPageBytes); // the message without its address
+    return {
+        // A photo fails: albumgrab skips it and goes on; the legacy program ends the job on a
+        // failure below HTTP and treats an error status as a failed photo.
+        PhotoFault(
+            "PhotoConnectionDropped",
+            [](const Scene& s, const SceneContext&) { return Dropped(FaultyBody(s)); },
+            Done(2, {0, 2}), Fails("Transferred a partial file", {0})),
+        PhotoFault(
+            "PhotoStalledPastTheLimit",
+            [](const Scene& s, const SceneContext&) { return StalledAfterHeader(FaultyBody(s)); },
+            Done(2, {0, 2}), Fails("no data received for 1 s", {0})),
+        PhotoFault(
+            "PhotoAnswered500",
+            [](const Scene&, const SceneContext&) {
+                return Reply::Status(500, "Internal Server Error", "<html>oops</html>");
+            },
+            Done(2, {0, 2}), Done(2, {0, 2})),
+        PhotoFault(
+            "PhotoAnswered404",
+            [](const Scene&, const SceneContext&) {
+                return Reply::Status(404, "Not Found", "<html>no such photo</html>");
+            },
+            Done(2, {0, 2}), Done(2, {0, 2})),
+        FaultCase{"PhotoRedirectLoop",
+                  [](Scene& s, const SceneContext&) {
+                      AddRedirectLoop(s);
+                      s.photoReplies[kFaulty] = Reply::Redirect(302, "/loop/a");
+                  },
+                  Done(2, {0, 2}), Fails("more than 10 redirects", {0})},
+        PhotoFault(
+            "PhotoRedirectToFile",
+            [](const Scene&, const SceneContext& c) {
+                return Reply::Redirect(302, "file://" + c.secretFile);
+            },
+            Done(2, {0, 2}), Fails("Unsupported protocol", {0})),
+        PhotoFault(
+            "PhotoRedirectToFtp",
+            [](const Scene&, const SceneContext&) {
+                return Reply::Redirect(302, "ftp://127.0.0.1/photo.jpg");
+            },
+            Done(2, {0, 2}), Fails("Unsupported protocol", {0})),
+        PhotoFault(
+            "PhotoWithAnEnormousHeader",
+            [](const Scene& s, const SceneContext&) { return EnormousHeader(FaultyBody(s)); },
+            Done(2, {0, 2}), Fails("Request for /photos/2.jpg failed", {0})),
+
+        // The album's first page fails: both jobs end with a message and store nothing. The
+        // legacy program reads an error page as an album page, which declares no count.
+        PageFault(
+            "PageAnswered500",
+            [](const SceneContext&) {
+                return Reply::Status(500, "Internal Server Error", "<html>oops</html>");
+            },
+            Fails("500 Internal Server Error"), Fails(kLegacyNoCount)),
+        PageFault(
+            "PageAnswered404",
+            [](const SceneContext&) {
+                return Reply::Status(404, "Not Found", "<html>no such album</html>");
+            },
+            Fails("404 Not Found"), Fails(kLegacyNoCount)),
+        PageFault(
+            "PageStalledPastTheLimit", [](const SceneContext&) { return Silent(); },
+            Fails("no data received for 1000 milliseconds"), Fails("no data received for 1 s")),
+        PageFault(
+            "PageConnectionDropped",
+            [](const SceneContext&) { return Dropped(std::string(100000, 'x')); },
+            Fails("Socket Error"), Fails("Transferred a partial file")),
+        FaultCase{"PageRedirectLoop",
+                  [](Scene& s, const SceneContext&) {
+                      AddRedirectLoop(s);
+                      s.firstPageReply = Reply::Redirect(302, "/loop/a");
+                  },
+                  Fails("302 Found"), Fails("more than 10 redirects")},
+        PageFault(
+            "PageRedirectToFile",
+            [](const SceneContext& c) { return Reply::Redirect(302, "file://" + c.secretFile); },
+            Fails("Socket Error"), Fails("Unsupported protocol")),
+        PageFault(
+            "PageRedirectToFtp",
+            [](const SceneContext&) { return Reply::Redirect(302, "ftp://127.0.0.1/album"); },
+            Fails("Socket Error"), Fails("Unsupported protocol")),
+        PageFault(
+            "PageWithAnEnormousHeader",
+            [](const SceneContext&) { return EnormousHeader("<html></html>"); },
+            Fails("Socket Error"), Fails("/album.php?id=77 failed")),
+        PageFault(
+            "EnormousPage", [](const SceneContext&) { return EnormousBody(); }, Fails(tooLarge),
+            Fails(tooLarge)),
+
+        // Pages and titles that are valid but extreme.
+        FaultCase{"PageOf100000PictureLinks", HundredThousandLinks, Cancelled(3, {0, 1, 2}),
+                  Cancelled(3, {0, 1, 2})},
+        FaultCase{"TitlesWithForbiddenCharactersAnd300CyrillicLetters", AwkwardTitles,
+                  Done(6, {0, 1, 2, 3, 4, 5}), Done(6, {0, 1, 2, 3, 4, 5})},
+
+        // The destination is a file: albumgrab fails each photo alone, the legacy program
+        // ends at the first; the file stays as it was.
+        FaultCase{"DestinationIsAFile",
+                  [](Scene& s, const SceneContext&) {
+                      s.existing.clear();
+                      s.destinationFileContent = "a file where the folder should be\n";
+                  },
+                  Done(0, {}), Fails("Cannot create file")},
+    };
+}
+
+} // namespace faults

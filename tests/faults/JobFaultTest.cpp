@@ -1,0 +1,139 @@
+// The fault table, run end to end against a loopback server for both programs. Each job runs
+// in this process with short time limits. For every fault and program:
+// - the job ends, or goes on, as the program says: its result and final status, or the
+//   message of the failure that ended it; the Download button is idle again;
+// - every photo stored holds exactly the bytes served, and no other file appears in the
+//   destination: no partial file, no staging file;
+// - a file that was in the destination before is unchanged unless a complete photo of that
+//   name replaced it;
+// - nothing outside the destination is written or left behind: not beside it, not above it,
+//   not in the temporary folder (the job's page file is gone); and while the job runs no file
+//   beside or above the destination is even opened (a watch on those folders).
+
+#include "AlbumSites.h"
+#include "FakeWindow.h"
+#include "FaultTable.h"
+#include "FolderWatch.h"
+#include "JobRunner.h"
+#include "JobTexts.h"
+#include "LoopbackServer.h"
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace faults {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// The destination's entries that the outcome allows: the files that were there, and the
+/// stored photos with the bytes served (a stored photo replaces an old file of its name).
+std::map<std::string, std::string> ExpectedDestination(const Scene& scene, const Outcome& outcome) {
+    std::map<std::string, std::string> expected = scene.existing;
+    for (const int k : outcome.stored)
+        expected[scene.photos[static_cast<std::size_t>(k)].fileName] =
+            scene.photos[static_cast<std::size_t>(k)].body;
+    return expected;
+}
+
+/// Names of the entries that differ between the two listings, for a readable failure.
+std::string Differences(const std::map<std::string, std::string>& actual,
+                        const std::map<std::string, std::string>& expected) {
+    std::string text;
+    for (const auto& [name, content] : actual) {
+        const auto other = expected.find(name);
+        if (other == expected.end())
+            text += "  unexpected: " + name + " (" + std::to_string(content.size()) + " bytes)\n";
+        else if (other->second != content)
+            text += "  changed: " + name + " (" + std::to_string(content.size()) + " bytes, " +
+                    std::to_string(other->second.size()) + " expected)\n";
+    }
+    for (const auto& [name, content] : expected)
+        if (!actual.count(name))
+            text += "  missing: " + name + "\n";
+    return text;
+}
+
+bool IsFinalStatus(const std::string& status) {
+    return status.rfind("Готово", 0) == 0 || status.rfind("Отменено", 0) == 0;
+}
+
+class JobFaults : public ::testing::TestWithParam<std::tuple<Program, FaultCase>> {};
+
+TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
+    const auto& [program, fault] = GetParam();
+    const Outcome& expected = fault.For(program);
+
+    Sandbox sandbox;
+    ASSERT_TRUE(sandbox.IsValid());
+    Scene scene = DefaultScene();
+    fault.inject(scene, SceneContext{program, sandbox.SecretFile()});
+    agtest::LoopbackServer server;
+    ServeScene(server, program, scene);
+    sandbox.Prepare(scene);
+    ASSERT_TRUE(sandbox.IsValid());
+    const auto outsideBefore = sandbox.OutsideDestination();
+
+    agtest::FakeWindow window;
+    window.album = AlbumAddress(program, server.Base());
+    window.folder = sandbox.Destination();
+    if (scene.cancelAtPhoto > 0) {
+        const std::string stopAt =
+            ag::texts::PhotoStatus(scene.cancelAtPhoto, static_cast<int>(scene.photos.size()));
+        window.OnPump = [stopAt](int, agtest::FakeWindow& w) {
+            if (w.status == stopAt)
+                w.Click();
+        };
+    }
+
+    FolderWatch watch(sandbox.Surroundings());
+    ASSERT_TRUE(watch.IsValid());
+    const JobRun run = RunJob(program, window, server.Base(), 10s, kStallLimit);
+    const std::vector<std::string> touched = watch.Events();
+
+    EXPECT_EQ(window.caption, ag::texts::kDownload);
+    EXPECT_EQ(window.handler, ag::JobWindow::ButtonHandler::Download);
+    if (expected.end == Outcome::End::Fails) {
+        EXPECT_FALSE(run.result) << "the job ran through";
+        EXPECT_NE(run.failure.find(expected.message), std::string::npos)
+            << "failure: " << run.failure;
+        EXPECT_FALSE(IsFinalStatus(window.status)) << window.status;
+    } else {
+        ASSERT_TRUE(run.result) << "the job failed: " << run.failure;
+        const bool cancelled = expected.end == Outcome::End::Cancelled;
+        EXPECT_EQ(run.result->end,
+                  cancelled ? ag::JobResult::End::Cancelled : ag::JobResult::End::Done);
+        EXPECT_EQ(run.result->downloaded, expected.downloaded);
+        EXPECT_EQ(window.status, ag::texts::FinalStatus(cancelled, expected.downloaded));
+    }
+
+    EXPECT_TRUE(touched.empty()) << "the job touched a file outside the destination: "
+                                 << ::testing::PrintToString(touched);
+    const auto outsideAfter = sandbox.OutsideDestination();
+    EXPECT_TRUE(outsideAfter == outsideBefore) << "outside the destination:\n"
+                                               << Differences(outsideAfter, outsideBefore);
+    if (!scene.destinationFileContent) {
+        const auto destination = sandbox.DestinationEntries();
+        const auto allowed = ExpectedDestination(scene, expected);
+        EXPECT_TRUE(destination == allowed) << "in the destination:\n"
+                                            << Differences(destination, allowed);
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<JobFaults::ParamType>& info) {
+    return std::string(NameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultTable, JobFaults,
+                         ::testing::Combine(::testing::Values(Program::Albumgrab, Program::Legacy),
+                                            ::testing::ValuesIn(FaultTable())),
+                         CaseName);
+
+} // namespace
+} // namespace faults

@@ -1,0 +1,39 @@
+#include "JobRunner.h"
+
+#include "AlbumJob.h"
+#include "BodyFileHttp.h"
+#include "Exceptions.h"
+#include "HttpClient.h"
+#include "LegacyAlbumJob.h"
+#include "PatternMatcher.h"
+
+#include <exception>
+
+namespace faults {
+
+JobRun RunJob(Program program, agtest::FakeWindow& window, const std::string& siteBase,
+              std::chrono::milliseconds connectLimit, std::chrono::milliseconds stallLimit) {
+    JobRun run;
+    try {
+        if (program == Program::Albumgrab) {
+            albumgrab::PrepareMatcher();
+            albumgrab::HttpClient getter;
+            getter.SetTimeLimits(connectLimit, stallLimit);
+            albumgrab::AlbumJob job(window, getter, siteBase);
+            run.result = job.Run();
+        } else {
+            legacy::BodyFileHttp getter([&window] { window.ProcessMessages(); });
+            getter.SetTimeLimits(connectLimit, stallLimit);
+            legacy::LegacyAlbumJob job(window, getter, siteBase);
+            run.result = job.Run();
+        }
+    } catch (const ag::Exception& failure) {
+        run.failure = failure.what();
+    } catch (const std::exception& failure) {
+        // Every failure a job lets go is an ag::Exception, shown to the user as it stands.
+        run.failure = std::string("not an ag::Exception: ") + failure.what();
+    }
+    return run;
+}
+
+} // namespace faults

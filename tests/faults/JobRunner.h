@@ -1,0 +1,25 @@
+#pragma once
+
+#include "FakeWindow.h"
+#include "FaultScene.h"
+#include "JobResult.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace faults {
+
+/// How one job ended: its result when it returned, or the message of the failure it threw.
+struct JobRun {
+    std::optional<ag::JobResult> result;
+    std::string failure;
+};
+
+/// Runs one download job of `program` in this process, against the site at `siteBase`, with
+/// its own HTTP component (given these time limits) and `window` as its window. The legacy
+/// component pumps the window while it waits, as the legacy window's does.
+JobRun RunJob(Program program, agtest::FakeWindow& window, const std::string& siteBase,
+              std::chrono::milliseconds connectLimit, std::chrono::milliseconds stallLimit);
+
+} // namespace faults
