@@ -3,6 +3,7 @@
 #include <pcre2.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -35,6 +36,29 @@ std::string_view UpToZero(std::string_view text) {
     const auto zero = text.find('\0');
     return zero == std::string_view::npos ? text : text.substr(0, zero);
 }
+
+/// Steps that one MatchAll call may take: kBaseSteps plus kStepsPerByte for every byte of the
+/// subject. Well-formed album pages take a small fraction of it; a crafted page that makes a
+/// pattern retry long lines from thousands of starting points would otherwise hold the program
+/// for minutes.
+constexpr std::uint64_t kBaseSteps = 50'000'000;
+constexpr std::uint64_t kStepsPerByte = 100;
+
+/// Counts the pattern items tried (one automatic callout each) against the call's budget; the
+/// search fails once the budget is spent.
+int CountStep(pcre2_callout_block*, void* data) {
+    auto& left = *static_cast<std::uint64_t*>(data);
+    if (left == 0)
+        return PCRE2_ERROR_CALLOUT;
+    --left;
+    return 0;
+}
+
+/// Owns a match context for the length of one call.
+struct MatchContextHolder {
+    pcre2_match_context* context = nullptr;
+    ~MatchContextHolder() { pcre2_match_context_free(context); }
+};
 
 /// Owns a compiled pattern for the length of one call.
 struct CodeHolder {
@@ -81,12 +105,20 @@ std::unique_ptr<ag::StringList> MatchAll(std::string_view pattern, std::string_v
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     CodeHolder compiled;
-    compiled.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0,
-                                  &errorCode, &errorOffset, state.compileContext);
+    compiled.code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                      PCRE2_AUTO_CALLOUT, &errorCode, &errorOffset, state.compileContext);
     if (count != nullptr)
         *count = 0;
     if (compiled.code == nullptr || state.matchData == nullptr)
         return nullptr;
+
+    std::uint64_t stepsLeft = kBaseSteps + kStepsPerByte * subject.size();
+    MatchContextHolder matchContext;
+    matchContext.context = pcre2_match_context_create(nullptr);
+    if (matchContext.context == nullptr)
+        return nullptr;
+    pcre2_set_callout(matchContext.context, &CountStep, &stepsLeft);
 
     auto list = std::make_unique<ag::StringList>();
     const auto length = subject.size();
@@ -97,8 +129,9 @@ std::unique_ptr<ag::StringList> MatchAll(std::string_view pattern, std::string_v
         // a lookbehind cannot see what lies before it.
         const int rc =
             pcre2_match(compiled.code, reinterpret_cast<PCRE2_SPTR>(subject.data() + start),
-                        length - start, 0, 0, state.matchData, nullptr);
-        // rc < 0: no further match or a failed search; rc == 0: the groups did not fit.
+                        length - start, 0, 0, state.matchData, matchContext.context);
+        // rc < 0: no further match, a failed search or the step budget spent; rc == 0: the
+        // groups did not fit.
         if (rc <= 0)
             break;
         const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(state.matchData);

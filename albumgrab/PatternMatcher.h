@@ -19,7 +19,9 @@ void PrepareMatcher();
 /// `count` is given. Each search after the first sees the rest of the subject (from the end
 /// of the previous match) as a subject of its own. A zero byte ends pattern and subject.
 /// Gives no list (nullptr) and a count of 0 when the pattern does not compile or
-/// PrepareMatcher has not run. An empty match ends the scan (it is not taken).
+/// PrepareMatcher has not run. An empty match ends the scan (it is not taken). A call may try
+/// a bounded number of pattern steps (in proportion to the subject's length); a search that
+/// would go beyond them fails, which ends the scan with the matches already taken.
 /// The caller owns the list.
 std::unique_ptr<ag::StringList> MatchAll(std::string_view pattern, std::string_view subject,
                                          int* count = nullptr);

@@ -104,7 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"EmptyMatchKeepsEarlierMatches", "a|", "aab", List{"a", "a"}, 2},
         MatchCase{"GroupsUpTo199Fit", WideAlternative(197), "bc", WideAlternativeEntries(197), 2},
         MatchCase{"Group200EndsScanKeepingEarlierMatches", WideAlternative(198), "bc",
-                  List{"b", "b"}, 1}),
+                  List{"b", "b"}, 1},
+        // A line that every one of its thousands of starting points retries to its end costs
+        // far more steps than the subject's budget: the search fails and the scan ends there.
+        MatchCase{"StepBudgetEndsScanKeepingEarlierMatches", "<x>.*<b>(.*)</b>",
+                  "<x><b>1</b>\n" + Repeat("<x>", 20000) + "<b>y\n<x><b>2</b>",
+                  List{"<x><b>1</b>", "1"}, 1}),
     [](const ::testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
 
 // The matcher state is made once per process, so the cases that need a process without it
