@@ -1,10 +1,9 @@
 #pragma once
 
 #include "BodyFileHttp.h"
-#include "JobWindow.h"
 #include "TButton.h"
+#include "TDownloadForm.h"
 #include "TEdit.h"
-#include "TForm.h"
 #include "TLabel.h"
 #include "TObject.h"
 #include "TProgressBar.h"
@@ -24,29 +23,25 @@ namespace legacy {
 ///
 /// The site's scheme and host are read once, at construction, from the environment
 /// (ag::SiteBaseFromEnvironment over kSiteBase).
-class TMainForm : public ag::TForm, public ag::JobWindow {
+class TMainForm : public ag::TDownloadForm {
     Q_OBJECT
 public:
     /// Builds every control and binds the handlers; nothing else.
     explicit TMainForm(QWidget* owner = nullptr);
     ~TMainForm() override;
 
-    // The controls and the HTTP component; the window owns them for its whole life.
+    // The other controls and the HTTP component (the base holds the job's controls); the
+    // window owns them for its whole life.
     ag::TLabel* Label1 = nullptr;
     ag::TLabel* Label2 = nullptr;
-    ag::TLabel* StatusLabel = nullptr;
-    ag::TEdit* AlbumEdit = nullptr;
-    ag::TButton* DlButton = nullptr;
     ag::TButton* ExitButton = nullptr;
     ag::TButton* AboutButton = nullptr;
-    ag::TProgressBar* FullProgressBar = nullptr;
-    ag::TEdit* mFolderEdit = nullptr;
     /// Pumps the application's messages while a request waits.
     BodyFileHttp Getter;
 
     /// Runs one download job; its failures leave as exceptions (the layer's dispatch shows
     /// them). The Download button is idle again whenever it returns or throws.
-    void DlButtonClick(ag::TObject* Sender);
+    void DlButtonClick(ag::TObject* Sender) override;
     /// Shows the about box modally; returns when it is closed.
     void AboutButtonClick(ag::TObject* Sender);
     /// Closes the window, which ends the application once the running handler has returned.
@@ -55,32 +50,10 @@ public:
     /// Scheme and host of the site that jobs use.
     const std::string& SiteBase() const { return siteBase_; }
 
-    // ag::JobWindow, over the controls; every getter reads the control afresh.
-    std::string AlbumText() const override;
-    std::string FolderText() const override;
-    void SetFolderText(const std::string& text) override;
-    /// Always false: this window has no skip option.
-    bool SkipExisting() const override { return false; }
-    void SetStatus(const std::string& text) override;
-    void SetProgressPosition(int position) override;
-    int ProgressPosition() const override;
-    void SetProgressMax(int max) override;
-    void SetButtonCaption(const std::string& caption) override;
-    void SetButtonHandler(ButtonHandler handler) override;
-    void ProcessMessages() override;
-    /// The stop flag of the running job: false at creation, cleared by each job start, set by
-    /// CancelClick.
-    bool CancelRequested() const override { return cancelRequested_; }
-    void SetCancelRequested(bool value) override { cancelRequested_ = value; }
-
 private:
-    /// Bound to the Download button by the job while it runs: sets the stop flag, nothing else.
-    void CancelClick(ag::TObject* Sender);
-
     void CreateControls();
 
     std::string siteBase_;
-    bool cancelRequested_ = false;
 };
 
 /// The program's main window, set by start-up; nullptr before and after.

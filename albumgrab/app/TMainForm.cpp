@@ -6,9 +6,7 @@
 #include "Program.h"
 #include "SiteBase.h"
 #include "TAboutBox.h"
-#include "TApplication.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -32,7 +30,7 @@ std::string PicturesFolder() {
 } // namespace
 
 TMainForm::TMainForm(QWidget* owner)
-    : ag::TForm(owner), siteBase_(ag::SiteBaseFromEnvironment(kSiteBase)) {
+    : ag::TDownloadForm(owner), siteBase_(ag::SiteBaseFromEnvironment(kSiteBase)) {
     CreateControls();
     PrepareMatcher();
 }
@@ -115,10 +113,6 @@ void TMainForm::DlButtonClick(ag::TObject*) {
     (void)job.Run();
 }
 
-void TMainForm::CancelClick(ag::TObject*) {
-    cancelRequested_ = true;
-}
-
 void TMainForm::AboutButtonClick(ag::TObject*) {
     if (AboutBox)
         (void)AboutBox->ShowModal();
@@ -128,53 +122,8 @@ void TMainForm::ExitButtonClick(ag::TObject*) {
     Close();
 }
 
-std::string TMainForm::AlbumText() const {
-    return AlbumEdit->Text();
-}
-
-std::string TMainForm::FolderText() const {
-    return mFolderEdit->Text();
-}
-
-void TMainForm::SetFolderText(const std::string& text) {
-    mFolderEdit->SetText(text);
-}
-
 bool TMainForm::SkipExisting() const {
     return CheckBox1->Checked();
-}
-
-void TMainForm::SetStatus(const std::string& text) {
-    StatusLabel->SetCaption(text);
-}
-
-void TMainForm::SetProgressPosition(int position) {
-    FullProgressBar->SetPosition(position);
-}
-
-int TMainForm::ProgressPosition() const {
-    return FullProgressBar->Position();
-}
-
-void TMainForm::SetProgressMax(int max) {
-    FullProgressBar->SetMax(max);
-}
-
-void TMainForm::SetButtonCaption(const std::string& caption) {
-    DlButton->SetCaption(caption);
-}
-
-void TMainForm::SetButtonHandler(ButtonHandler handler) {
-    DlButton->OnClick = handler == ButtonHandler::Cancel
-                            ? ag::BindEvent(this, &TMainForm::CancelClick)
-                            : ag::BindEvent(this, &TMainForm::DlButtonClick);
-}
-
-void TMainForm::ProcessMessages() {
-    if (ag::Application)
-        ag::Application->ProcessMessages();
-    else
-        QCoreApplication::processEvents();
 }
 
 } // namespace albumgrab
