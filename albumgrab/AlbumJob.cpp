@@ -1,15 +1,12 @@
 #include "AlbumJob.h"
 
 #include "AlbumPatterns.h"
-#include "BoundedSink.h"
 #include "Convert.h"
 #include "FileNameRules.h"
-#include "FileSink.h"
 #include "FileSystem.h"
 #include "JobProtocol.h"
 #include "JobTexts.h"
 #include "PageFetcher.h"
-#include "PageLimit.h"
 #include "PatternMatcher.h"
 #include "StagedFile.h"
 #include "TempPageFile.h"
@@ -36,16 +33,10 @@ struct AlbumJob::Album {
 
 namespace {
 
-/// Fetches `address` into the page file and reads it back as the page text. The body goes
-/// through a bound on its way to the file, so a page larger than kMaxPageBytes ends the job
-/// (ETooLargeError) before more than that is on disk, and is never read into memory.
+/// Fetches `address` into the page file and reads it back as the page text.
 std::string FetchPageText(HttpClient& getter, const std::string& address,
                           const std::string& pagePath) {
-    ag::FileSink file(pagePath);
-    ag::BoundedSink bounded(file, ag::kMaxPageBytes,
-                            ag::texts::PageTooLarge(address, ag::kMaxPageBytes));
-    FetchInto(getter, address, bounded);
-    file.Close();
+    FetchPage(getter, address, pagePath);
     return ReadWholeFile(pagePath);
 }
 

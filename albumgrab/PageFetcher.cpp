@@ -1,6 +1,9 @@
 #include "PageFetcher.h"
 
+#include "BoundedSink.h"
 #include "FileSink.h"
+#include "JobTexts.h"
+#include "PageLimit.h"
 
 #include <cstdio>
 #include <memory>
@@ -23,14 +26,11 @@ void FetchInto(HttpClient& getter, const std::string& address, ag::ByteSink& sin
 }
 
 void FetchPage(HttpClient& getter, const std::string& address, const std::string& pagePath) {
+    // The file is closed when `file` goes out of scope: on success and on every failure.
     ag::FileSink file(pagePath);
-    try {
-        FetchInto(getter, address, file);
-    } catch (...) {
-        file.Close();
-        throw;
-    }
-    file.Close();
+    ag::BoundedSink bounded(file, ag::kMaxPageBytes,
+                            ag::texts::PageTooLarge(address, ag::kMaxPageBytes));
+    FetchInto(getter, address, bounded);
 }
 
 std::string ReadWholeFile(const std::string& path) {

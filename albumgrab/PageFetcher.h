@@ -15,7 +15,9 @@ namespace albumgrab {
 void FetchInto(HttpClient& getter, const std::string& address, ag::ByteSink& sink);
 
 /// Opens the page file at `pagePath` in create mode (EFCreateError when it cannot be created;
-/// no request is made then), FetchInto it, and closes it in every case.
+/// no request is made then), FetchInto it, and closes it in every case. A page larger than
+/// ag::kMaxPageBytes fails with ag::ETooLargeError as soon as it passes the limit, so no more
+/// than that is ever written or read back.
 void FetchPage(HttpClient& getter, const std::string& address, const std::string& pagePath);
 
 /// The whole file read as text: every CR byte dropped, the first Ctrl-Z byte and a zero
