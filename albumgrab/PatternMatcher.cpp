@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace albumgrab {
 
@@ -13,6 +14,14 @@ namespace {
 
 /// Number of offset pairs in the match data: groups 0 to 199.
 constexpr uint32_t kMatchPairs = 200;
+
+struct CodeFree {
+    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+using CodePtr = std::unique_ptr<pcre2_code, CodeFree>;
+
+/// At most this many compiled patterns are kept.
+constexpr std::size_t kCompiledPatternsKept = 16;
 
 /// The program-wide matcher state. Made once by PrepareMatcher and never released: the
 /// tables and the match data serve every call until the process ends.
@@ -24,6 +33,10 @@ struct MatcherState {
     pcre2_compile_context* compileContext = nullptr;
     /// Shared by every search; null until prepared.
     pcre2_match_data* matchData = nullptr;
+    /// The patterns compiled so far, by their text.
+    std::unordered_map<std::string, CodePtr> compiled;
+    bool (*stopCheck)() = nullptr;
+    std::uint64_t lastSteps = 0;
 };
 
 MatcherState& State() {
@@ -37,20 +50,40 @@ std::string_view UpToZero(std::string_view text) {
     return zero == std::string_view::npos ? text : text.substr(0, zero);
 }
 
-/// Steps that one MatchAll call may take: kBaseSteps plus kStepsPerByte for every byte of the
-/// subject. Well-formed album pages take a small fraction of it; a crafted page that makes a
-/// pattern retry long lines from thousands of starting points would otherwise hold the program
-/// for minutes.
-constexpr std::uint64_t kBaseSteps = 50'000'000;
-constexpr std::uint64_t kStepsPerByte = 100;
+/// Steps between two looks at the stop check: a few microseconds of matching, so that asking
+/// costs nothing measurable and a stop is heard at once.
+constexpr std::uint64_t kStepsPerStopCheck = 4096;
 
-/// Counts the pattern items tried (one automatic callout each) against the call's budget; the
-/// search fails once the budget is spent.
+/// The step count of one MatchAll call, shared by its searches: the budget holds for the
+/// whole call, however many searches its matches take.
+struct StepCounter {
+    std::uint64_t left = kMatchStepBudget;
+    std::uint64_t taken = 0;
+    std::uint64_t untilStopCheck = kStepsPerStopCheck;
+    bool (*stopCheck)() = nullptr;
+    bool stopped = false;
+
+    bool StopRequested() {
+        if (!stopped && stopCheck != nullptr && stopCheck())
+            stopped = true;
+        return stopped;
+    }
+};
+
+/// Counts the pattern items tried (one automatic callout each) against the call's budget and
+/// asks the stop check every kStepsPerStopCheck steps; the search fails once the budget is
+/// spent or a stop is asked for.
 int CountStep(pcre2_callout_block*, void* data) {
-    auto& left = *static_cast<std::uint64_t*>(data);
-    if (left == 0)
+    auto& counter = *static_cast<StepCounter*>(data);
+    if (counter.left == 0)
         return PCRE2_ERROR_CALLOUT;
-    --left;
+    --counter.left;
+    ++counter.taken;
+    if (--counter.untilStopCheck == 0) {
+        counter.untilStopCheck = kStepsPerStopCheck;
+        if (counter.StopRequested())
+            return PCRE2_ERROR_CALLOUT;
+    }
     return 0;
 }
 
@@ -60,13 +93,39 @@ struct MatchContextHolder {
     ~MatchContextHolder() { pcre2_match_context_free(context); }
 };
 
-/// Owns a compiled pattern for the length of one call.
-struct CodeHolder {
-    pcre2_code* code = nullptr;
-    ~CodeHolder() { pcre2_code_free(code); }
-};
+/// The compiled form of a pattern, made on its first use and kept for later calls: the album
+/// scan runs the same four patterns on every page.
+pcre2_code* CompiledPattern(std::string_view pattern) {
+    MatcherState& state = State();
+    const std::string key(pattern);
+    if (const auto found = state.compiled.find(key); found != state.compiled.end())
+        return found->second.get();
+    // Only a handful of patterns are ever used; a caller that makes up patterns (a test, the
+    // fuzzer) must not grow the cache without end.
+    if (state.compiled.size() >= kCompiledPatternsKept)
+        state.compiled.clear();
+
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                               PCRE2_AUTO_CALLOUT, &errorCode, &errorOffset, state.compileContext));
+    if (!code)
+        return nullptr;
+    // Machine code runs the same steps, callouts included, two to three times faster. Where it
+    // cannot be made (no JIT support, no executable memory) the interpreter runs instead.
+    (void)pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+    return state.compiled.emplace(key, std::move(code)).first->second.get();
+}
 
 } // namespace
+
+void SetMatchStopCheck(bool (*check)()) {
+    State().stopCheck = check;
+}
+
+std::uint64_t LastMatchSteps() {
+    return State().lastSteps;
+}
 
 void PrepareMatcher() {
     MatcherState& state = State();
@@ -98,40 +157,44 @@ void PrepareMatcher() {
 
 std::unique_ptr<ag::StringList> MatchAll(std::string_view pattern, std::string_view subject,
                                          int* count) {
-    const MatcherState& state = State();
+    MatcherState& state = State();
     pattern = UpToZero(pattern);
     subject = UpToZero(subject);
-
-    int errorCode = 0;
-    PCRE2_SIZE errorOffset = 0;
-    CodeHolder compiled;
-    compiled.code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                      PCRE2_AUTO_CALLOUT, &errorCode, &errorOffset, state.compileContext);
+    state.lastSteps = 0;
     if (count != nullptr)
         *count = 0;
-    if (compiled.code == nullptr || state.matchData == nullptr)
+    if (state.matchData == nullptr)
+        return nullptr;
+    pcre2_code* const code = CompiledPattern(pattern);
+    if (code == nullptr)
         return nullptr;
 
-    std::uint64_t stepsLeft = kBaseSteps + kStepsPerByte * subject.size();
+    StepCounter steps;
+    steps.stopCheck = state.stopCheck;
     MatchContextHolder matchContext;
     matchContext.context = pcre2_match_context_create(nullptr);
     if (matchContext.context == nullptr)
         return nullptr;
-    pcre2_set_callout(matchContext.context, &CountStep, &stepsLeft);
+    pcre2_set_callout(matchContext.context, &CountStep, &steps);
 
     auto list = std::make_unique<ag::StringList>();
     const auto length = subject.size();
     std::size_t start = 0;
     int matches = 0;
-    for (;;) {
+    while (!steps.StopRequested()) {
         // The rest of the subject is a subject of its own: '^' matches at its first byte and
         // a lookbehind cannot see what lies before it.
-        const int rc =
-            pcre2_match(compiled.code, reinterpret_cast<PCRE2_SPTR>(subject.data() + start),
-                        length - start, 0, 0, state.matchData, matchContext.context);
-        // rc < 0: no further match, a failed search or the step budget spent; rc == 0: the
-        // groups did not fit.
+        const auto rest = reinterpret_cast<PCRE2_SPTR>(subject.data() + start);
+        int rc =
+            pcre2_match(code, rest, length - start, 0, 0, state.matchData, matchContext.context);
+        // Machine code has a stack of its own, smaller than the interpreter's heap limit: the
+        // search runs again in the interpreter, under the same budget, rather than end the scan
+        // early.
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+            rc = pcre2_match(code, rest, length - start, 0, PCRE2_NO_JIT, state.matchData,
+                             matchContext.context);
+        // rc < 0: no further match, a failed search, the step budget spent or a stop asked
+        // for; rc == 0: the groups did not fit.
         if (rc <= 0)
             break;
         const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(state.matchData);
@@ -149,6 +212,7 @@ std::unique_ptr<ag::StringList> MatchAll(std::string_view pattern, std::string_v
         start += offsets[1];
         ++matches;
     }
+    state.lastSteps = steps.taken;
     if (count != nullptr)
         *count = matches;
     return list;

@@ -4,8 +4,7 @@
 
 namespace agbench {
 
-void ServeAlbum(agtest::LoopbackServer& server, int count,
-                const std::function<agtest::LoopbackServer::Reply(int)>& photo) {
+std::string AlbumPage(int count) {
     std::string html = "<html><body>\n<div class=\"photoname\">\n\t" + std::to_string(count) +
                        " фото</div>\n<table>\n";
     for (int k = 1; k <= count; ++k) {
@@ -15,7 +14,12 @@ void ServeAlbum(agtest::LoopbackServer& server, int count,
                 "</b></div></td></tr>\n";
     }
     html += "</table></body></html>\n";
-    const std::string page = ag::Utf8ToCp1251(html);
+    return ag::Utf8ToCp1251(html);
+}
+
+void ServeAlbum(agtest::LoopbackServer& server, int count,
+                const std::function<agtest::LoopbackServer::Reply(int)>& photo) {
+    const std::string page = AlbumPage(count);
     server.Add(kAlbumPath, agtest::LoopbackServer::Reply::Ok(page));
     server.Add(std::string(kAlbumPath) + "?page=1", agtest::LoopbackServer::Reply::Ok(page));
     for (int k = 1; k <= count; ++k)

@@ -12,6 +12,10 @@ namespace agbench {
 /// "/bench/1/p<k>" and the title "Photo <k>".
 inline constexpr const char* kAlbumPath = "/users/bench/1/";
 
+/// The one page of an album of `count` photos in the site's layout and code page, as
+/// ServeAlbum serves it.
+std::string AlbumPage(int count);
+
 /// Serves an album of `count` photos on one page at kAlbumPath (the plain address and "?page=1"),
 /// in the site's layout and code page. Photo k answers with `photo(k)`.
 void ServeAlbum(agtest::LoopbackServer& server, int count,

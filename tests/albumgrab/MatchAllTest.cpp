@@ -1,3 +1,4 @@
+#include "AlbumPatterns.h"
 #include "PatternMatcher.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <stdlib.h>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,6 +114,107 @@ INSTANTIATE_TEST_SUITE_P(
                   "<x><b>1</b>\n" + Repeat("<x>", 20000) + "<b>y\n<x><b>2</b>",
                   List{"<x><b>1</b>", "1"}, 1}),
     [](const ::testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
+
+// --- The step budget and the stop check --------------------------------------------------
+
+/// A line on which every one of `openings` starting points retries the whole line for a
+/// "</b>" that is not there, then a line that matches: one search costs steps in proportion
+/// to the square of `openings`, and finds `title`.
+std::string CostlyThenTitle(int openings, const std::string& title) {
+    return Repeat("<x>", openings) + "<b>y\n<x><b>" + title + "</b>\n";
+}
+
+TEST(MatchBudget, HoldsForTheWholeCallNotForEachSearch) {
+    PrepareMatcher();
+    // Each search costs a few million steps, well inside the budget alone; forty of them are
+    // far beyond it.
+    std::string subject;
+    for (int i = 0; i < 40; ++i)
+        subject += CostlyThenTitle(1000, std::to_string(i));
+    int count = 0;
+    const auto list = MatchAll("<x>.*<b>(.*)</b>", subject, &count);
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, 40);
+    EXPECT_EQ(albumgrab::LastMatchSteps(), albumgrab::kMatchStepBudget);
+    ASSERT_EQ(list->Count(), 2 * count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ((*list)[2 * i + 1], std::to_string(i));
+}
+
+TEST(MatchBudget, LeavesAWideMarginOnAFullAlbumPage) {
+    PrepareMatcher();
+    // An album page of 100 photos, the most the site puts on a page, with long titles.
+    std::string page = "<div class=\"photoname\">\n\t100 \xF4\xEE\xF2\xEE</div>\n";
+    for (int k = 0; k < 100; ++k) {
+        page += "<tr><td class=\"picture\"><a href=\"/users/ivan/7/" + std::to_string(k) +
+                "/\"><img src=\"/t/" + std::to_string(k) + ".jpg\" width=\"120\"></a></td>\n";
+        page += "<td class=\"middle2\">\n  <div class=\"photoname\">\n  <span>" +
+                std::to_string(k) + ".</span> <b>" + Repeat("\xD4\xEE\xF2\xEE ", 30) +
+                std::to_string(k) + "</b> <i>(12)</i>\n  </div>\n</td></tr>\n";
+    }
+    for (const auto& [pattern, matches] :
+         std::vector<std::pair<std::string_view, int>>{{albumgrab::kPictureLinkPattern, 100},
+                                                       {albumgrab::kPhotoTitlePattern, 100},
+                                                       {albumgrab::kPhotoCountPattern, 1}}) {
+        int count = 0;
+        (void)MatchAll(pattern, page, &count);
+        EXPECT_EQ(count, matches) << pattern;
+        EXPECT_LE(20 * albumgrab::LastMatchSteps(), albumgrab::kMatchStepBudget) << pattern;
+    }
+}
+
+/// The stop check of the next call: true from its `stopFrom`-th call on (0: never).
+int g_stopFrom = 0;
+int g_stopCalls = 0;
+bool StopFromNthCall() {
+    ++g_stopCalls;
+    return g_stopFrom > 0 && g_stopCalls >= g_stopFrom;
+}
+
+struct StopCase {
+    std::string name;
+    std::string pattern;
+    std::string subject;
+    int stopFrom;
+    List list;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MatchStop : public ::testing::TestWithParam<StopCase> {
+protected:
+    static void SetUpTestSuite() { PrepareMatcher(); }
+    void TearDown() override { albumgrab::SetMatchStopCheck(nullptr); }
+};
+
+TEST_P(MatchStop, EndsTheScanKeepingEarlierMatches) {
+    const StopCase& c = GetParam();
+    g_stopFrom = c.stopFrom;
+    g_stopCalls = 0;
+    albumgrab::SetMatchStopCheck(&StopFromNthCall);
+    int count = -1;
+    const auto list = MatchAll(c.pattern, c.subject, &count);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Items(), c.list);
+    EXPECT_EQ(count, static_cast<int>(c.list.size()) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchStop,
+    ::testing::Values(StopCase{"NeverAskedTakesEverything", "a([0-9])", "a1 a2 a3", 0,
+                               List{"a1", "1", "a2", "2", "a3", "3"}},
+                      StopCase{"AskedBeforeTheCallTakesNothing", "a([0-9])", "a1 a2 a3", 1, List{}},
+                      // Asked before each search: the second search is not made.
+                      StopCase{"AskedBetweenSearches", "a([0-9])", "a1 a2 a3", 2, List{"a1", "1"}},
+                      // The second search runs for thousands of steps and is asked again on its
+                      // way: it ends there instead of reaching the title after the costly line.
+                      StopCase{"AskedInsideALongSearch", "<x>.*<b>(.*)</b>",
+                               "<x><b>1</b>\n" + CostlyThenTitle(200, "2"), 3,
+                               List{"<x><b>1</b>", "1"}}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
 // The matcher state is made once per process, so the cases that need a process without it
 // (or with a locale of their own) run in a child process started afresh.
