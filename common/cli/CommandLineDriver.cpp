@@ -4,6 +4,7 @@
 #include "ConsoleWindow.h"
 #include "ExitStatus.h"
 #include "InterruptWatch.h"
+#include "TerminalText.h"
 
 #include <QCoreApplication>
 
@@ -36,13 +37,21 @@ int TerminalColumns() {
     return 80;
 }
 
-/// A failure's message as a terminal shows it: line breaks as "\n" alone.
-std::string ForTerminal(std::string message) {
+/// A failure's message as a terminal shows it: its lines (ended by "\r\n" or "\n") each with
+/// its control characters escaped, joined by "\n".
+std::string ForTerminal(std::string_view message) {
     std::string text;
-    for (char c : message)
-        if (c != '\r')
-            text += c;
-    return text;
+    for (;;) {
+        const auto end = message.find('\n');
+        std::string_view line = message.substr(0, end);
+        if (end != std::string_view::npos && line.ends_with('\r'))
+            line.remove_suffix(1);
+        text += TerminalText(line);
+        if (end == std::string_view::npos)
+            return text;
+        text += '\n';
+        message.remove_prefix(end + 1);
+    }
 }
 
 int RunJob(const Invocation& invocation, const JobRunner& job) {
@@ -54,10 +63,11 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
         result = job(window, invocation.siteBase);
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
-        // After the second Ctrl-C any failure is the abandoned request or pump.
+        // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or
+        // pump.
         if (InterruptWatch::AbortRequested()) {
             std::cerr << EInterrupted().what() << std::endl;
-            return kExitInterrupted;
+            return InterruptWatch::StoppedStatus();
         }
         std::cerr << ForTerminal(failure.what()) << std::endl;
         return dynamic_cast<const EEmptyAlbum*>(&failure) ? kExitEmptyAlbum : kExitFailure;
@@ -71,13 +81,15 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
         std::cerr << kNoPhotoLinks << std::endl;
         return kExitEmptyAlbum;
     case JobResult::End::Cancelled:
-        std::cout << window.Status() << std::endl;
-        return kExitInterrupted;
     case JobResult::End::Done:
         break;
     }
-    std::cout << window.Status() << std::endl;
-    return kExitDone;
+    std::cout << TerminalText(window.Status()) << std::endl;
+    // A stop signal that came after the job's last look at it still ends the program as that
+    // signal does.
+    if (InterruptWatch::StopSignal() != 0)
+        return InterruptWatch::StoppedStatus();
+    return result.end == JobResult::End::Cancelled ? kExitInterrupted : kExitDone;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ConsoleWindow.h"
 
 #include "CliErrors.h"
+#include "TerminalText.h"
 
 #include <algorithm>
 
@@ -39,7 +40,7 @@ void ConsoleWindow::SetStatus(const std::string& text) {
     if (display_.live)
         Redraw();
     else
-        out_ << text + '\n' << std::flush; // one write per status
+        out_ << TerminalText(text) + '\n' << std::flush; // one write per status
 }
 
 void ConsoleWindow::SetProgressPosition(int position) {
@@ -83,7 +84,7 @@ std::string ConsoleWindow::LiveLine(const std::string& status, int position, int
 void ConsoleWindow::Redraw() {
     if (status_.empty())
         return;
-    const std::string line = LiveLine(status_, position_, max_, display_.columns());
+    const std::string line = LiveLine(TerminalText(status_), position_, max_, display_.columns());
     if (line == drawn_)
         return;
     out_ << '\r' + line + "\033[K" << std::flush;

@@ -11,7 +11,8 @@ namespace ag::cli {
 /// The job's window on a terminal, made of the command line's arguments and a status output.
 /// The album, folder and skip values are the arguments; every status text is shown on the
 /// status output, either as a line of its own or, on an interactive terminal, as one line
-/// redrawn in place with a progress bar. The stop flag also follows Ctrl-C: once the button
+/// redrawn in place with a progress bar; either way with its control characters escaped
+/// (TerminalText). The stop flag also follows Ctrl-C: once the button
 /// runs Cancel, a press counts as a click on it (also a press made before the job started),
 /// and from the second press on every pump throws EInterrupted.
 class ConsoleWindow : public JobWindow {

@@ -83,6 +83,20 @@ TEST(ConsoleWindow, LiveLineFitsTheTerminalAtACharacterBoundary) {
     EXPECT_TRUE(ConsoleWindow::LiveLine("x", 9, 4, 80).starts_with("[####################] 9/4"));
 }
 
+TEST(ConsoleWindow, StatusFromTheNetworkReachesTheTerminalEscapedInBothDisplays) {
+    const std::string status = "404 \x1b]2;owned\x07\x1b[2J Не найдено";
+    const std::string shown = "404 \\033]2;owned\\007\\033[2J Не найдено";
+    Console plain(false);
+    plain.window.SetStatus(status);
+    EXPECT_EQ(plain.out.str(), shown + "\n");
+    EXPECT_EQ(plain.window.Status(), status) << "the window keeps the text as it was set";
+
+    Console live(true);
+    live.window.SetProgressMax(1);
+    live.window.SetStatus(status);
+    EXPECT_EQ(live.out.str(), "\r[....................] 0/1 " + shown + "\033[K");
+}
+
 TEST(ConsoleWindow, CtrlCIsACancelClickOnceTheButtonRunsCancel) {
     Console console(false);
     console.presses = 1; // pressed before the job turned the button into Cancel

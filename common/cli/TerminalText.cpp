@@ -1,0 +1,79 @@
+#include "TerminalText.h"
+
+#include <cstdint>
+
+namespace ag::cli {
+
+namespace {
+
+/// Length of the well-formed UTF-8 sequence at the start of `text` (RFC 3629: no overlong
+/// form, no surrogate, nothing past U+10FFFF), or 0 when there is none.
+std::size_t SequenceLength(std::string_view text) {
+    const auto byte = [&text](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    const std::uint8_t lead = byte(0);
+    std::size_t length = 0;
+    std::uint8_t low = 0x80; // bounds of the second byte
+    std::uint8_t high = 0xBF;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    return length;
+}
+
+bool IsControl(std::string_view sequence) {
+    const auto lead = static_cast<std::uint8_t>(sequence[0]);
+    if (sequence.size() == 1)
+        return lead < 0x20 || lead == 0x7F;
+    // U+0080 to U+009F are C2 80 to C2 9F.
+    return sequence.size() == 2 && lead == 0xC2 && static_cast<std::uint8_t>(sequence[1]) <= 0x9F;
+}
+
+void AppendOctal(std::string& out, std::string_view bytes) {
+    for (const char c : bytes) {
+        const auto value = static_cast<std::uint8_t>(c);
+        out += '\\';
+        out += static_cast<char>('0' + (value >> 6));
+        out += static_cast<char>('0' + ((value >> 3) & 7));
+        out += static_cast<char>('0' + (value & 7));
+    }
+}
+
+} // namespace
+
+std::string TerminalText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = SequenceLength(text);
+        const std::string_view sequence = text.substr(0, length == 0 ? 1 : length);
+        if (length == 0 || IsControl(sequence))
+            AppendOctal(out, sequence);
+        else
+            out += sequence;
+        text.remove_prefix(sequence.size());
+    }
+    return out;
+}
+
+} // namespace ag::cli

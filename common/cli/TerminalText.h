@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ag::cli {
+
+/// `text` made safe to print on a terminal: every byte that a terminal would act on instead of
+/// showing is written as a backslash and three octal digits, as wget writes it ("\033" for
+/// ESC, "\007" for BEL, "\015" for a carriage return). That covers the C0 controls (line feeds
+/// and tabs included: one text gives one line), DEL, the C1 controls (U+0080 to U+009F, whose
+/// two UTF-8 bytes are both written so) and every byte that is not part of well-formed UTF-8.
+/// Well-formed UTF-8 text, Cyrillic included, is kept as it is. The backslash itself is kept.
+std::string TerminalText(std::string_view text);
+
+} // namespace ag::cli
