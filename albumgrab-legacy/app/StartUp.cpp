@@ -1,18 +1,23 @@
 #include "StartUp.h"
 
 #include "Exceptions.h"
+#include "StopSignalWatch.h"
 #include "TAboutBox.h"
 #include "TApplication.h"
 #include "TMainForm.h"
 
 #include <QGuiApplication>
 
+#include <memory>
+
 namespace legacy {
 
 int RunWindows(int& argc, char** argv) {
     ag::TApplication application(argc, argv);
+    std::unique_ptr<ag::StopSignalWatch> stopSignals;
     try {
         application.Initialize();
+        stopSignals = std::make_unique<ag::StopSignalWatch>();
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.albumgrab.AlbumgrabLegacy"));
         application.CreateForm(MainForm);
         application.CreateForm(AboutBox);
@@ -22,7 +27,7 @@ int RunWindows(int& argc, char** argv) {
     } catch (...) {
         application.ShowException("");
     }
-    return 0;
+    return ag::StopSignalWatch::ExitStatus();
 }
 
 } // namespace legacy

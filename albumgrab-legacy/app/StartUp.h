@@ -7,7 +7,8 @@ namespace legacy {
 /// after the first in lower case), creates MainForm and then AboutBox, and runs the message
 /// loop until the main window is closed. A failure during start-up is shown by the default
 /// exception display: an ag::Exception with its message, any other with an empty text.
-/// Returns 0 in every case. `argc` and `argv` are the entry routine's.
+/// SIGTERM and SIGHUP end it cleanly (ag::StopSignalWatch). Returns 0, or 128 + the signal
+/// when one of those ended it. `argc` and `argv` are the entry routine's.
 int RunWindows(int& argc, char** argv);
 
 } // namespace legacy

@@ -5,6 +5,7 @@
 #include "PatternMatcher.h"
 #include "Program.h"
 #include "SiteBase.h"
+#include "StopSignalWatch.h"
 #include "TAboutBox.h"
 
 #include <QDir>
@@ -33,6 +34,10 @@ TMainForm::TMainForm(QWidget* owner)
     : ag::TDownloadForm(owner), siteBase_(ag::SiteBaseFromEnvironment(kSiteBase)) {
     CreateControls();
     PrepareMatcher();
+    // The client does not pump while it waits, so SIGTERM and SIGHUP reach a request (and a
+    // pattern scan) through these checks.
+    Getter.SetAbortCheck(&ag::StopSignalWatch::Requested);
+    SetMatchStopCheck(&ag::StopSignalWatch::Requested);
 }
 
 TMainForm::~TMainForm() = default;

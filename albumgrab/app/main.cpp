@@ -2,22 +2,30 @@
 
 #include "CommandLine.h"
 #include "Program.h"
+#include "StopSignalWatch.h"
 #include "TAboutBox.h"
 #include "TApplication.h"
 #include "TMainForm.h"
 
 #include <QGuiApplication>
 
+#include <csignal>
 #include <exception>
+#include <memory>
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) makes the write fail instead of killing the program, so
+    // that the failure takes its normal way: a photo fails, the page file ends the job.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The command line runs headless: no toolkit is started for it.
     if (argc > 1)
         return albumgrab::RunCommandLine(argc, argv);
 
     ag::TApplication application(argc, argv);
+    std::unique_ptr<ag::StopSignalWatch> stopSignals;
     try {
         application.Initialize();
+        stopSignals = std::make_unique<ag::StopSignalWatch>();
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.albumgrab.Albumgrab"));
         application.SetTitle(albumgrab::kTitle);
         application.CreateForm(albumgrab::MainForm);
@@ -28,5 +36,5 @@ int main(int argc, char** argv) {
     } catch (...) {
         application.ShowException("");
     }
-    return 0;
+    return ag::StopSignalWatch::ExitStatus();
 }

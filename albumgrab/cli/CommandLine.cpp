@@ -20,8 +20,11 @@ int RunCommandLine(int argc, char** argv) {
     return ag::cli::RunFromCommandLine(
         argc, argv, program, [](ag::JobWindow& window, const std::string& siteBase) {
             PrepareMatcher();
+            // A stop also ends a pattern scan under way, which may take up to a second.
+            SetMatchStopCheck(&ag::cli::InterruptWatch::AbortRequested);
             HttpClient getter;
-            // The second Ctrl-C stops a request at once; its photo is then not stored.
+            // The second Ctrl-C (or SIGTERM, SIGHUP) stops a request at once; its photo is then
+            // not stored.
             getter.SetAbortCheck(&ag::cli::InterruptWatch::AbortRequested);
             return AlbumJob(window, getter, siteBase).Run();
         });

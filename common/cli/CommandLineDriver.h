@@ -22,7 +22,9 @@ using JobRunner = std::function<JobResult(JobWindow& window, const std::string& 
 /// - 2: bad usage — a short usage text on standard error (help and version give 0);
 /// - 3: the album page gave no photo count or no photo link — a message on standard error;
 /// - 130: Ctrl-C — after the first press the cancelled final status on standard output, after
-///   the second "Прервано" on standard error.
+///   the second "Прервано" on standard error;
+/// - 143 / 129: SIGTERM / SIGHUP — the job stops at once, as after a second Ctrl-C.
+/// Every line printed has its control characters escaped (TerminalText).
 /// Creates a QCoreApplication when none exists (no display is needed or opened).
 int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program, const JobRunner& job);
 

@@ -9,6 +9,8 @@ enum ExitStatus : int {
     kExitUsage = 2,         ///< bad usage
     kExitEmptyAlbum = 3,    ///< the album page gave no photo count or no photo link
     kExitInterrupted = 130, ///< stopped with Ctrl-C (128 + SIGINT, as shells report it)
+    kExitHangUp = 129,      ///< stopped by SIGHUP (128 + SIGHUP)
+    kExitTerminated = 143,  ///< stopped by SIGTERM (128 + SIGTERM)
 };
 
 } // namespace ag::cli

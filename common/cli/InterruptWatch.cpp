@@ -1,5 +1,7 @@
 #include "InterruptWatch.h"
 
+#include "ExitCleanup.h"
+
 #include <atomic>
 #include <csignal>
 #include <unistd.h>
@@ -8,34 +10,64 @@ namespace ag::cli {
 
 namespace {
 
-// Written by the signal handler, read by the job: a lock-free atomic is safe for both.
+// Written by the signal handler, read by the job: lock-free atomics are safe for both.
 std::atomic<int> g_presses{0};
+std::atomic<int> g_stopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-struct sigaction g_previous {};
+constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous[3]{};
 
-extern "C" void OnInterrupt(int) {
-    if (g_presses.fetch_add(1) + 1 >= 3)
-        _exit(130);
+int StatusFor(int stopSignal) {
+    return 128 + (stopSignal != 0 ? stopSignal : SIGINT);
+}
+
+// The watched signals are blocked while the handler runs, so it never interrupts itself.
+extern "C" void OnStopSignal(int signal) {
+    int presses = g_presses.load() + 1;
+    if (signal != SIGINT) {
+        int none = 0;
+        g_stopSignal.compare_exchange_strong(none, signal);
+        // A first stop signal asks for the immediate end; after that it is one more press.
+        presses = presses < 2 ? 2 : presses;
+    }
+    g_presses.store(presses);
+    if (presses >= 3) {
+        ExitCleanup::RemoveAll();
+        _exit(StatusFor(g_stopSignal.load()));
+    }
 }
 
 } // namespace
 
 InterruptWatch::InterruptWatch() {
     g_presses = 0;
+    g_stopSignal = 0;
     struct sigaction action {};
-    action.sa_handler = OnInterrupt;
+    action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
+    for (const int signal : kWatched)
+        sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &g_previous);
+    for (int i = 0; i < 3; ++i)
+        sigaction(kWatched[i], &action, &g_previous[i]);
 }
 
 InterruptWatch::~InterruptWatch() {
-    sigaction(SIGINT, &g_previous, nullptr);
+    for (int i = 0; i < 3; ++i)
+        sigaction(kWatched[i], &g_previous[i], nullptr);
 }
 
 int InterruptWatch::Presses() {
     return g_presses.load();
+}
+
+int InterruptWatch::StopSignal() {
+    return g_stopSignal.load();
+}
+
+int InterruptWatch::StoppedStatus() {
+    return StatusFor(StopSignal());
 }
 
 } // namespace ag::cli

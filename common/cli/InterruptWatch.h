@@ -2,24 +2,31 @@
 
 namespace ag::cli {
 
-/// Counts the presses of Ctrl-C (SIGINT) while it exists. The first press asks the running
-/// job to stop as the Cancel button does; the second asks for an immediate end (requests
-/// are aborted, the job unwinds, no partial photo stays); a third ends the process at once
-/// with status 130, should anything fail to notice the second. Only one watch may exist at a
-/// time.
+/// Watches the signals that stop a job while it exists. Ctrl-C (SIGINT) is counted: the first
+/// press asks the running job to stop as the Cancel button does; the second asks for an
+/// immediate end (requests and a running pattern scan are abandoned, the job unwinds, nothing
+/// staged stays). SIGTERM and SIGHUP ask for the immediate end at once, as a second press
+/// does. One signal more after the immediate end was asked for removes the files in the
+/// ExitCleanup table and ends the process at once (_exit), should anything fail to notice the
+/// request. Only one watch may exist at a time.
 class InterruptWatch {
 public:
-    /// Installs the handler; the count starts at 0.
+    /// Installs the handlers; the count starts at 0 and no stop signal is held.
     InterruptWatch();
-    /// Puts back the handler that was in place before.
+    /// Puts back the handlers that were in place before.
     ~InterruptWatch();
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
 
-    /// Presses so far; safe from any thread.
+    /// Ctrl-C presses so far, with SIGTERM and SIGHUP counted as two; safe from any thread.
     static int Presses();
-    /// True from the second press on.
+    /// The first SIGTERM or SIGHUP received, else 0.
+    static int StopSignal();
+    /// True from the second press, or from a SIGTERM or SIGHUP, on.
     static bool AbortRequested() { return Presses() >= 2; }
+    /// The status a stopped program ends with, as shells report a death by the signal:
+    /// 128 + the stop signal when one came (143 for SIGTERM, 129 for SIGHUP), else 130.
+    static int StoppedStatus();
 };
 
 } // namespace ag::cli

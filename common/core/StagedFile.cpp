@@ -39,6 +39,7 @@ StagedFile::StagedFile(const std::string& target) : target_(target) {
     // mkstemp makes the file private; a photo gets the permissions any new file would get.
     (void)::fchmod(fd, 0666 & ~CreationMask());
     sink_ = std::make_unique<FileSink>(fd, staging_);
+    cleanup_ = std::make_unique<ExitCleanup>(staging_);
 }
 
 StagedFile::~StagedFile() {
@@ -65,6 +66,7 @@ void StagedFile::Commit() {
         throw EWriteError("Cannot write file " + target_ + ": " + reason);
     }
     committed_ = true;
+    cleanup_->Release();
 }
 
 } // namespace ag

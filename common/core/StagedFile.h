@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteSink.h"
+#include "ExitCleanup.h"
 #include "FileSink.h"
 
 #include <memory>
@@ -12,7 +13,8 @@ namespace ag {
 /// file beside the target (the target's name followed by "." and six random characters,
 /// kStagingSuffixBytes in all); Commit() renames it over the target in one step. Destroyed
 /// without Commit(), it removes the staging file, so a failed download leaves nothing behind
-/// and never touches a file that was already at the target.
+/// and never touches a file that was already at the target. Until then the staging file is
+/// also in the ExitCleanup table, so a process ended at once from a signal handler removes it.
 class StagedFile : public ByteSink {
 public:
     /// Throws EFCreateError naming `target` when the staging file cannot be created (a missing
@@ -35,6 +37,7 @@ private:
     std::string target_;
     std::string staging_;
     std::unique_ptr<FileSink> sink_;
+    std::unique_ptr<ExitCleanup> cleanup_;
     bool committed_ = false;
 };
 

@@ -29,6 +29,7 @@ TempPageFile::TempPageFile()
     if (!file_->open())
         throw EFCreateError(file_->fileTemplate().toStdString());
     path_ = file_->fileName().toStdString();
+    cleanup_ = std::make_unique<ExitCleanup>(path_);
     // Only the name is needed: every fetch opens the file anew in create mode.
     file_->close();
 }
@@ -37,6 +38,7 @@ TempPageFile::~TempPageFile() = default;
 
 void TempPageFile::Remove() {
     file_.reset();
+    cleanup_.reset();
 }
 
 } // namespace ag

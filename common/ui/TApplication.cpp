@@ -1,5 +1,7 @@
 #include "TApplication.h"
 
+#include "StopSignalWatch.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
@@ -102,6 +104,8 @@ void TApplication::ProcessMessages() {
         DispatchEvent(observer);
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (StopSignalWatch::Requested())
+        throw EStopSignal();
 }
 
 void TApplication::Terminate() {
@@ -111,6 +115,12 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException(const std::exception& error) noexcept {
+    // After SIGTERM or SIGHUP the failure is the job being abandoned: the program is ending,
+    // and nobody is there to read a message.
+    if (StopSignalWatch::Requested()) {
+        Terminate();
+        return;
+    }
     try {
         if (OnException) {
             const auto handler = OnException;

@@ -61,7 +61,8 @@ public:
     void Run();
 
     /// Dispatches every event waiting in the queue, then returns. Handlers (clicks, a modal
-    /// form, even the handler that is calling this) run inside this call.
+    /// form, even the handler that is calling this) run inside this call. Throws EStopSignal
+    /// once a StopSignalWatch has seen SIGTERM or SIGHUP.
     void ProcessMessages();
 
     /// Asks the application to end: the message loop of Run ends when control is back in it,
@@ -76,7 +77,8 @@ public:
     std::function<void(const std::exception& error)> OnException;
 
     /// Hands a failure that left a handler to OnException or, when it is not bound, to
-    /// ShowException. Never throws.
+    /// ShowException; after SIGTERM or SIGHUP (StopSignalWatch) it shows nothing and calls
+    /// Terminate instead. Never throws.
     void HandleException(const std::exception& error) noexcept;
 
     /// The default exception display: a modal message box captioned with Title, `message` as

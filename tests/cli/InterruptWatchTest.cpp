@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "ExitCleanup.h"
+
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,6 +42,94 @@ TEST(InterruptWatch, CountsPressesAndPutsTheOldHandlerBack) {
     EXPECT_EQ(g_previousHandlerCalls, 1);
     sigaction(SIGINT, &saved, nullptr);
 }
+
+struct SignalsCase {
+    const char* name;
+    std::vector<int> signals;
+    int presses;
+    bool abort;
+    int stopSignal;
+    int stoppedStatus;
+};
+
+void PrintTo(const SignalsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InterruptWatchSignals : public testing::TestWithParam<SignalsCase> {};
+
+TEST_P(InterruptWatchSignals, CountAsPressesAndGiveTheShellsStatus) {
+    const SignalsCase& c = GetParam();
+    const InterruptWatch watch;
+    for (const int signal : c.signals)
+        raise(signal);
+    EXPECT_EQ(InterruptWatch::Presses(), c.presses);
+    EXPECT_EQ(InterruptWatch::AbortRequested(), c.abort);
+    EXPECT_EQ(InterruptWatch::StopSignal(), c.stopSignal);
+    EXPECT_EQ(InterruptWatch::StoppedStatus(), c.stoppedStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InterruptWatchSignals,
+    testing::Values(SignalsCase{"None", {}, 0, false, 0, 130},
+                    SignalsCase{"OneCtrlC", {SIGINT}, 1, false, 0, 130},
+                    SignalsCase{"TwoCtrlC", {SIGINT, SIGINT}, 2, true, 0, 130},
+                    SignalsCase{"Term", {SIGTERM}, 2, true, SIGTERM, 143},
+                    SignalsCase{"HangUp", {SIGHUP}, 2, true, SIGHUP, 129},
+                    SignalsCase{"CtrlCThenTerm", {SIGINT, SIGTERM}, 2, true, SIGTERM, 143}),
+    [](const testing::TestParamInfo<SignalsCase>& info) { return std::string(info.param.name); });
+
+/// A file that stands for the page file of a job, in the ExitCleanup table.
+std::string MakeListedFile() {
+    std::string path = (std::filesystem::temp_directory_path() / "agtest-page-XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
+    if (fd >= 0)
+        ::close(fd);
+    return path;
+}
+
+struct EndCase {
+    const char* name;
+    std::vector<int> signals;
+    int status;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InterruptWatchEnd : public testing::TestWithParam<EndCase> {
+protected:
+    // A forked child, not one started afresh: it must list the file that the parent made.
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+};
+
+// The child ends with the status only when the listed file was gone at its end; the parent
+// removes it in any case.
+TEST_P(InterruptWatchEnd, OneSignalPastTheImmediateEndRemovesListedFilesAndExits) {
+    const EndCase& c = GetParam();
+    const std::string path = MakeListedFile();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EXIT(
+        {
+            const InterruptWatch watch;
+            const ag::ExitCleanup listed(path);
+            for (const int signal : c.signals)
+                raise(signal);
+            std::_Exit(2);
+        },
+        testing::ExitedWithCode(c.status), "");
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the listed file was left behind";
+    std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterruptWatchEnd,
+                         testing::Values(EndCase{"ThirdCtrlC", {SIGINT, SIGINT, SIGINT}, 130},
+                                         EndCase{"SecondTerm", {SIGTERM, SIGTERM}, 143},
+                                         EndCase{"CtrlCAfterHangUp", {SIGHUP, SIGINT}, 129}),
+                         [](const testing::TestParamInfo<EndCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(InterruptWatchDeathTest, ThirdPressEndsTheProcessWithStatus130) {
     EXPECT_EXIT(

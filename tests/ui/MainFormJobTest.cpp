@@ -6,6 +6,7 @@
 #include "LoopbackServer.h"
 #include "Program.h"
 #include "SiteBase.h"
+#include "StopSignalWatch.h"
 #include "TAboutBox.h"
 #include "TApplication.h"
 #include "TMainForm.h"
@@ -20,9 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -429,5 +433,99 @@ INSTANTIATE_TEST_SUITE_P(Job, ExitDuringJob,
                              return std::string(info.param == ExitWay::ExitButton ? "ExitButton"
                                                                                   : "CloseBox");
                          });
+
+// --- SIGTERM during a job ------------------------------------------------------------------
+
+/// Where the job is when SIGTERM comes.
+enum class TermAt {
+    Pump,         ///< at the pump of photo 2's status
+    HeldPhoto,    ///< while photo 3's answer is held by the server
+    HeldAlbumPage ///< while the album's first page is held by the server
+};
+
+struct TermCase {
+    const char* name;
+    TermAt at;
+    int photosStored;
+};
+
+void PrintTo(const TermCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TermDuringJob : public MainFormJob, public testing::WithParamInterface<TermCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temporary_.isValid());
+        savedTmpDir_ = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temporary_.path().toUtf8());
+        MainFormJob::SetUp();
+    }
+    void TearDown() override {
+        if (sender_.joinable())
+            sender_.join();
+        qputenv("TMPDIR", savedTmpDir_);
+    }
+
+    /// SIGTERM to this process from another thread, a little later: the job is inside the
+    /// held request by then.
+    void TermSoon() {
+        sender_ = std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::kill(::getpid(), SIGTERM);
+        });
+    }
+
+    QTemporaryDir temporary_;
+    QByteArray savedTmpDir_;
+    std::thread sender_;
+};
+
+TEST_P(TermDuringJob, JobUnwindsLeavesNothingStagedShowsNothingAndTheProgramEnds) {
+    const TermCase& c = GetParam();
+    ag::StopSignalWatch watch;
+    Serve(kFivePhotos);
+    LoopbackServer::Reply held = LoopbackServer::Reply::Ok(
+        c.at == TermAt::HeldAlbumPage ? kFivePhotos.Page(1) : Album::PhotoBody(2));
+    held.stall = std::chrono::milliseconds(60000);
+    if (c.at == TermAt::HeldAlbumPage)
+        server_.Add("/users/ivan/7/", held);
+    if (c.at == TermAt::HeldPhoto)
+        server_.Add(Album::PhotoTarget(2), held);
+    onPump = [&](int pump) {
+        const std::string status = MainForm->StatusLabel->Caption();
+        if (c.at == TermAt::Pump && status == "Скачивание: изображение 2 из 5 ...")
+            ::raise(SIGTERM);
+        if ((c.at == TermAt::HeldPhoto && status == "Скачивание: изображение 3 из 5 ...") ||
+            (c.at == TermAt::HeldAlbumPage && pump == 1))
+            TermSoon();
+    };
+    bool watchdog = false;
+    QTimer::singleShot(0, MainForm, [&] { MainForm->DlButton->Click(); });
+    QTimer::singleShot(30000, MainForm, [&] {
+        watchdog = true;
+        app_.Terminate();
+    });
+
+    app_.Run();
+
+    EXPECT_FALSE(watchdog) << "SIGTERM did not end the program";
+    EXPECT_TRUE(app_.Terminated());
+    EXPECT_EQ(ag::StopSignalWatch::ExitStatus(), 143);
+    EXPECT_TRUE(boxes_.boxes.empty()) << "a box was shown: " << boxes_.boxes.front().text;
+    std::vector<std::string> stored;
+    for (int i = 0; i < c.photosStored; ++i)
+        stored.push_back(kFivePhotos.titles[static_cast<std::size_t>(i)] + ".jpg");
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(Files(), stored) << "a staged photo was left behind";
+    EXPECT_TRUE(QDir(temporary_.path()).isEmpty()) << "the page file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Job, TermDuringJob,
+    testing::Values(TermCase{"AtAPump", TermAt::Pump, 1},
+                    TermCase{"DuringAHeldPhoto", TermAt::HeldPhoto, 2},
+                    TermCase{"DuringAHeldAlbumPage", TermAt::HeldAlbumPage, 0}),
+    [](const testing::TestParamInfo<TermCase>& info) { return std::string(info.param.name); });
 
 } // namespace

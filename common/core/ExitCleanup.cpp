@@ -1,0 +1,57 @@
+#include "ExitCleanup.h"
+
+#include <atomic>
+#include <cstring>
+#include <unistd.h>
+
+namespace ag {
+
+namespace {
+
+struct Slot {
+    /// Set once `path` is complete; read by the signal handler, so a lock-free atomic.
+    std::atomic<bool> ready{false};
+    bool taken = false;
+    char path[ExitCleanup::kPathBytes] = {};
+};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+Slot g_slots[ExitCleanup::kSlots];
+
+} // namespace
+
+ExitCleanup::ExitCleanup(const std::string& path) {
+    if (path.empty() || path.size() >= kPathBytes)
+        return;
+    for (int i = 0; i < kSlots; ++i) {
+        Slot& slot = g_slots[i];
+        if (slot.taken)
+            continue;
+        slot.taken = true;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.ready.store(true);
+        slot_ = i;
+        return;
+    }
+}
+
+ExitCleanup::~ExitCleanup() {
+    Release();
+}
+
+void ExitCleanup::Release() {
+    if (slot_ < 0)
+        return;
+    Slot& slot = g_slots[slot_];
+    slot.ready.store(false);
+    slot.taken = false;
+    slot_ = -1;
+}
+
+void ExitCleanup::RemoveAll() noexcept {
+    for (Slot& slot : g_slots)
+        if (slot.ready.load())
+            (void)::unlink(slot.path);
+}
+
+} // namespace ag

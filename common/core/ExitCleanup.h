@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+namespace ag {
+
+/// Keeps a file's path, for its own life, in a fixed table that a signal handler can empty
+/// before it ends the process at once (_exit), when no destructor will run: the page file and a
+/// staged photo are removed even then. The normal ways out remove the files themselves; this
+/// is only for the abrupt one.
+///
+/// The table holds kSlots paths of up to kPathBytes - 1 bytes; a path beyond either is not kept
+/// (the file is then only removed by the normal ways out). Entries are made and dropped on the
+/// job's thread only.
+class ExitCleanup {
+public:
+    static constexpr int kSlots = 8;
+    static constexpr std::size_t kPathBytes = 4096;
+
+    /// Keeps `path` until destruction (or Release).
+    explicit ExitCleanup(const std::string& path);
+    ~ExitCleanup();
+    ExitCleanup(const ExitCleanup&) = delete;
+    ExitCleanup& operator=(const ExitCleanup&) = delete;
+
+    /// Drops the path from the table now (the file was renamed or removed).
+    void Release();
+
+    /// Removes every file in the table. Async-signal-safe: it only reads the table and calls
+    /// unlink.
+    static void RemoveAll() noexcept;
+
+private:
+    int slot_ = -1;
+};
+
+} // namespace ag

@@ -1,0 +1,273 @@
+// The real executables stopped by a signal in the middle of a request, and held to a file-size
+// limit: they end with the status a shell expects and leave nothing staged behind, neither a
+// staged photo in the destination folder nor the page file in the temporary folder (TMPDIR
+// points into the sandbox).
+
+#include "AlbumSites.h"
+#include "FaultScene.h"
+#include "LoopbackServer.h"
+#include "Sandbox.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+namespace faults {
+namespace {
+
+using namespace std::chrono_literals;
+using Reply = agtest::LoopbackServer::Reply;
+
+/// Long enough that only the signal can end the request in the time the test waits.
+constexpr std::chrono::milliseconds kHeld{60000};
+constexpr int kWaitMs = 20000;
+
+std::string ExecutableOf(Program program) {
+    return program == Program::Albumgrab ? ALBUMGRAB_EXE : LEGACY_EXE;
+}
+
+/// The files of `folder` (hidden ones included), by name.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const QString& name :
+         QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        names.push_back(name.toStdString());
+    return names;
+}
+
+/// A staged photo: "<name>.jpg." and six characters.
+bool IsStaged(const std::string& name) {
+    const auto at = name.rfind(".jpg.");
+    return at != std::string::npos && name.size() == at + 5 + 6;
+}
+
+bool AnyStaged(const std::string& folder) {
+    for (const std::string& name : FilesIn(folder))
+        if (IsStaged(name))
+            return true;
+    return false;
+}
+
+/// Waits until `holds` is true, polling; false when the wait ran out.
+template <typename Condition> bool WaitFor(Condition holds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (holds())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+/// Where the job is held when the signal comes.
+enum class HeldAt { AlbumPage, Photo };
+
+struct SignalCase {
+    std::string name;
+    Program program;
+    HeldAt heldAt;
+    /// Sent one after the other.
+    std::vector<int> sent;
+    int exitStatus;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+/// A job of `program`'s command line on the sandbox's destination, with the site at `base`.
+void StartJob(QProcess& process, Program program, const std::string& base,
+              const std::string& destination) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ALBUMGRAB_SITE_BASE", QString::fromStdString(base));
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    process.setProcessEnvironment(environment);
+    process.start(
+        QString::fromStdString(ExecutableOf(program)),
+        {QString::fromStdString(AlbumAddress(program, base)), QString::fromStdString(destination)});
+}
+
+class StopSignals : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(StopSignals, EndWithTheSignalsStatusAndLeaveNothingStaged) {
+    const SignalCase& c = GetParam();
+    if (ExecutableOf(c.program).empty())
+        GTEST_SKIP() << NameOf(c.program) << " is not built";
+    Sandbox sandbox;
+    ASSERT_TRUE(sandbox.IsValid());
+    Scene scene = DefaultScene();
+    Reply held =
+        Reply::Ok(c.heldAt == HeldAt::Photo ? scene.photos[2].body : std::string(500, 'x'));
+    held.stall = kHeld;
+    if (c.heldAt == HeldAt::Photo)
+        scene.photoReplies[2] = held;
+    else
+        scene.firstPageReply = held;
+    sandbox.Prepare(scene);
+    agtest::LoopbackServer server;
+    ServeScene(server, c.program, scene);
+
+    const std::string temporary = std::string(qgetenv("TMPDIR"));
+    QProcess process;
+    StartJob(process, c.program, server.Base(), sandbox.Destination());
+    ASSERT_TRUE(process.waitForStarted());
+    // What the signal must clean up is there while the request is held.
+    const bool staged = c.heldAt == HeldAt::Photo
+                            ? WaitFor([&] { return AnyStaged(sandbox.Destination()); })
+                            : WaitFor([&] { return !FilesIn(temporary).empty(); });
+    ASSERT_TRUE(staged) << "the job never reached the held request";
+    std::this_thread::sleep_for(200ms);
+
+    for (const int signal : c.sent) {
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        // Apart, as a user presses: the same signal sent twice at once may arrive once.
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(process.waitForFinished(kWaitMs)) << "the signal did not end the program";
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(process.exitCode(), c.exitStatus) << err;
+    EXPECT_FALSE(AnyStaged(sandbox.Destination()));
+    EXPECT_TRUE(FilesIn(temporary).empty()) << "the page file was left in the temporary folder";
+    // The photos before the held one are kept.
+    if (c.heldAt == HeldAt::Photo) {
+        EXPECT_EQ(sandbox.DestinationEntries().count(scene.photos[0].fileName), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopSignals,
+    testing::Values(
+        SignalCase{"TermDuringPhoto", Program::Albumgrab, HeldAt::Photo, {SIGTERM}, 143},
+        SignalCase{"HangUpDuringPhoto", Program::Albumgrab, HeldAt::Photo, {SIGHUP}, 129},
+        SignalCase{"TermDuringPage", Program::Albumgrab, HeldAt::AlbumPage, {SIGTERM}, 143},
+        SignalCase{"TermAfterCtrlC", Program::Albumgrab, HeldAt::Photo, {SIGINT, SIGTERM}, 143},
+        // Three presses at once: whichever way the program notices them, nothing stays.
+        SignalCase{"ThreeCtrlCDuringPage",
+                   Program::Albumgrab,
+                   HeldAt::AlbumPage,
+                   {SIGINT, SIGINT, SIGINT},
+                   130},
+        SignalCase{
+            "TwoTermsDuringPhoto", Program::Albumgrab, HeldAt::Photo, {SIGTERM, SIGTERM}, 143},
+        SignalCase{"LegacyTermDuringPhoto", Program::Legacy, HeldAt::Photo, {SIGTERM}, 143},
+        SignalCase{"LegacyHangUpDuringPhoto", Program::Legacy, HeldAt::Photo, {SIGHUP}, 129},
+        SignalCase{"LegacyTermDuringPage", Program::Legacy, HeldAt::AlbumPage, {SIGTERM}, 143},
+        SignalCase{"LegacyThreeCtrlCDuringPage",
+                   Program::Legacy,
+                   HeldAt::AlbumPage,
+                   {SIGINT, SIGINT, SIGINT},
+                   130}),
+    [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+// --- A file-size limit -----------------------------------------------------------------------
+
+struct SizeLimitCase {
+    std::string name;
+    Program program;
+    /// RLIMIT_FSIZE of the job, in bytes.
+    rlim_t limit;
+    int exitStatus;
+    /// A part of standard error.
+    std::string errorPart;
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FileSizeLimit : public testing::TestWithParam<SizeLimitCase> {};
+
+TEST_P(FileSizeLimit, WriteFailsInsteadOfKillingTheProgram) {
+    const SizeLimitCase& c = GetParam();
+    if (ExecutableOf(c.program).empty())
+        GTEST_SKIP() << NameOf(c.program) << " is not built";
+    Sandbox sandbox;
+    ASSERT_TRUE(sandbox.IsValid());
+    const Scene scene = DefaultScene();
+    sandbox.Prepare(scene);
+    agtest::LoopbackServer server;
+    ServeScene(server, c.program, scene);
+
+    QProcess process;
+    const rlim_t limit = c.limit;
+    process.setChildProcessModifier([limit] {
+        const rlimit size{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    const std::map<std::string, std::string> before = sandbox.DestinationEntries();
+    StartJob(process, c.program, server.Base(), sandbox.Destination());
+    ASSERT_TRUE(process.waitForFinished(kWaitMs));
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by a signal; " << err;
+    EXPECT_EQ(process.exitCode(), c.exitStatus) << err;
+    EXPECT_NE(err.find(c.errorPart), std::string::npos) << err;
+    // No photo fits, so the folder is as it was: nothing staged, nothing replaced.
+    EXPECT_EQ(sandbox.DestinationEntries(), before);
+    EXPECT_TRUE(FilesIn(std::string(qgetenv("TMPDIR"))).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileSizeLimit,
+    testing::Values(
+        // The page fits, no photo does: in albumgrab each photo fails alone and the job runs
+        // through.
+        SizeLimitCase{"PhotosPastTheLimit", Program::Albumgrab, 8000, 0, "Скачано 0"},
+        // Not even the album page fits: the job ends with the write failure.
+        SizeLimitCase{"PagePastTheLimit", Program::Albumgrab, 100, 1, "Cannot write file"},
+        // The legacy job catches nothing: a photo that cannot be written ends it.
+        SizeLimitCase{"LegacyPhotosPastTheLimit", Program::Legacy, 8000, 1, "Cannot write file"},
+        SizeLimitCase{"LegacyPagePastTheLimit", Program::Legacy, 100, 1, "Cannot write file"}),
+    [](const testing::TestParamInfo<SizeLimitCase>& info) { return info.param.name; });
+
+// --- The window program ----------------------------------------------------------------------
+
+/// Whether the process has its own handler for `signal` (the SigCgt mask of /proc).
+bool CatchesSignal(qint64 pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+class IdleWindow : public testing::TestWithParam<Program> {};
+
+TEST_P(IdleWindow, QuitsOnSigterm) {
+    if (ExecutableOf(GetParam()).empty())
+        GTEST_SKIP() << NameOf(GetParam()) << " is not built";
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromStdString(ExecutableOf(GetParam())), {});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return CatchesSignal(process.processId(), SIGTERM); }))
+        << "the window program never set up its SIGTERM handling";
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(kWaitMs)) << "SIGTERM did not end the window program";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 143);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, IdleWindow, testing::Values(Program::Albumgrab, Program::Legacy),
+                         [](const testing::TestParamInfo<Program>& info) {
+                             return info.param == Program::Albumgrab ? "Albumgrab" : "Legacy";
+                         });
+
+} // namespace
+} // namespace faults
