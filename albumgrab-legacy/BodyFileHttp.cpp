@@ -54,7 +54,7 @@ struct Transfer {
     /// Absolute address of a redirect's Location, once the hop has ended.
     std::string redirectTarget;
 
-    bool IsRedirect() const { return status >= 300 && status <= 302 && hasLocation; }
+    bool IsRedirect() const { return BodyFileHttp::IsFollowedRedirect(status) && hasLocation; }
 };
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -308,6 +308,20 @@ void BodyFileHttp::SetTimeLimits(std::chrono::milliseconds connect,
                                  std::chrono::milliseconds stall) {
     impl_->connectLimit = connect;
     impl_->stallLimit = stall;
+}
+
+bool BodyFileHttp::IsFollowedRedirect(int status) {
+    switch (status) {
+    case 300:
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace legacy

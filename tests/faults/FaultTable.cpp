@@ -150,6 +150,17 @@ std::vector<FaultCase> FaultTable() {
                 return Reply::Status(404, "Not Found", "<html>no such photo</html>");
             },
             Done(2, {0, 2}), Done(2, {0, 2})),
+        // A 304 would leave the old file of photo 2 empty and count it; 303 is a redirect.
+        PhotoFault(
+            "PhotoAnswered304",
+            [](const Scene&, const SceneContext&) { return Reply::Status(304, "Not Modified"); },
+            Done(2, {0, 2}), Done(2, {0, 2})),
+        FaultCase{"PhotoRedirected303",
+                  [](Scene& s, const SceneContext&) {
+                      s.extraRoutes["/moved/2.jpg"] = Reply::Ok(FaultyBody(s));
+                      s.photoReplies[kFaulty] = Reply::Redirect(303, "/moved/2.jpg");
+                  },
+                  Done(3, {0, 1, 2}), Done(3, {0, 1, 2})},
         FaultCase{"PhotoRedirectLoop",
                   [](Scene& s, const SceneContext&) {
                       AddRedirectLoop(s);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <netinet/in.h>
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"EmptyBody", Reply::Ok(""), 200},
         StatusCase{"NotFound", Reply::Status(404, "Not Found", "<h1>404</h1>"), 404},
         StatusCase{"ServerError", Reply::Status(500, "Internal Server Error", "oops"), 500},
-        StatusCase{"SeeOtherIsNotFollowed", Reply::Redirect(303, "/elsewhere", "see other"), 303},
+        StatusCase{"UseProxyIsNotFollowed", Reply::Redirect(305, "/elsewhere", "use a proxy"), 305},
         StatusCase{"RedirectWithoutLocation", Reply::Status(302, "Found", "nowhere to go"), 302}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -185,6 +186,55 @@ TEST_F(BodyFileHttpTest, RedirectsAreFollowedAndOnlyTheFinalBodyIsKept) {
         EXPECT_EQ(request.raw, ExpectedRequest(request.target, Host()));
 }
 
+struct RedirectCase {
+    int status;
+    bool followed;
+};
+
+void PrintTo(const RedirectCase& c, std::ostream* os) {
+    *os << c.status;
+}
+
+class Redirects : public BodyFileHttpTest, public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(Redirects, FollowOnlyTheRedirectCodesAndReturnAnyOtherAsItStands) {
+    const RedirectCase& c = GetParam();
+    server.Add("/a", Reply::Redirect(c.status, "/b", "redirect body"));
+    server.Add("/b", Reply::Ok("the photo"));
+    WriteFile(http.Body, "old");
+    const int status = http.Get(server.Base() + "/a");
+    if (c.followed) {
+        EXPECT_EQ(status, 200);
+        EXPECT_EQ(ReadFile(http.Body), "the photo");
+        EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/a", "/b"}));
+    } else {
+        EXPECT_EQ(status, c.status);
+        // A 304 answer has no body, whatever its header says.
+        EXPECT_EQ(ReadFile(http.Body), c.status == 304 ? "" : "redirect body");
+        EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/a"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Legacy, Redirects,
+                         ::testing::Values(RedirectCase{300, true}, RedirectCase{301, true},
+                                           RedirectCase{302, true}, RedirectCase{303, true},
+                                           RedirectCase{307, true}, RedirectCase{308, true},
+                                           RedirectCase{304, false}, RedirectCase{305, false},
+                                           RedirectCase{306, false}, RedirectCase{309, false},
+                                           RedirectCase{399, false}),
+                         [](const auto& info) { return std::to_string(info.param.status); });
+
+TEST_F(BodyFileHttpTest, EveryFollowedCodeCountsTowardsTheSameLimit) {
+    const std::vector<int> codes = {303, 307, 308, 301};
+    std::atomic<int> hop{0}; // the server answers on threads of its own
+    server.SetFallback([&](const LoopbackServer::Request& request) {
+        return Reply::Redirect(codes[static_cast<std::size_t>(hop++) % codes.size()],
+                               request.target + "x");
+    });
+    EXPECT_THROW(http.Get(server.Base() + "/x"), legacy::EHttpRequestError);
+    EXPECT_EQ(server.Requests().size(), std::size_t(legacy::BodyFileHttp::kMaxRedirects + 1));
+}
+
 TEST_F(BodyFileHttpTest, RedirectChainIsBounded) {
     server.SetFallback([](const LoopbackServer::Request& request) {
         return Reply::Redirect(302, request.target + "x");
@@ -203,8 +253,11 @@ TEST_F(BodyFileHttpTest, RedirectChainIsBounded) {
 TEST_F(BodyFileHttpTest, RedirectOffHttpFails) {
     server.Add("/secure", Reply::Redirect(301, "https://127.0.0.1:1/photo.jpg"));
     server.Add("/ftp", Reply::Redirect(302, "ftp://127.0.0.1/photo.jpg"));
-    EXPECT_THROW(http.Get(server.Base() + "/secure"), legacy::EHttpRequestError);
-    EXPECT_THROW(http.Get(server.Base() + "/ftp"), legacy::EHttpRequestError);
+    server.Add("/secure307", Reply::Redirect(307, "https://127.0.0.1:1/photo.jpg"));
+    server.Add("/secure308", Reply::Redirect(308, "https://127.0.0.1:1/photo.jpg"));
+    server.Add("/ftp303", Reply::Redirect(303, "ftp://127.0.0.1/photo.jpg"));
+    for (const char* target : {"/secure", "/ftp", "/secure307", "/secure308", "/ftp303"})
+        EXPECT_THROW(http.Get(server.Base() + target), legacy::EHttpRequestError) << target;
 }
 
 // --- Addresses without a host -----------------------------------------------------------
