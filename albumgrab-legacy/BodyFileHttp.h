@@ -2,6 +2,7 @@
 
 #include "ByteSink.h"
 #include "HttpRequestError.h"
+#include "LowSpeedRule.h"
 
 #include <chrono>
 #include <functional>
@@ -73,8 +74,13 @@ public:
 
     /// Connect limit: from the start of a request (name look-up included) until the
     /// connection stands. Stall limit: no byte of the answer for that long once connected.
-    /// Defaults: 30 s and 60 s. Passing either fails the request.
-    void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
+    /// Low-speed window: once connected, fewer than ag::LowSpeedRule::kMinBytes (1 KiB) of
+    /// the answer, header included, in that long (a trickle). Defaults: 30 s, 60 s and 60 s.
+    /// Passing any of them fails the request with EHttpRequestError ("... failed: connection
+    /// timed out", "no data received for <limit>", "less than 1024 bytes received in
+    /// <window>"). Each hop of a redirect chain starts the clocks anew.
+    void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
+                       std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow);
 
 private:
     struct Impl;
