@@ -50,17 +50,20 @@ struct Transfer {
     bool connected = false;
     Clock::time_point start;
     Clock::time_point lastByte;
+    /// Started once connected; time in the pump is left out, as for the other limits.
+    ag::LowSpeedRule pace;
     std::exception_ptr sinkError;
     /// Absolute address of a redirect's Location, once the hop has ended.
     std::string redirectTarget;
 
-    bool IsRedirect() const { return status >= 300 && status <= 302 && hasLocation; }
+    bool IsRedirect() const { return BodyFileHttp::IsFollowedRedirect(status) && hasLocation; }
 };
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     t.lastByte = Clock::now();
+    t.pace.Moved(length, t.lastByte);
     if (StartsWithCaseless(data, length, "http/")) {
         // A new answer begins (after a 1xx one, say): its own status and headers count.
         t.hasLocation = false;
@@ -83,6 +86,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     auto& t = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     t.lastByte = Clock::now();
+    t.pace.Moved(length, t.lastByte);
     if (t.IsRedirect())
         return length; // the body of a redirect is dropped
     try {
@@ -98,6 +102,7 @@ int OnConnected(void* user, char*, char*, int, int) {
     auto& t = *static_cast<Transfer*>(user);
     t.connected = true;
     t.lastByte = Clock::now();
+    t.pace.Start(t.lastByte);
     return CURL_PREREQFUNC_OK;
 }
 
@@ -151,6 +156,7 @@ struct BodyFileHttp::Impl {
     Pump pump;
     std::chrono::milliseconds connectLimit{30'000};
     std::chrono::milliseconds stallLimit{60'000};
+    std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow;
     /// Host of the previous request, for addresses that name none.
     std::string previousAuthority;
     bool busy = false;
@@ -201,6 +207,7 @@ int BodyFileHttp::Impl::RunHop(const HttpAddress& address, const std::string& or
 
     previousAuthority = address.authority;
     t.start = t.lastByte = Clock::now();
+    t.pace = ag::LowSpeedRule(lowSpeedWindow);
     easy.Attach();
 
     const auto fail = [&](const std::string& what) {
@@ -218,6 +225,9 @@ int BodyFileHttp::Impl::RunHop(const HttpAddress& address, const std::string& or
             throw fail("connection timed out");
         if (t.connected && now - t.lastByte > stallLimit)
             throw fail("no data received for " + Duration(stallLimit));
+        if (t.pace.Broken(now))
+            throw fail("less than " + std::to_string(t.pace.MinBytes()) + " bytes received in " +
+                       Duration(lowSpeedWindow));
         if (curl_multi_poll(multi, nullptr, 0, kPumpSliceMs, nullptr) != CURLM_OK)
             throw fail("transfer error");
         if (pump) {
@@ -227,6 +237,7 @@ int BodyFileHttp::Impl::RunHop(const HttpAddress& address, const std::string& or
             const auto spent = Clock::now() - before;
             t.start += spent;
             t.lastByte += spent;
+            t.pace.Pause(spent);
         }
     }
 
@@ -304,10 +315,25 @@ void BodyFileHttp::SetPump(Pump pump) {
     impl_->pump = std::move(pump);
 }
 
-void BodyFileHttp::SetTimeLimits(std::chrono::milliseconds connect,
-                                 std::chrono::milliseconds stall) {
+void BodyFileHttp::SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
+                                 std::chrono::milliseconds lowSpeedWindow) {
     impl_->connectLimit = connect;
     impl_->stallLimit = stall;
+    impl_->lowSpeedWindow = lowSpeedWindow;
+}
+
+bool BodyFileHttp::IsFollowedRedirect(int status) {
+    switch (status) {
+    case 300:
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace legacy

@@ -2,6 +2,7 @@
 
 #include "ByteSink.h"
 #include "HttpRequestError.h"
+#include "LowSpeedRule.h"
 
 #include <chrono>
 #include <functional>
@@ -24,9 +25,13 @@ namespace legacy {
 /// failure). Path bytes that cannot stand in a request line (space, control characters) are
 /// sent percent-encoded; everything else of the path goes out as the address gives it.
 ///
-/// Redirects (300, 301, 302 with a Location) are followed, up to kMaxRedirects in a row, to
-/// http addresses only; their own bodies are dropped. Other statuses, errors included, are
-/// answers like any other: their body is delivered and their status returned.
+/// Redirects (300, 301, 302, 303, 307 or 308 with a Location) are followed, up to
+/// kMaxRedirects in a row, to http addresses only; their own bodies are dropped. Every other
+/// status is a final answer like any other: its body is delivered and its status returned,
+/// errors included, and so are the 3xx answers that are not followed (304, 305, 306, 309..399,
+/// and a redirect code without a Location). The component judges no status: a caller that
+/// stores bodies decides which final statuses give a usable one (the legacy job keeps only
+/// those below 300).
 ///
 /// While a request waits (name, connection, each piece of the answer) the component calls
 /// its pump every kPumpSliceMs or so, so the window repaints and takes clicks. The pump may
@@ -40,6 +45,10 @@ public:
 
     static constexpr int kMaxRedirects = 10;
     static constexpr int kPumpSliceMs = 25;
+
+    /// True for the statuses that are followed when the answer names a Location: 300, 301,
+    /// 302, 303, 307 and 308.
+    static bool IsFollowedRedirect(int status);
 
     explicit BodyFileHttp(Pump pump = {});
     ~BodyFileHttp();
@@ -65,8 +74,13 @@ public:
 
     /// Connect limit: from the start of a request (name look-up included) until the
     /// connection stands. Stall limit: no byte of the answer for that long once connected.
-    /// Defaults: 30 s and 60 s. Passing either fails the request.
-    void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
+    /// Low-speed window: once connected, fewer than ag::LowSpeedRule::kMinBytes (1 KiB) of
+    /// the answer, header included, in that long (a trickle). Defaults: 30 s, 60 s and 60 s.
+    /// Passing any of them fails the request with EHttpRequestError ("... failed: connection
+    /// timed out", "no data received for <limit>", "less than 1024 bytes received in
+    /// <window>"). Each hop of a redirect chain starts the clocks anew.
+    void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
+                       std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow);
 
 private:
     struct Impl;

@@ -113,7 +113,8 @@ bool LegacyAlbumJob::DownloadPhoto(const std::string& address, const std::string
     if (address.empty())
         return false;
     ag::StagedFile staged(target);
-    if (getter_.Get(address, staged) >= 400)
+    // A final 3xx is a redirect that the getter does not follow (304, say): no photo either.
+    if (getter_.Get(address, staged) >= 300)
         return false;
     staged.Commit();
     return true;

@@ -37,9 +37,11 @@ public:
 /// Pages go through a private temporary page file, removed at every end of the job.
 ///
 /// A photo is written beside its target and renamed into place only when its answer has
-/// fully arrived with a status below 400, replacing a file of that name. A photo answered
-/// with 400 or above, or whose image line gave no usable address, is a failed photo: nothing
-/// is stored or changed, it is not counted, and the job goes on with the next one.
+/// fully arrived with a final status below 300 (after the redirects that the getter follows),
+/// replacing a file of that name. A photo whose final status is 300 or above (an error, or a
+/// redirect that the getter does not follow, such as 304), or whose image line gave no usable
+/// address, is a failed photo: nothing is stored or changed, it is not counted, and the job
+/// goes on with the next one. A page's body is read whatever its status.
 ///
 /// The window, the getter (with its pump) and the folder must outlive Run().
 class LegacyAlbumJob {

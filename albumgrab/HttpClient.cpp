@@ -15,9 +15,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 /// The transfer runs in slices of at most this long; between two slices the client looks at
-/// the abort check and the stall clock. libcurl's own low-speed limit counts whole seconds and
-/// its progress callback may run only once a second while nothing arrives, so the client
-/// drives the transfer itself through a multi handle to keep both checks this fine.
+/// the abort check, the stall clock and the low-speed rule. libcurl's own low-speed limit
+/// counts whole seconds and its progress callback may run only once a second while nothing
+/// arrives, so the client drives the transfer itself through a multi handle to keep these
+/// checks this fine.
 constexpr std::chrono::milliseconds kSlice{50};
 
 void InitCurlOnce() {
@@ -89,6 +90,7 @@ struct HttpClient::Impl {
 
     std::chrono::milliseconds connectLimit{30000};
     std::chrono::milliseconds stallLimit{60000};
+    std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow;
     std::function<bool()> abortCheck;
     /// The last http or https address requested: the origin of a path-only address.
     std::string previousUrl;
@@ -101,6 +103,7 @@ struct HttpClient::Impl {
     bool headerDone = false;
     bool connected = false;
     Clock::time_point lastActivity;
+    ag::LowSpeedRule pace;
 
     std::string Resolve(const std::string& address) const;
     void BuildHeaders(const RequestSettings& request);
@@ -115,6 +118,7 @@ size_t HttpClient::Impl::OnBody(char* data, size_t size, size_t count, void* use
     auto& self = *static_cast<Impl*>(user);
     const size_t total = size * count;
     self.lastActivity = Clock::now();
+    self.pace.Moved(total, self.lastActivity);
     if (self.sinkFailure)
         return 0;
     try {
@@ -131,6 +135,7 @@ size_t HttpClient::Impl::OnHeader(char* data, size_t size, size_t count, void* u
     auto& self = *static_cast<Impl*>(user);
     const size_t total = size * count;
     self.lastActivity = Clock::now();
+    self.pace.Moved(total, self.lastActivity);
     const std::string_view line(data, total);
     if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
         // A new answer begins (the final one follows any 1xx): only its headers count.
@@ -151,6 +156,7 @@ int HttpClient::Impl::OnConnected(void* user, char*, char*, int, int) {
     // limit applies.
     self.connected = true;
     self.lastActivity = Clock::now();
+    self.pace.Start(self.lastActivity);
     return CURL_PREREQFUNC_OK;
 }
 
@@ -255,9 +261,11 @@ HttpClient::~HttpClient() {
     curl_slist_free_all(impl_->headers);
 }
 
-void HttpClient::SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall) {
+void HttpClient::SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
+                               std::chrono::milliseconds lowSpeedWindow) {
     impl_->connectLimit = connect;
     impl_->stallLimit = stall;
+    impl_->lowSpeedWindow = lowSpeedWindow;
 }
 
 void HttpClient::SetAbortCheck(std::function<bool()> check) {
@@ -277,6 +285,7 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
     d.locationHeader.clear();
     d.headerDone = false;
     d.connected = false;
+    d.pace = ag::LowSpeedRule(d.lowSpeedWindow);
     d.errorText[0] = '\0';
     d.BuildHeaders(Request);
     curl_easy_setopt(d.easy, CURLOPT_URL, url.c_str());
@@ -296,6 +305,7 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
     d.lastActivity = Clock::now();
     bool aborted = false;
     bool stalled = false;
+    bool trickled = false;
     CURLcode result = CURLE_OK;
     for (;;) {
         if (d.abortCheck && d.abortCheck()) {
@@ -315,6 +325,10 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
         }
         if (d.connected && Clock::now() - d.lastActivity >= d.stallLimit) {
             stalled = true;
+            break;
+        }
+        if (d.pace.Broken(Clock::now())) {
+            trickled = true;
             break;
         }
         auto wait = kSlice;
@@ -338,6 +352,11 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
         throw EIdSocketError(static_cast<int>(CURLE_OPERATION_TIMEDOUT),
                              "Operation timed out: no data received for " +
                                  std::to_string(d.stallLimit.count()) + " milliseconds");
+    if (trickled)
+        throw EIdSocketError(static_cast<int>(CURLE_OPERATION_TIMEDOUT),
+                             "Operation timed out: less than " + std::to_string(d.pace.MinBytes()) +
+                                 " bytes received in " + std::to_string(d.pace.Window().count()) +
+                                 " milliseconds");
     if (result != CURLE_OK) {
         // libcurl keeps the system's error number from one transfer to the next; it belongs
         // to this one only when this one failed in the socket layer.

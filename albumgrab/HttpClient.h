@@ -2,6 +2,7 @@
 
 #include "ByteSink.h"
 #include "Exceptions.h"
+#include "LowSpeedRule.h"
 
 #include <chrono>
 #include <functional>
@@ -50,7 +51,8 @@ public:
 ///   User-Agent: <Request.UserAgent>
 /// It follows no redirect itself. Connections are kept and reused from request to request
 /// for the client's whole life. Only http and https addresses are requested. Every request
-/// has a connect time limit and fails when no byte arrives for the stall limit.
+/// has a connect time limit and fails when no byte arrives for the stall limit, or when it
+/// trickles (see SetTimeLimits).
 class HttpClient {
 public:
     struct RequestSettings {
@@ -78,11 +80,14 @@ public:
     /// last answer had none or there was no answer.
     const std::string& Location() const { return location_; }
 
-    /// Defaults: 30 s to connect, 60 s without a byte.
-    /// The stall clock starts once the connection is up (the connect limit covers the time
-    /// before) and is looked at every 50 ms or so; past either limit Get throws
-    /// EIdSocketError.
-    void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
+    /// Defaults: 30 s to connect, 60 s without a byte, and at least ag::LowSpeedRule::kMinBytes
+    /// (1 KiB) in every `lowSpeedWindow` (60 s), so that a trickle fails like a stall.
+    /// The stall and low-speed clocks start once the connection is up (the connect limit
+    /// covers the time before), count header and body bytes alike, and are looked at every
+    /// 50 ms or so; past any limit Get throws EIdSocketError (number CURLE_OPERATION_TIMEDOUT,
+    /// text "Operation timed out: ..." naming the limit).
+    void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
+                       std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow);
 
     /// While a request runs, `check` is called at least every 100 ms or so (on the calling
     /// thread); when it gives true the request stops at once, its connection is dropped, and

@@ -27,9 +27,14 @@ void RequireSoundFileName(const std::string& name) {
     Require(name.size() + ag::kPhotoExtension.size() + ag::kStagingSuffixBytes <=
                 ag::kMaxFileNameBytes,
             "a file name, its extension and the staging suffix fit the name limit", name);
-    for (const char c : name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
         const auto byte = static_cast<unsigned char>(c);
         Require(byte >= 0x20 && byte != 0x7F, "a file name holds no control character", name);
+        // The name is valid UTF-8 here, so C2 and a byte 80..9F are one of U+0080..U+009F.
+        const bool c1 =
+            byte == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+        Require(!c1, "a file name holds no C1 control character", name);
         Require(std::string_view("\\/:*?\"<>|").find(c) == std::string_view::npos,
                 "a file name holds no path separator or other forbidden character", name);
     }

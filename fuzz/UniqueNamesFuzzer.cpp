@@ -3,7 +3,7 @@
 // The input is a list of titles as a page gives them (Windows-1251 bytes), one a line; the
 // whole input is also taken as one title (line feeds and all). Properties:
 // - every name is sound (RequireSoundFileName): never empty, never hidden, valid UTF-8,
-//   within the name limit, no path separator, no control character;
+//   within the name limit, no path separator, no control character (C0, DEL or C1);
 // - the names of one album are unique with letter case ignored, as the job's list compares;
 // - a title whose bare name is not taken yet keeps that name;
 // - the same titles in the same order give the same names, in a second list as in the first.

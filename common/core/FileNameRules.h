@@ -22,7 +22,8 @@ inline constexpr std::string_view kUntitledName = "untitled";
 
 /// A photo title (UTF-8) made into a bare file name that can only name a file directly inside
 /// the destination folder: "\", "/", ":", "*", "?", the double quote, "<", ">", "|" and the
-/// control characters become "_", leading dots become "_" (no hidden files, no "." or ".."),
+/// control characters (C0, DEL and C1: U+0080..U+009F, which a Windows-1251 title gives for
+/// its byte 0x98) become one "_" each, leading dots become "_" (no hidden files, no "." or ".."),
 /// an empty title becomes kUntitledName, and the result is cut at a character boundary to
 /// kMaxBareNameBytes. Everything else stays as it is: equal titles give equal names.
 std::string BareFileName(std::string_view title);

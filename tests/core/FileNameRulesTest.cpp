@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct NameCase {
@@ -27,6 +31,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, BareFileNameTest,
                                            NameCase{"../../etc/passwd", "___.._etc_passwd"},
                                            NameCase{"..", "__"}, NameCase{".hidden", "_hidden"},
                                            NameCase{"tab\there\nline\x7f", "tab_here_line_"},
+                                           // C1 controls (U+0080..U+009F, two bytes each in
+                                           // UTF-8) become one "_" like C0 and DEL; the
+                                           // letters next to them stay.
+                                           NameCase{"a\u0080b\u0098c\u009fd", "a_b_c_d"},
+                                           NameCase{"\u0085", "_"},
+                                           NameCase{"\u00a0\u00bfЖ\u00ff", "\u00a0\u00bfЖ\u00ff"},
                                            NameCase{"", "untitled"},
                                            NameCase{"  spaced  ", "  spaced  "},
                                            NameCase{"&amp; <b>", "&amp; _b_"}));
@@ -43,6 +53,18 @@ TEST(BareFileName, CutsLongTitlesAtACharacterBoundary) {
     EXPECT_LE(name.size() + ag::kCounterReserveBytes + ag::kPhotoExtension.size() +
                   ag::kStagingSuffixBytes,
               ag::kMaxFileNameBytes);
+}
+
+TEST(BareFileName, TitleBytesThatDecodeToC1ControlsLeaveNoControlInTheName) {
+    // 0x98 has no character in Windows-1251; its decoder gives U+0098. 0x88 is the euro sign
+    // and 0xA0 a no-break space, both ordinary characters.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Sea\x98", "Sea_"},
+        {"\x98\x98", "__"},
+        {"\x88 \xA0\xC6", "€ \u00a0Ж"},
+    };
+    for (const auto& [title, name] : cases)
+        EXPECT_EQ(ag::BareFileName(ag::Cp1251ToUtf8(title)), name) << title;
 }
 
 TEST(Cp1251, DecodesAndEncodesCyrillic) {

@@ -30,6 +30,15 @@ Reply StalledAfterHeader(const std::string& body) {
     return reply;
 }
 
+/// The first kTrickleBytes bytes of the body one at a time, kTrickleEvery apart; then the
+/// rest at once.
+Reply Trickled(const std::string& body) {
+    Reply reply = Reply::Ok(body);
+    reply.trickleEvery = kTrickleEvery;
+    reply.trickleBytes = kTrickleBytes;
+    return reply;
+}
+
 Reply Silent() {
     Reply reply = Reply::Ok("never sent");
     reply.headStall = kServerStall;
@@ -139,6 +148,10 @@ std::vector<FaultCase> FaultTable() {
             [](const Scene& s, const SceneContext&) { return StalledAfterHeader(FaultyBody(s)); },
             Done(2, {0, 2}), Fails("no data received for 1 s", {0})),
         PhotoFault(
+            "PhotoTricklingPastTheWindow",
+            [](const Scene& s, const SceneContext&) { return Trickled(FaultyBody(s)); },
+            Done(2, {0, 2}), Fails("less than 1024 bytes received in 2 s", {0})),
+        PhotoFault(
             "PhotoAnswered500",
             [](const Scene&, const SceneContext&) {
                 return Reply::Status(500, "Internal Server Error", "<html>oops</html>");
@@ -150,6 +163,17 @@ std::vector<FaultCase> FaultTable() {
                 return Reply::Status(404, "Not Found", "<html>no such photo</html>");
             },
             Done(2, {0, 2}), Done(2, {0, 2})),
+        // A 304 would leave the old file of photo 2 empty and count it; 303 is a redirect.
+        PhotoFault(
+            "PhotoAnswered304",
+            [](const Scene&, const SceneContext&) { return Reply::Status(304, "Not Modified"); },
+            Done(2, {0, 2}), Done(2, {0, 2})),
+        FaultCase{"PhotoRedirected303",
+                  [](Scene& s, const SceneContext&) {
+                      s.extraRoutes["/moved/2.jpg"] = Reply::Ok(FaultyBody(s));
+                      s.photoReplies[kFaulty] = Reply::Redirect(303, "/moved/2.jpg");
+                  },
+                  Done(3, {0, 1, 2}), Done(3, {0, 1, 2})},
         FaultCase{"PhotoRedirectLoop",
                   [](Scene& s, const SceneContext&) {
                       AddRedirectLoop(s);
@@ -190,6 +214,11 @@ std::vector<FaultCase> FaultTable() {
         PageFault(
             "PageStalledPastTheLimit", [](const SceneContext&) { return Silent(); },
             Fails("no data received for 1000 milliseconds"), Fails("no data received for 1 s")),
+        PageFault(
+            "PageTricklingPastTheWindow",
+            [](const SceneContext&) { return Trickled("<html>" + std::string(3000, ' ')); },
+            Fails("less than 1024 bytes received in 2000 milliseconds"),
+            Fails("less than 1024 bytes received in 2 s")),
         PageFault(
             "PageConnectionDropped",
             [](const SceneContext&) { return Dropped(std::string(100000, 'x')); },

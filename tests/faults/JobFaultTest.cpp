@@ -94,7 +94,7 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
 
     FolderWatch watch(sandbox.Surroundings());
     ASSERT_TRUE(watch.IsValid());
-    const JobRun run = RunJob(program, window, server.Base(), 10s, kStallLimit);
+    const JobRun run = RunJob(program, window, server.Base(), 10s, kStallLimit, kLowSpeedWindow);
     const std::vector<std::string> touched = watch.Events();
 
     EXPECT_EQ(window.caption, ag::texts::kDownload);

@@ -12,18 +12,19 @@
 namespace faults {
 
 JobRun RunJob(Program program, agtest::FakeWindow& window, const std::string& siteBase,
-              std::chrono::milliseconds connectLimit, std::chrono::milliseconds stallLimit) {
+              std::chrono::milliseconds connectLimit, std::chrono::milliseconds stallLimit,
+              std::chrono::milliseconds lowSpeedWindow) {
     JobRun run;
     try {
         if (program == Program::Albumgrab) {
             albumgrab::PrepareMatcher();
             albumgrab::HttpClient getter;
-            getter.SetTimeLimits(connectLimit, stallLimit);
+            getter.SetTimeLimits(connectLimit, stallLimit, lowSpeedWindow);
             albumgrab::AlbumJob job(window, getter, siteBase);
             run.result = job.Run();
         } else {
             legacy::BodyFileHttp getter([&window] { window.ProcessMessages(); });
-            getter.SetTimeLimits(connectLimit, stallLimit);
+            getter.SetTimeLimits(connectLimit, stallLimit, lowSpeedWindow);
             legacy::LegacyAlbumJob job(window, getter, siteBase);
             run.result = job.Run();
         }

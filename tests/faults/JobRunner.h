@@ -3,6 +3,7 @@
 #include "FakeWindow.h"
 #include "FaultScene.h"
 #include "JobResult.h"
+#include "LowSpeedRule.h"
 
 #include <chrono>
 #include <optional>
@@ -20,6 +21,7 @@ struct JobRun {
 /// its own HTTP component (given these time limits) and `window` as its window. The legacy
 /// component pumps the window while it waits, as the legacy window's does.
 JobRun RunJob(Program program, agtest::FakeWindow& window, const std::string& siteBase,
-              std::chrono::milliseconds connectLimit, std::chrono::milliseconds stallLimit);
+              std::chrono::milliseconds connectLimit, std::chrono::milliseconds stallLimit,
+              std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow);
 
 } // namespace faults

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <netinet/in.h>
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"EmptyBody", Reply::Ok(""), 200},
         StatusCase{"NotFound", Reply::Status(404, "Not Found", "<h1>404</h1>"), 404},
         StatusCase{"ServerError", Reply::Status(500, "Internal Server Error", "oops"), 500},
-        StatusCase{"SeeOtherIsNotFollowed", Reply::Redirect(303, "/elsewhere", "see other"), 303},
+        StatusCase{"UseProxyIsNotFollowed", Reply::Redirect(305, "/elsewhere", "use a proxy"), 305},
         StatusCase{"RedirectWithoutLocation", Reply::Status(302, "Found", "nowhere to go"), 302}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -185,6 +186,55 @@ TEST_F(BodyFileHttpTest, RedirectsAreFollowedAndOnlyTheFinalBodyIsKept) {
         EXPECT_EQ(request.raw, ExpectedRequest(request.target, Host()));
 }
 
+struct RedirectCase {
+    int status;
+    bool followed;
+};
+
+void PrintTo(const RedirectCase& c, std::ostream* os) {
+    *os << c.status;
+}
+
+class Redirects : public BodyFileHttpTest, public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(Redirects, FollowOnlyTheRedirectCodesAndReturnAnyOtherAsItStands) {
+    const RedirectCase& c = GetParam();
+    server.Add("/a", Reply::Redirect(c.status, "/b", "redirect body"));
+    server.Add("/b", Reply::Ok("the photo"));
+    WriteFile(http.Body, "old");
+    const int status = http.Get(server.Base() + "/a");
+    if (c.followed) {
+        EXPECT_EQ(status, 200);
+        EXPECT_EQ(ReadFile(http.Body), "the photo");
+        EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/a", "/b"}));
+    } else {
+        EXPECT_EQ(status, c.status);
+        // A 304 answer has no body, whatever its header says.
+        EXPECT_EQ(ReadFile(http.Body), c.status == 304 ? "" : "redirect body");
+        EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/a"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Legacy, Redirects,
+                         ::testing::Values(RedirectCase{300, true}, RedirectCase{301, true},
+                                           RedirectCase{302, true}, RedirectCase{303, true},
+                                           RedirectCase{307, true}, RedirectCase{308, true},
+                                           RedirectCase{304, false}, RedirectCase{305, false},
+                                           RedirectCase{306, false}, RedirectCase{309, false},
+                                           RedirectCase{399, false}),
+                         [](const auto& info) { return std::to_string(info.param.status); });
+
+TEST_F(BodyFileHttpTest, EveryFollowedCodeCountsTowardsTheSameLimit) {
+    const std::vector<int> codes = {303, 307, 308, 301};
+    std::atomic<int> hop{0}; // the server answers on threads of its own
+    server.SetFallback([&](const LoopbackServer::Request& request) {
+        return Reply::Redirect(codes[static_cast<std::size_t>(hop++) % codes.size()],
+                               request.target + "x");
+    });
+    EXPECT_THROW(http.Get(server.Base() + "/x"), legacy::EHttpRequestError);
+    EXPECT_EQ(server.Requests().size(), std::size_t(legacy::BodyFileHttp::kMaxRedirects + 1));
+}
+
 TEST_F(BodyFileHttpTest, RedirectChainIsBounded) {
     server.SetFallback([](const LoopbackServer::Request& request) {
         return Reply::Redirect(302, request.target + "x");
@@ -203,8 +253,11 @@ TEST_F(BodyFileHttpTest, RedirectChainIsBounded) {
 TEST_F(BodyFileHttpTest, RedirectOffHttpFails) {
     server.Add("/secure", Reply::Redirect(301, "https://127.0.0.1:1/photo.jpg"));
     server.Add("/ftp", Reply::Redirect(302, "ftp://127.0.0.1/photo.jpg"));
-    EXPECT_THROW(http.Get(server.Base() + "/secure"), legacy::EHttpRequestError);
-    EXPECT_THROW(http.Get(server.Base() + "/ftp"), legacy::EHttpRequestError);
+    server.Add("/secure307", Reply::Redirect(307, "https://127.0.0.1:1/photo.jpg"));
+    server.Add("/secure308", Reply::Redirect(308, "https://127.0.0.1:1/photo.jpg"));
+    server.Add("/ftp303", Reply::Redirect(303, "ftp://127.0.0.1/photo.jpg"));
+    for (const char* target : {"/secure", "/ftp", "/secure307", "/secure308", "/ftp303"})
+        EXPECT_THROW(http.Get(server.Base() + target), legacy::EHttpRequestError) << target;
 }
 
 // --- Addresses without a host -----------------------------------------------------------
@@ -398,6 +451,86 @@ TEST_F(BodyFileHttpTest, TimeInThePumpDoesNotCountAsAStall) {
     });
     EXPECT_EQ(http.Get(server.Base() + "/photo"), 200);
     EXPECT_EQ(ReadFile(http.Body), "after the box");
+}
+
+/// An answer that trickles for a few seconds and then arrives whole: a component without the
+/// low-speed rule gets it all in the end.
+struct TrickleCase {
+    const char* name;
+    bool head;           ///< the head trickles too
+    std::size_t step;    ///< bytes a step
+    std::uint64_t bytes; ///< body bytes that trickle
+    bool fails;          ///< under a window of 1 s
+};
+
+void PrintTo(const TrickleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Trickles : public BodyFileHttpTest, public ::testing::WithParamInterface<TrickleCase> {};
+
+TEST_P(Trickles, FewerThanAKibibyteInTheWindowFailsLikeAStall) {
+    const TrickleCase& c = GetParam();
+    const std::string body(8000, 'b');
+    Reply reply = Reply::Ok(body);
+    reply.trickleEvery = 250ms;
+    reply.trickleHead = c.head;
+    reply.trickleStep = c.step;
+    reply.trickleBytes = c.bytes;
+    server.Add("/slow.jpg", reply);
+    // The stall limit is far off: only the low-speed rule can end these requests.
+    http.SetTimeLimits(30s, 30s, 1s);
+    int pumps = 0;
+    http.SetPump([&] { ++pumps; });
+    if (!c.fails) {
+        EXPECT_EQ(http.Get(server.Base() + "/slow.jpg"), 200);
+        EXPECT_EQ(ReadFile(http.Body), body);
+        return;
+    }
+    try {
+        http.Get(server.Base() + "/slow.jpg");
+        FAIL() << "the trickle went through";
+    } catch (const legacy::EHttpRequestError& e) {
+        EXPECT_EQ(std::string(e.what()), "Request for " + server.Base() +
+                                             "/slow.jpg failed: less than 1024 bytes received "
+                                             "in 1 s");
+    }
+    EXPECT_LT(ReadFile(http.Body).size(), body.size());
+    EXPECT_GT(pumps, 1) << "the window is pumped while the answer trickles";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, Trickles,
+    ::testing::Values(
+        // 4 bytes a second, for 5 s.
+        TrickleCase{"BodyByteByByte", false, 1, 20, true},
+        // The head alone takes some 10 s at this pace.
+        TrickleCase{"HeadByteByByte", true, 1, 0, true},
+        // 800 bytes a second: short of the minimum.
+        TrickleCase{"ShortOfTheMinimum", false, 200, 4000, true},
+        // 2400 bytes a second for 2.5 s, longer than the window: the pace holds.
+        TrickleCase{"SteadyPaceAboveTheMinimum", false, 600, 6000, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BodyFileHttpTest, TimeInThePumpDoesNotCountAsATrickle) {
+    // The head arrives at once; a box opens in the pump once the request has run 200 ms and
+    // stays open 1.5 s; the body comes 2 s after the head, 0.3 s after the box closed.
+    // Counting the box, the window of 1 s would have passed with a few bytes only.
+    Reply reply = Reply::Ok(std::string(3000, 'b'));
+    reply.stall = 2s;
+    server.Add("/photo", reply);
+    http.SetTimeLimits(30s, 30s, 1s);
+    const auto start = std::chrono::steady_clock::now();
+    bool boxShown = false;
+    http.SetPump([&] {
+        if (!boxShown && std::chrono::steady_clock::now() - start >= 200ms) {
+            boxShown = true;
+            std::this_thread::sleep_for(1500ms);
+        }
+    });
+    EXPECT_EQ(http.Get(server.Base() + "/photo"), 200);
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(ReadFile(http.Body), std::string(3000, 'b'));
 }
 
 TEST_F(BodyFileHttpTest, ConnectPastTheLimitFails) {

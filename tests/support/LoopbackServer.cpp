@@ -206,6 +206,15 @@ bool LoopbackServer::SleepUnlessStopped(std::chrono::milliseconds duration) {
     return !stopped_.wait_for(lock, duration, [this] { return stopping_.load(); });
 }
 
+bool LoopbackServer::SendTrickle(int fd, const char* data, std::size_t size, std::size_t step,
+                                 std::chrono::milliseconds every) {
+    step = std::max<std::size_t>(step, 1);
+    for (std::size_t i = 0; i < size; i += step)
+        if (!SendAll(fd, data + i, std::min(step, size - i)) || !SleepUnlessStopped(every))
+            return false;
+    return true;
+}
+
 void LoopbackServer::Serve(int fd) {
     std::string buffer;
     char chunk[8192];
@@ -281,7 +290,10 @@ bool LoopbackServer::SendReply(int fd, const Request& request, const Reply& repl
     if (!keepAlive)
         head += "Connection: close\r\n";
     head += "\r\n";
-    if (!SendAll(fd, head.data(), head.size()))
+    const bool trickle = reply.trickleEvery.count() > 0;
+    if ((trickle && reply.trickleHead)
+            ? !SendTrickle(fd, head.data(), head.size(), reply.trickleStep, reply.trickleEvery)
+            : !SendAll(fd, head.data(), head.size()))
         return false;
     if (reply.stall.count() > 0 && !SleepUnlessStopped(reply.stall))
         return false;
@@ -304,7 +316,14 @@ bool LoopbackServer::SendReply(int fd, const Request& request, const Reply& repl
                           static_cast<unsigned long long>(n));
             piece = sizeLine + piece + "\r\n";
         }
-        if (!SendAll(fd, piece.data(), piece.size()))
+        // The first trickleBytes bytes after the head go out slowly (counted as sent, so with
+        // chunked framing its size lines count too).
+        const std::size_t slow = trickle && sent < reply.trickleBytes
+                                     ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                                           piece.size(), reply.trickleBytes - sent))
+                                     : 0;
+        if (!SendTrickle(fd, piece.data(), slow, reply.trickleStep, reply.trickleEvery) ||
+            !SendAll(fd, piece.data() + slow, piece.size() - slow))
             return false;
         sent += n;
     }

@@ -53,6 +53,13 @@ public:
         /// each), streamed after `headers` and before the framing lines: an enormous header
         /// that the server never holds whole.
         std::uint64_t headerPadding = 0;
+        /// When not zero, the answer trickles: the head (with `trickleHead`) and then the
+        /// first `trickleBytes` bytes after it go out `trickleStep` bytes at a time, this far
+        /// apart; the rest follows as usual.
+        std::chrono::milliseconds trickleEvery{0};
+        std::uint64_t trickleBytes = 0;
+        std::size_t trickleStep = 1;
+        bool trickleHead = false;
 
         static Reply Ok(std::string body, Framing framing = Framing::ContentLength);
         static Reply Status(int status, std::string reason, std::string body = {});
@@ -90,6 +97,10 @@ private:
     void Serve(int fd);
     bool SendReply(int fd, const Request& request, const Reply& reply);
     bool SleepUnlessStopped(std::chrono::milliseconds duration);
+    /// Sends `size` bytes `step` at a time, `every` apart; false when the connection or the
+    /// server ended first.
+    bool SendTrickle(int fd, const char* data, std::size_t size, std::size_t step,
+                     std::chrono::milliseconds every);
 
     int listenFd_ = -1;
     int port_ = 0;
