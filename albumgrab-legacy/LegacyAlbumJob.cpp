@@ -75,7 +75,7 @@ ag::JobResult LegacyAlbumJob::Run() {
         window_.SetStatus(ag::texts::PageStatus(page, pageCount));
         window_.ProcessMessages();
         // The previous page goes first, so that two pages are never held at once.
-        pageLines = PageLines();
+        pageLines.Clear();
         FetchPageFile(getter_, albumAddress + "&pager=" + ag::IntToStr(page), pageFile.Path());
         pageLines = ReadPageLines(pageFile.Path());
         // Addresses and names beyond the declared count are never used, so they are not kept,

@@ -58,6 +58,9 @@ public:
     Iterator begin() const { return Iterator(text_); }
     Iterator end() const { return Iterator(); }
 
+    /// Drops the text and gives its memory back (assigning an empty PageLines would keep it).
+    void Clear() { std::string().swap(text_); }
+
     /// The page up to its first NUL byte.
     std::string_view Text() const { return text_; }
 
