@@ -9,9 +9,11 @@
 #include "PageLimit.h"
 #include "PageLines.h"
 #include "PageScan.h"
+#include "Renumbering.h"
 #include "StagedFile.h"
 #include "StringList.h"
 #include "TempPageFile.h"
+#include "UniqueFileNames.h"
 
 #include <algorithm>
 #include <utility>
@@ -43,9 +45,9 @@ LegacyAlbumJob::LegacyAlbumJob(ag::JobWindow& window, BodyFileHttp& getter, std:
 
 ag::JobResult LegacyAlbumJob::Run() {
     // Declared in this order so that they go in the reverse one.
-    ag::StringList pageLines;
+    PageLines pageLines;
     ag::StringList photoUrls;
-    ag::StringList photoNames;
+    ag::UniqueFileNames photoNames(&ag::TrailingNumberOf);
 
     ag::IdleButtonOnExit idleButton(window_);
     ag::StartJob(window_);
@@ -72,19 +74,31 @@ ag::JobResult LegacyAlbumJob::Run() {
     for (int page = 1; page <= pageCount && !window_.CancelRequested(); ++page) {
         window_.SetStatus(ag::texts::PageStatus(page, pageCount));
         window_.ProcessMessages();
+        // The previous page goes first, so that two pages are never held at once.
+        pageLines.Clear();
         FetchPageFile(getter_, albumAddress + "&pager=" + ag::IntToStr(page), pageFile.Path());
         pageLines = ReadPageLines(pageFile.Path());
-        for (const std::string& line : pageLines.Items()) {
+        // Addresses and names beyond the declared count are never used, so they are not kept,
+        // and the rest of a page is not even looked at once both lists are full. A name
+        // depends only on the names before it, so the first ones do not change.
+        for (const std::string_view line : pageLines) {
+            const bool wantUrls = photoUrls.Count() < photoCount;
+            const bool wantNames = photoNames.Names().Count() < photoCount;
+            if (!wantUrls && !wantNames)
+                break;
             const std::string_view trimmed = TrimLine(line);
-            if (IsImageLine(trimmed))
-                photoUrls.Add(PhotoAddressOf(trimmed));
-            else if (IsTitleLine(trimmed))
-                photoNames.Add(PhotoNameOf(trimmed));
+            if (IsImageLine(trimmed)) {
+                if (wantUrls)
+                    photoUrls.Add(PhotoAddressOf(trimmed));
+            } else if (IsTitleLine(trimmed)) {
+                if (wantNames)
+                    photoNames.AddName(PhotoNameOf(trimmed));
+            }
         }
         window_.SetProgressPosition(window_.ProgressPosition() + 1);
     }
 
-    photoCount = std::min({photoCount, photoUrls.Count(), photoNames.Count()});
+    photoCount = std::min({photoCount, photoUrls.Count(), photoNames.Names().Count()});
     pageFile.Remove();
 
     window_.SetProgressPosition(0);
@@ -93,7 +107,8 @@ ag::JobResult LegacyAlbumJob::Run() {
     for (int k = 0; k < photoCount && !window_.CancelRequested(); ++k) {
         window_.SetStatus(ag::texts::PhotoStatus(k + 1, photoCount));
         window_.ProcessMessages();
-        getter_.Body = window_.FolderText() + photoNames[k] + std::string(ag::kPhotoExtension);
+        getter_.Body =
+            window_.FolderText() + photoNames.Names()[k] + std::string(ag::kPhotoExtension);
         if (DownloadPhoto(photoUrls[k], getter_.Body))
             ++downloaded;
         window_.SetProgressPosition(window_.ProgressPosition() + 1);
@@ -110,8 +125,7 @@ ag::JobResult LegacyAlbumJob::Run() {
 }
 
 bool LegacyAlbumJob::DownloadPhoto(const std::string& address, const std::string& target) {
-    if (address.empty())
-        return false;
+    // An empty address goes to the component too, which refuses it: the job ends there.
     ag::StagedFile staged(target);
     // A final 3xx is a redirect that the getter does not follow (304, say): no photo either.
     if (getter_.Get(address, staged) >= 300)

@@ -28,10 +28,15 @@ public:
 ///   3. the first page (no "&pager="): the declared photo count and the image lines on it
 ///      give the number of pages; then pages 1..N, each after its status text and a pump,
 ///      scanned line by line for photo addresses and titles, until the last page or a stop
-///      request;
+///      request. Every page is fetched, but no more addresses and titles are kept than the
+///      declared count;
 ///   4. every photo whose address and title could be paired, each after its status text and
 ///      a pump, until the last photo or a stop request, into folder text (read anew) +
-///      title + ".jpg"; `getter.Body` names that file during the request;
+///      file name + ".jpg"; `getter.Body` names that file during the request. The file name
+///      is the title made a bare file name and then unique within the album by albumgrab's
+///      rule (ag::UniqueFileNames: letter case ignored, the first photo of a title keeps it
+///      as it stands, a later one is numbered: "Sea", "Sea1", "Sea2"), so that no photo of
+///      the album replaces another;
 ///   5. the final status "Готово. Скачано N изображений" or, after a stop request,
 ///      "Отменено! Скачано N изображений", and one pump.
 /// Pages go through a private temporary page file, removed at every end of the job.
@@ -39,9 +44,11 @@ public:
 /// A photo is written beside its target and renamed into place only when its answer has
 /// fully arrived with a final status below 300 (after the redirects that the getter follows),
 /// replacing a file of that name. A photo whose final status is 300 or above (an error, or a
-/// redirect that the getter does not follow, such as 304), or whose image line gave no usable
-/// address, is a failed photo: nothing is stored or changed, it is not counted, and the job
-/// goes on with the next one. A page's body is read whatever its status.
+/// redirect that the getter does not follow, such as 304) is a failed photo: nothing is stored
+/// or changed, it is not counted, and the job goes on with the next one. A page's body is read
+/// whatever its status. An image line that gives an empty address (no source marker, no
+/// closing quote, or "/thumbnail" alone) is requested like any other, and the component's
+/// refusal of the empty address ends the job; the photos before it stay stored.
 ///
 /// The window, the getter (with its pump) and the folder must outlive Run().
 class LegacyAlbumJob {
@@ -54,9 +61,9 @@ public:
     /// ag::EJobInputError for an empty folder text; EAlbumPageError for a first page without
     /// the count or without image lines; ag::EConvertError when the count marker is followed
     /// by no digit or by more than a 32-bit number; EHttpRequestError when a page or photo
-    /// request gets no answer (a photo already at the target stays as it was);
-    /// ag::EFCreateError / ag::EWriteError when the page file or a photo file cannot be
-    /// made or written; an exception thrown by the window's or the getter's pump, unchanged.
+    /// request gets no answer or its address is empty (a photo already at the target stays as
+    /// it was); ag::EFCreateError / ag::EWriteError when the page file or a photo file cannot
+    /// be made or written; an exception thrown by the window's or the getter's pump, unchanged.
     /// In every case the Download button is idle again and the page file is gone when Run
     /// returns or throws.
     ag::JobResult Run();

@@ -39,12 +39,11 @@ std::string AlbumIdOf(std::string_view albumAddress) {
     return std::string(DigitRun(albumAddress.substr(key + kAlbumIdKey.size())));
 }
 
-std::optional<std::string> PhotoCountText(const ag::StringList& lines) {
-    for (const std::string& line : lines.Items()) {
+std::optional<std::string> PhotoCountText(const PageLines& lines) {
+    for (const std::string_view line : lines) {
         const std::size_t marker = line.find(kPhotoCountMarker);
-        if (marker != std::string::npos)
-            return std::string(
-                DigitRun(std::string_view(line).substr(marker + kPhotoCountMarker.size())));
+        if (marker != std::string_view::npos)
+            return std::string(DigitRun(line.substr(marker + kPhotoCountMarker.size())));
     }
     return std::nullopt;
 }
@@ -57,9 +56,9 @@ bool IsTitleLine(std::string_view trimmedLine) {
     return trimmedLine.starts_with(kTitlePrefix);
 }
 
-int CountImageLines(const ag::StringList& lines) {
+int CountImageLines(const PageLines& lines) {
     int count = 0;
-    for (const std::string& line : lines.Items())
+    for (const std::string_view line : lines)
         if (IsImageLine(TrimLine(line)))
             ++count;
     return count;

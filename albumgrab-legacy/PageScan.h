@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StringList.h"
+#include "PageLines.h"
 
 #include <optional>
 #include <string>
@@ -30,7 +30,7 @@ std::string AlbumIdOf(std::string_view albumAddress);
 /// The declared photo count as text: on the first line that holds kPhotoCountMarker
 /// anywhere (lines not trimmed), the run of digits right after the marker, possibly empty
 /// (StrToInt then refuses it). Nothing when no line holds the marker.
-std::optional<std::string> PhotoCountText(const ag::StringList& lines);
+std::optional<std::string> PhotoCountText(const PageLines& lines);
 
 /// True when the trimmed line begins with kImageLinkPrefix.
 bool IsImageLine(std::string_view trimmedLine);
@@ -38,13 +38,14 @@ bool IsImageLine(std::string_view trimmedLine);
 bool IsTitleLine(std::string_view trimmedLine);
 
 /// The number of lines that, trimmed, begin with kImageLinkPrefix.
-int CountImageLines(const ag::StringList& lines);
+int CountImageLines(const PageLines& lines);
 
 /// The photo's address on a trimmed image line: what follows the first kImageSourceMarker
 /// after the prefix, up to the first double quote, with the first "/thumbnail" taken out
 /// (the segments on either side meet). An address without "/thumbnail" stays as it is. The
-/// empty text when the line has no kImageSourceMarker or no closing quote: such a line still
-/// holds its place, so the photos after it keep their titles.
+/// empty text when the line has no kImageSourceMarker or no closing quote, or when the address
+/// is "/thumbnail" alone: such a line still holds its place among the photos, and the request
+/// for its empty address ends the job.
 std::string PhotoAddressOf(std::string_view trimmedImageLine);
 
 /// The photo's file base name on a trimmed title line: what follows the prefix up to the

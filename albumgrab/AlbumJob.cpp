@@ -20,7 +20,8 @@
 namespace albumgrab {
 
 /// What the album scan learns and collects. Position k of the three lists describes the k-th
-/// photo; the names are paired with the links by order alone and may differ in number.
+/// photo; the names are paired with the links by order alone and may differ in number. No list
+/// grows beyond the declared count.
 struct AlbumJob::Album {
     /// The count that the album's first page declares.
     int photoCount = 0;
@@ -40,15 +41,73 @@ std::string FetchPageText(HttpClient& getter, const std::string& address,
     return ReadWholeFile(pagePath);
 }
 
-/// Group 1 of every match of a pattern whose one group always takes part, in order.
-std::vector<std::string> FirstGroups(std::string_view pattern, const std::string& text) {
-    int count = 0;
-    const auto matches = MatchAll(pattern, text, &count);
+/// The first part of a page that FirstGroups searches.
+constexpr std::size_t kFirstPartBytes = 256 * 1024;
+/// How far back IsSafeCut looks for the lines before a cut, and how many line feeds
+/// FirstGroups tries as the end of a part: past either it searches the whole text instead, so
+/// a page made to have no safe cut costs no more than that.
+constexpr std::size_t kCutLookBackBytes = 64 * 1024;
+constexpr int kCutTries = 64;
+
+/// True when no match of kPictureLinkPattern or kPhotoTitlePattern can run across the line
+/// feed that ends text[0, cut). A link never holds a line feed. A title match holds one only in
+/// its runs of spaces, tabs and line ends, between at most four pieces that stand on lines of
+/// their own: the "middle2" cell tag, the "photoname" division, the rest of that line and the
+/// bold title. So a title match that runs across the cut begins on one of the last three lines
+/// before it that are not blank, and that line holds the cell tag's class="middle2".
+bool IsSafeCut(std::string_view text, std::size_t cut) {
+    constexpr std::string_view kCellClass = "class=\"middle2\"";
+    int nonBlank = 0;
+    std::size_t end = cut - 1; // the line feed that ends the last line
+    while (end > 0 && nonBlank < 3) {
+        if (cut - end > kCutLookBackBytes)
+            return false;
+        const std::size_t lineFeed = text.rfind('\n', end - 1);
+        const std::size_t begin = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
+        const std::string_view line = text.substr(begin, end - begin);
+        if (line.find_first_not_of(" \t\r") != std::string_view::npos) {
+            if (line.find(kCellClass) != std::string_view::npos)
+                return false;
+            ++nonBlank;
+        }
+        if (lineFeed == std::string_view::npos)
+            break;
+        end = lineFeed;
+    }
+    return true;
+}
+
+/// Group 1 of the first `wanted` matches of `pattern` (kPictureLinkPattern or
+/// kPhotoTitlePattern, whose one group always takes part) in `text`, fewer when the text holds
+/// fewer. Where no match can run across the line feed that ends a part of the text
+/// (IsSafeCut), the matches in that part are the first matches of the whole text, and a search
+/// stops no sooner on a longer text. The text is therefore searched in such parts, growing
+/// until they hold the matches wanted, so that the many matches of a large page are not all
+/// held at once when only a few are wanted.
+std::vector<std::string> FirstGroups(std::string_view pattern, const std::string& text,
+                                     std::size_t wanted) {
     std::vector<std::string> groups;
-    if (!matches)
-        return groups;
-    for (int i = 0; i < count && 2 * i + 1 < matches->Count(); ++i)
-        groups.push_back((*matches)[2 * i + 1]);
+    for (std::size_t length = kFirstPartBytes; wanted > 0; length *= 4) {
+        std::size_t cut = text.size();
+        std::size_t lineFeed = length < text.size() ? text.find('\n', length) : text.npos;
+        for (int tries = 0; tries < kCutTries && lineFeed != text.npos; ++tries) {
+            if (IsSafeCut(text, lineFeed + 1)) {
+                cut = lineFeed + 1;
+                break;
+            }
+            lineFeed = text.find('\n', lineFeed + 1);
+        }
+        int count = 0;
+        const auto matches = MatchAll(pattern, std::string_view(text).substr(0, cut), &count);
+        if (!matches)
+            break;
+        if (cut == text.size() || static_cast<std::size_t>(count) >= wanted) {
+            for (int i = 0; i < count && 2 * i + 1 < matches->Count() && groups.size() < wanted;
+                 ++i)
+                groups.push_back((*matches)[2 * i + 1]);
+            break;
+        }
+    }
     return groups;
 }
 
@@ -68,7 +127,8 @@ ag::JobResult AlbumJob::Run() {
         return *early;
     ScanPages(pageFile.Path(), album);
 
-    // Only photos that have a link and a name can be fetched; the declared count caps both.
+    // Only photos that have a link and a name can be fetched; the scan kept no more than the
+    // declared count of either.
     album.photoCount = std::min({album.photoCount, static_cast<int>(album.photoUrls.size()),
                                  album.fileNames.Names().Count()});
     pageFile.Remove();
@@ -110,11 +170,17 @@ void AlbumJob::ScanPages(const std::string& pagePath, Album& album) {
         window_.ProcessMessages();
         const std::string text =
             FetchPageText(getter_, window_.AlbumText() + "?page=" + ag::IntToStr(page), pagePath);
-        for (const std::string& path : FirstGroups(kPictureLinkPattern, text)) {
+        // Links and names beyond the declared count are never used, so they are not kept: the
+        // lists stay within the count however many or however large the pages are. A name
+        // depends only on the names before it, so the first ones do not change.
+        const auto declared = static_cast<std::size_t>(std::max(album.photoCount, 0));
+        for (const std::string& path :
+             FirstGroups(kPictureLinkPattern, text, declared - album.photoUrls.size())) {
             album.photoUrls.push_back(siteBase_ + "/photo" + path + ".jpg");
             album.pageUrls.push_back(siteBase_ + "/users" + path + "/?do=full_image");
         }
-        for (const std::string& title : FirstGroups(kPhotoTitlePattern, text))
+        const auto names = static_cast<std::size_t>(album.fileNames.Names().Count());
+        for (const std::string& title : FirstGroups(kPhotoTitlePattern, text, declared - names))
             album.fileNames.AddTitle(title);
         window_.SetProgressPosition(window_.ProgressPosition() + 1);
     }

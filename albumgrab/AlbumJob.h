@@ -33,7 +33,8 @@ private:
     /// Reads the album's first page (accepting the content warning), the declared count and
     /// the links per page. Gives how the job ends early, or nothing when it goes on.
     std::optional<ag::JobResult> ReadAlbumPage(const std::string& pagePath, Album& album);
-    /// Walks the album's pages until the last or a stop request, collecting links and names.
+    /// Walks the album's pages until the last or a stop request, collecting links and names up
+    /// to the declared count; every page is fetched, also once both lists are full.
     void ScanPages(const std::string& pagePath, Album& album);
     /// Stores the photos that can be paired; returns how many were stored.
     int DownloadPhotos(const Album& album);

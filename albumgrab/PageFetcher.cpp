@@ -39,6 +39,14 @@ std::string ReadWholeFile(const std::string& path) {
     if (!file)
         return {};
     std::string text;
+    // Sized once from the file's length, so that a page at the size limit is not copied into
+    // a buffer twice its size as it grows.
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long size = std::ftell(file.get());
+        if (size > 0)
+            text.reserve(static_cast<std::size_t>(size));
+        std::rewind(file.get());
+    }
     char buffer[64 * 1024];
     for (;;) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());

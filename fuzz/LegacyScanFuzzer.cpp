@@ -1,8 +1,8 @@
 // Fuzz target: the legacy program's line scanner over an arbitrary page.
 //
 // Properties:
-// - the lines hold no CR, LF or zero byte, and joined they give the page up to its first
-//   zero byte without its line ends;
+// - the lines are views into the page text, which is the page up to its first zero byte; they
+//   hold no CR, LF or zero byte, and joined they give that text without its line ends;
 // - a trimmed line is part of its line and neither begins nor ends with a byte of code 32 or
 //   below;
 // - a photo address cut from an image line holds no double quote and is no longer than the
@@ -66,11 +66,16 @@ void CheckPageCount(const std::string& countText, int photosPerPage) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view page(reinterpret_cast<const char*>(data), size);
 
-    const ag::StringList lines = legacy::SplitLines(page);
+    const legacy::PageLines lines{std::string(page)};
+    Require(lines.Text() == page.substr(0, page.find('\0')),
+            "the page text is the page up to its first zero byte", page);
     std::string joined;
     int imageLines = 0;
-    for (const std::string& line : lines.Items()) {
-        Require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
+    for (const std::string_view line : lines) {
+        Require(line.data() >= lines.Text().data() &&
+                    line.data() + line.size() <= lines.Text().data() + lines.Text().size(),
+                "a line is a view into the page text", line);
+        Require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,
                 "a line holds no line end and no zero byte", line);
         joined += line;
 

@@ -11,6 +11,7 @@
 #include "PageFetcher.h"
 #include "PageLines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -72,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Require(albumgrab::ReadWholeFile(file.path) == TextModeReading(body),
             "the page text is the body read in text mode", body);
-    Require(legacy::ReadPageLines(file.path).Items() == legacy::SplitLines(body).Items(),
+    const legacy::PageLines read = legacy::ReadPageLines(file.path);
+    const legacy::PageLines inMemory{std::string(body)};
+    Require(std::equal(read.begin(), read.end(), inMemory.begin(), inMemory.end()),
             "the page lines read from the file are those of the body", body);
     return 0;
 }

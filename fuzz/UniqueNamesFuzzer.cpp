@@ -6,12 +6,16 @@
 //   within the name limit, no path separator, no control character (C0, DEL or C1);
 // - the names of one album are unique with letter case ignored, as the job's list compares;
 // - a title whose bare name is not taken yet keeps that name;
-// - the same titles in the same order give the same names, in a second list as in the first.
+// - the same titles in the same order give the same names, in a second list as in the first;
+// - the legacy program's list, which finds the final number by a plain scan instead of the
+//   pattern, gives the same names, and both ways find the same final number of each name.
 
 #include "FileNameProperties.h"
 #include "FuzzCheck.h"
 #include "PatternMatcher.h"
+#include "Renumbering.h"
 #include "StringList.h"
+#include "UniqueFileNames.h"
 #include "UniqueNames.h"
 
 #include <cstdint>
@@ -55,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     albumgrab::UniqueNames first;
     albumgrab::UniqueNames second;
+    ag::UniqueFileNames legacyNames(&ag::TrailingNumberOf);
     std::unordered_set<std::string> keys;
     for (const std::string_view title : Lines(input)) {
         const std::string bare = albumgrab::TitleToFileName(title);
@@ -66,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(keys.insert(ag::StringList::CaselessKey(name)).second,
                 "names are unique with letter case ignored", name);
         Require(second.AddTitle(title) == name, "the same titles give the same names", title);
+        Require(legacyNames.AddName(bare) == name, "both programs give the same names", title);
+        Require(ag::TrailingNumberOf(name) == albumgrab::TrailingNumberByPattern(name),
+                "the plain scan finds the number that the pattern finds", name);
     }
     Require(first.Names().Items() == second.Names().Items(),
             "the same titles give the same list of names");

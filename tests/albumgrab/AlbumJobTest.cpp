@@ -224,6 +224,48 @@ TEST_F(AlbumJobTest, WholeAlbumOverSeveralPages) {
     EXPECT_EQ(RequestsFor(kAlbumPath)[0].Header("Referer"), "") << "no photo fetched yet";
 }
 
+struct LargePageCase {
+    const char* name;
+    int declared;
+    int rows; ///< photo rows on the album's one page (some 150 bytes each)
+};
+
+void PrintTo(const LargePageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LargePage : public AlbumJobTest, public ::testing::WithParamInterface<LargePageCase> {};
+
+// The scan keeps no more links than the declared count and looks for them in growing parts of
+// a large page: the photos fetched are still the first ones of the page, in its order.
+TEST_P(LargePage, PhotosAreTheFirstOfThePageUpToTheDeclaredCount) {
+    const LargePageCase& c = GetParam();
+    ServeAlbum(std::to_string(c.declared), Ids(c.rows), Titles(c.rows), c.rows);
+    const int stored = std::min(c.declared, c.rows);
+
+    const ag::JobResult result = Run();
+
+    EXPECT_EQ(result.downloaded, stored);
+    const int pages = (c.declared + c.rows - 1) / c.rows;
+    EXPECT_EQ(window.maxima, (std::vector<int>{pages, stored}));
+    std::vector<std::string> photoTargets;
+    for (const std::string& target : server.Targets())
+        if (target.rfind("/photo/", 0) == 0)
+            photoTargets.push_back(target);
+    std::vector<std::string> expected;
+    for (const std::string& id : Ids(stored))
+        expected.push_back(PhotoPath(id));
+    EXPECT_EQ(photoTargets, expected);
+    EXPECT_EQ(ReadFile(Folder() + "Photo " + std::to_string(stored) + ".jpg"),
+              PhotoBody("p" + std::to_string(stored)));
+}
+
+INSTANTIATE_TEST_SUITE_P(DeclaredCount, LargePage,
+                         ::testing::Values(LargePageCase{"FewOfManyRows", 5, 3000},
+                                           LargePageCase{"MostOfManyRows", 1800, 2000},
+                                           LargePageCase{"MoreThanThePageHolds", 2500, 2000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AlbumJobTest, ContentWarningIsAcceptedOnce) {
     ServeAlbum("3", Ids(3), Titles(3), 3, /*warning=*/true);
     const ag::JobResult result = Run();

@@ -2,7 +2,9 @@
 #include "Cp1251.h"
 #include "FileNameRules.h"
 #include "PatternMatcher.h"
+#include "Renumbering.h"
 #include "StringList.h"
+#include "UniqueFileNames.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -37,8 +39,43 @@ protected:
     static void SetUpTestSuite() { albumgrab::PrepareMatcher(); }
 };
 
-TEST_P(UniqueNamesTable, GivesTheseNames) {
-    EXPECT_EQ(NamesOf(GetParam().titles), GetParam().names);
+/// The names that the legacy program gives: its list finds the final number by a plain scan.
+std::vector<std::string> LegacyNamesOf(const std::vector<std::string>& titles) {
+    ag::UniqueFileNames names(&ag::TrailingNumberOf);
+    std::vector<std::string> result;
+    for (const std::string& title : titles)
+        result.push_back(names.AddName(albumgrab::TitleToFileName(ag::Utf8ToCp1251(title))));
+    return result;
+}
+
+TEST_P(UniqueNamesTable, GivesTheseNamesInBothPrograms) {
+    EXPECT_EQ(NamesOf(GetParam().titles), GetParam().names) << "albumgrab";
+    EXPECT_EQ(LegacyNamesOf(GetParam().titles), GetParam().names) << "albumgrab-legacy";
+}
+
+TEST(TrailingNumber, PlainScanFindsWhatThePatternFinds) {
+    albumgrab::PrepareMatcher();
+    std::vector<std::string> names = {"",     "Sea",   "Sea1",  "Sea 5",        "2006", "IMG_0001",
+                                      "x-5",  "a+5",   "Фото7", "1a2",          "a1b",  "0",
+                                      "12 3", "a__99", "$10",   "a 99999999999"};
+    // Every string of up to four bytes over digits, letters, a space, a sign and a Cyrillic
+    // letter's bytes.
+    const std::string alphabet = "09a -\xD0\x96";
+    std::vector<std::string> level = {""};
+    for (int length = 1; length <= 4; ++length) {
+        std::vector<std::string> next;
+        for (const std::string& prefix : level)
+            for (const char c : alphabet)
+                next.push_back(prefix + c);
+        names.insert(names.end(), next.begin(), next.end());
+        level = std::move(next);
+    }
+    for (const std::string& name : names)
+        EXPECT_EQ(ag::TrailingNumberOf(name), albumgrab::TrailingNumberByPattern(name))
+            << "name: \"" << name << "\"";
+    EXPECT_EQ(ag::TrailingNumberOf("Sea 5"), " 5");
+    EXPECT_EQ(ag::TrailingNumberOf("2006"), "2006");
+    EXPECT_EQ(ag::TrailingNumberOf("Sea"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -44,10 +44,9 @@ std::string AlbumAddress(const Program& program, const std::string& base,
                                  : sample::LegacyAlbumAddress(base, album);
 }
 
-// The file name each photo of the default album gets. albumgrab makes names unique (with
-// letter case ignored, across pages); albumgrab-legacy only cleans them, so a later photo
-// with the same title replaces an earlier one.
-const std::vector<std::string> kAlbumgrabNames = {
+// The file name each photo of the default album gets in both programs: names are made unique
+// with letter case ignored, across pages, so no photo replaces another.
+const std::vector<std::string> kNames = {
     "Закат над морем",
     "Sea",
     "Sea1",
@@ -74,40 +73,12 @@ const std::vector<std::string> kAlbumgrabNames = {
     "Горы",
     "Закат2",
 };
-const std::vector<std::string> kLegacyNames = {
-    "Закат над морем",
-    "Sea",
-    "Sea",
-    "Sea",
-    "Sea 5",
-    "Sea 5",
-    "2006",
-    "2006",
-    "Закат",
-    "закат",
-    "Лес_поле",
-    "Кот Васька",
-    "Ёлка",
-    "sea",
-    "Москва_ Кремль",
-    "Утро",
-    "Утро",
-    "Прогулка",
-    "Дом 1",
-    "Дом 1",
-    "Мост",
-    "Река",
-    "Озеро",
-    "Горы",
-    "Закат",
-};
 
 /// File name -> index of the photo whose bytes it must hold, after the first `photos` photos.
-std::map<std::string, int> ExpectedFiles(const Program& program, int photos) {
-    const auto& names = program.currentLayout ? kAlbumgrabNames : kLegacyNames;
+std::map<std::string, int> ExpectedFiles(int photos) {
     std::map<std::string, int> files;
     for (int i = 0; i < photos; ++i)
-        files[names[static_cast<std::size_t>(i)] + ".jpg"] = i;
+        files[kNames[static_cast<std::size_t>(i)] + ".jpg"] = i;
     return files;
 }
 
@@ -199,7 +170,7 @@ TEST_P(EndToEnd, StoresTheWholeAlbumByteForByte) {
     EXPECT_TRUE(Contains(lines, "Скачивание: изображение 25 из 25 ...")) << result.err;
     EXPECT_EQ(lines.back(), "Готово. Скачано 25 изображений");
 
-    ExpectFolderHolds(Folder(), ExpectedFiles(GetParam(), 25));
+    ExpectFolderHolds(Folder(), ExpectedFiles(25));
 }
 
 TEST_P(EndToEnd, HelpListsUsageOptionsAndTheVariable) {
@@ -239,7 +210,7 @@ TEST_P(EndToEnd, FirstCtrlCFinishesThePhotoUnderWayThenCancels) {
     EXPECT_GE(stored, 3);
     EXPECT_LT(stored, 25);
     EXPECT_EQ(result.out, "Отменено! Скачано " + std::to_string(stored) + " изображений\n");
-    ExpectFolderHolds(Folder(), ExpectedFiles(GetParam(), stored));
+    ExpectFolderHolds(Folder(), ExpectedFiles(stored));
 }
 
 TEST_P(EndToEnd, SecondCtrlCStopsAtOnceAndLeavesNoPartialPhoto) {
@@ -262,7 +233,7 @@ TEST_P(EndToEnd, SecondCtrlCStopsAtOnceAndLeavesNoPartialPhoto) {
     EXPECT_EQ(result.out, "") << "no final status after the second Ctrl-C";
     const auto lines = Lines(result.err);
     EXPECT_TRUE(!lines.empty() && lines.back() == "Прервано") << result.err;
-    ExpectFolderHolds(Folder(), ExpectedFiles(GetParam(), 2));
+    ExpectFolderHolds(Folder(), ExpectedFiles(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::Values(kAlbumgrab, kLegacy),
@@ -386,7 +357,7 @@ TEST(SkipExisting, LeavesFilesAlreadyThereAndFetchesTheRest) {
     // Without the option every photo is fetched again and replaces what was there.
     result = clitest::Run(kAlbumgrab.exe, {album, Q(folder)}, environment);
     EXPECT_EQ(result.out, "Готово. Скачано 25 изображений\n");
-    ExpectFolderHolds(folder, ExpectedFiles(kAlbumgrab, 25));
+    ExpectFolderHolds(folder, ExpectedFiles(25));
 }
 
 // --- Where the site is -------------------------------------------------------------------

@@ -56,6 +56,8 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
     if (WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);
     run.peakResidentKb = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return run;
 }
 

@@ -8,9 +8,12 @@ namespace faults {
 /// How a child process ended.
 struct ChildRun {
     bool started = false;
-    int exitCode = -1;       ///< -1 when it did not exit normally (a signal)
-    std::string output;      ///< its standard output
-    long peakResidentKb = 0; ///< its peak resident set (ru_maxrss), in KiB
+    int exitCode = -1;  ///< -1 when it did not exit normally (a signal)
+    std::string output; ///< its standard output
+    /// Its peak resident set (ru_maxrss), in KiB. The kernel counts in it the parent's memory
+    /// that the child shared until its exec, so it is no measure of the child alone.
+    long peakResidentKb = 0;
+    double cpuSeconds = 0; ///< processor time it used, user and system together
 };
 
 /// Runs `program` with `arguments` (and this process's environment), waits for it, and gives

@@ -86,24 +86,33 @@ const std::string& FaultyBody(const Scene& scene) {
     return scene.photos[kFaulty].body;
 }
 
-/// 100,000 photos on one page. In albumgrab every title is the same, so the unique names
-/// are numbered; in the legacy program, which stores each photo under its title as it
-/// stands, each title is its own. The job is stopped at the third photo.
-void HundredThousandLinks(Scene& scene, const SceneContext& context) {
+/// 100,000 photos on one page, every title the same, so the unique names are numbered. The
+/// job is stopped at the third photo.
+void HundredThousandLinks(Scene& scene, const SceneContext&) {
     scene.photos.clear();
     for (int k = 0; k < 100000; ++k) {
         Photo photo;
-        if (context.program == Program::Albumgrab) {
-            photo.title = "Фото";
-            photo.fileName = (k == 0 ? "Фото" : "Фото" + std::to_string(k)) + ".jpg";
-        } else {
-            photo.title = "Фото " + std::to_string(k + 1);
-            photo.fileName = photo.title + ".jpg";
-        }
+        photo.title = "Фото";
+        photo.fileName = (k == 0 ? "Фото" : "Фото" + std::to_string(k)) + ".jpg";
         photo.body = PhotoBody(k, 32);
         scene.photos.push_back(std::move(photo));
     }
     scene.cancelAtPhoto = 3;
+}
+
+/// Titles that repeat, in other letter cases too: every photo must be kept, under the same
+/// names in both programs.
+void RepeatedTitles(Scene& scene, const SceneContext&) {
+    const std::vector<std::pair<std::string, std::string>> titles = {
+        {"Sea", "Sea"},           {"Sea", "Sea1"},      {"Sea", "Sea2"},
+        {"Sea 5", "Sea 5"},       {"Sea 5", "Sea6"},    {"2006", "2006"},
+        {"2006", "2007"},         {"sea", "sea3"},      {"IMG_0001", "IMG_0001"},
+        {"IMG_0001", "IMG_0002"}, {"Фото 2", "Фото 2"}, {"ФОТО 2", "ФОТО3"},
+    };
+    scene.photos.clear();
+    for (std::size_t k = 0; k < titles.size(); ++k)
+        scene.photos.push_back(Photo{titles[k].first, titles[k].second + ".jpg",
+                                     PhotoBody(static_cast<int>(k), 3000)});
 }
 
 /// Titles with every character that a file name may not hold, path climbs, a dot name, an
@@ -250,6 +259,9 @@ std::vector<FaultCase> FaultTable() {
                   Cancelled(3, {0, 1, 2})},
         FaultCase{"TitlesWithForbiddenCharactersAnd300CyrillicLetters", AwkwardTitles,
                   Done(6, {0, 1, 2, 3, 4, 5}), Done(6, {0, 1, 2, 3, 4, 5})},
+        FaultCase{"RepeatedTitlesKeepEveryPhoto", RepeatedTitles,
+                  Done(12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
+                  Done(12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
 
         // The destination is a file: albumgrab fails each photo alone, the legacy program
         // ends at the first; the file stays as it was.

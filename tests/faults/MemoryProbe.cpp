@@ -3,15 +3,37 @@
 //
 //   fault_memory_probe albumgrab|legacy <site base> <album address> <folder>
 //
-// Prints "failure: <message>" or "result: <downloaded>" on one line and exits 0; exits 2 on
-// bad arguments. The page file goes to TMPDIR, as in any job.
+// Prints "failure: <message>" or "result: <downloaded>" on one line, then "peak: <KiB>" on
+// the last line, and exits 0; exits 2 on bad arguments. The page file goes to TMPDIR, as in
+// any job.
+//
+// The peak is the process's own high-water mark of resident memory (VmHWM), read at the end.
+// The parent's ru_maxrss for the child is no good here: on exec the kernel carries the
+// high-water mark of the memory that the child shared with its parent until then into it, so
+// a test process that holds a big page would show in the figure.
 
 #include "FakeWindow.h"
 #include "JobRunner.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+
+namespace {
+
+/// VmHWM of /proc/self/status in KiB; -1 when it cannot be read.
+long PeakResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace std::chrono_literals;
@@ -35,5 +57,6 @@ int main(int argc, char** argv) {
         std::printf("result: %d\n", run.result->downloaded);
     else
         std::printf("failure: %s\n", run.failure.c_str());
+    std::printf("peak: %ld\n", PeakResidentKb());
     return 0;
 }

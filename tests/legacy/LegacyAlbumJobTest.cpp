@@ -252,14 +252,42 @@ TEST_F(LegacyJobTest, PageFileIsPrivateAndRemovedAfterTheJob) {
 
 // --- Photos -----------------------------------------------------------------------------
 
-TEST_F(LegacyJobTest, SameTitleTwiceKeepsTheSecondAndCountsBoth) {
-    auto photos = NumberedPhotos(3);
+TEST_F(LegacyJobTest, EqualTitlesKeepEveryPhotoUnderAlbumgrabsNames) {
+    // The titles and names of albumgrab's own table: the first of a title keeps it as it is,
+    // a later one is numbered, letter case ignored (Cyrillic too).
+    const std::vector<std::pair<std::string, std::string>> titlesAndNames = {
+        {"Sea", "Sea"},           {"Sea", "Sea1"},          {"Sea", "Sea2"},  {"Sea 5", "Sea 5"},
+        {"Sea 5", "Sea6"},        {"2006", "2006"},         {"2006", "2007"}, {"sea", "sea3"},
+        {"IMG_0001", "IMG_0001"}, {"IMG_0001", "IMG_0002"}, {"Море", "Море"}, {"МОРЕ", "МОРЕ1"},
+    };
+    auto photos = NumberedPhotos(static_cast<int>(titlesAndNames.size()));
+    for (std::size_t k = 0; k < photos.size(); ++k)
+        photos[k].title = titlesAndNames[k].first;
+    ServeAlbum("1234", ag::IntToStr(static_cast<int>(photos.size())), 5, photos);
+
+    EXPECT_EQ(Run().downloaded, static_cast<int>(photos.size()));
+
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < photos.size(); ++k) {
+        const std::string file = titlesAndNames[k].second + ".jpg";
+        expected.push_back(file);
+        EXPECT_EQ(ReadFile(File(file)), photos[k].body) << file;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(), expected) << "no photo replaced another";
+}
+
+TEST_F(LegacyJobTest, TitleOfAFileAlreadyThereKeepsItsPlainNameAndReplacesIt) {
+    auto photos = NumberedPhotos(2);
     photos[0].title = photos[1].title = "Дубль";
-    ServeAlbum("1234", "3", 3, photos);
-    EXPECT_EQ(Run().downloaded, 3);
-    EXPECT_EQ(ReadFile(File("Дубль.jpg")), "jpeg bytes of photo 2");
-    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Дубль.jpg", "Фото 3.jpg"}));
-    EXPECT_EQ(window.status, "Готово. Скачано 3 изображений");
+    ServeAlbum("1234", "2", 2, photos);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    WriteFile(File("Дубль.jpg"), "from an earlier job");
+
+    EXPECT_EQ(Run().downloaded, 2);
+
+    EXPECT_EQ(ReadFile(File("Дубль.jpg")), "jpeg bytes of photo 1");
+    EXPECT_EQ(ReadFile(File("Дубль1.jpg")), "jpeg bytes of photo 2");
 }
 
 TEST_F(LegacyJobTest, ExistingFileIsOverwritten) {
@@ -316,18 +344,59 @@ TEST_F(LegacyJobTest, FailedPhotoRequestEndsTheJobAndLeavesTheOldFile) {
     ExpectIdle();
 }
 
-TEST_F(LegacyJobTest, ImageLineWithoutAddressIsSkippedAndTitlesStayPaired) {
-    auto photos = NumberedPhotos(3);
-    photos[1].imageLine = "<a href=\"/image.php?id=2\"><img "
-                          "alt=\"no source\"></a>";
-    ServeAlbum("1234", "3", 3, photos);
+struct EmptyAddressCase {
+    const char* name;
+    std::string imageLine;
+};
 
-    EXPECT_EQ(Run().downloaded, 2);
-
-    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Фото 1.jpg", "Фото 3.jpg"}));
-    EXPECT_EQ(ReadFile(File("Фото 3.jpg")), "jpeg bytes of photo 3");
-    EXPECT_EQ(Requested(photos[1].target), 0);
+void PrintTo(const EmptyAddressCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class EmptyPhotoAddress : public LegacyJobTest,
+                          public ::testing::WithParamInterface<EmptyAddressCase> {};
+
+TEST_P(EmptyPhotoAddress, EndsTheJobAtThatPhotoAndKeepsThoseBefore) {
+    auto photos = NumberedPhotos(3);
+    photos[1].imageLine = GetParam().imageLine;
+    ServeAlbum("1234", "3", 3, photos);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    WriteFile(File("Фото 2.jpg"), "the photo from last time");
+
+    // The message is the component's own refusal of an empty address.
+    std::string refusal;
+    try {
+        legacy::BodyFileHttp component;
+        component.Body = File("never.jpg");
+        component.Get("");
+    } catch (const legacy::EHttpRequestError& e) {
+        refusal = e.what();
+    }
+    ASSERT_FALSE(refusal.empty()) << "the component takes an empty address";
+
+    try {
+        Run();
+        ADD_FAILURE() << "the job ran through";
+    } catch (const legacy::EHttpRequestError& e) {
+        EXPECT_EQ(std::string(e.what()), refusal);
+    }
+
+    EXPECT_EQ(ReadFile(File("Фото 1.jpg")), "jpeg bytes of photo 1");
+    EXPECT_EQ(ReadFile(File("Фото 2.jpg")), "the photo from last time");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Фото 1.jpg", "Фото 2.jpg"}));
+    EXPECT_EQ(Requested(photos[2].target), 0);
+    EXPECT_EQ(window.status, ag::texts::PhotoStatus(2, 3)) << "no final status";
+    ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, EmptyPhotoAddress,
+    ::testing::Values(
+        EmptyAddressCase{"ThumbnailAlone",
+                         "<a href=\"/image.php?id=2\"><img src=\"/thumbnail\" alt=\"\"></a>"},
+        EmptyAddressCase{"NoSourceMarker", "<a href=\"/image.php?id=2\"><img alt=\"x\"></a>"},
+        EmptyAddressCase{"NoClosingQuote", "<a href=\"/image.php?id=2\"><img src=\"/thumbnail/2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LegacyJobTest, PhotosBeyondTheShorterListAreNotRequested) {
     auto photos = NumberedPhotos(3);

@@ -8,11 +8,25 @@
 
 namespace {
 
-ag::StringList Lines(std::initializer_list<std::string> lines) {
-    ag::StringList list;
+/// A page made of these lines, each ended by LF.
+legacy::PageLines Lines(std::initializer_list<std::string> lines) {
+    std::string text;
     for (const auto& line : lines)
-        list.Add(line);
-    return list;
+        text += line + "\n";
+    return legacy::PageLines(text);
+}
+
+/// The lines of `text` as the scan walks them.
+std::vector<std::string> LinesOf(const std::string& text) {
+    const legacy::PageLines lines(text);
+    std::vector<std::string> walked;
+    for (const std::string_view line : lines) {
+        EXPECT_TRUE(line.data() >= lines.Text().data() &&
+                    line.data() + line.size() <= lines.Text().data() + lines.Text().size())
+            << "a line is a view into the page text";
+        walked.emplace_back(line);
+    }
+    return walked;
 }
 
 // --- Reading a page as lines ------------------------------------------------------------
@@ -30,7 +44,7 @@ void PrintTo(const SplitCase& c, std::ostream* os) {
 class SplitLines : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitLines, EndsLinesAtCrLfOrCrLfAndTheTextAtNul) {
-    EXPECT_EQ(legacy::SplitLines(GetParam().text).Items(), GetParam().lines);
+    EXPECT_EQ(LinesOf(GetParam().text), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"EmptyLinesKept", "a\n\n\nb", {"a", "", "", "b"}},
                       SplitCase{"LastLineWithoutEnd", "a\nb", {"a", "b"}},
                       SplitCase{"NulEndsTheText", std::string("a\nb\0c\nd", 7), {"a", "b"}},
-                      SplitCase{"Empty", "", {}}),
+                      SplitCase{"NulRightAfterAnEnd", std::string("a\r\n\0b", 5), {"a"}},
+                      SplitCase{"OnlyLineEnds", "\n\r\n\r", {"", "", ""}},
+                      SplitCase{"CrAtTheVeryEnd", "a\r", {"a"}}, SplitCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Album number -----------------------------------------------------------------------
@@ -134,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"FirstSourceMarkerCounts",
                     "<a href=\"/image.php?id=1\"><img src=\"/thumbnail/1.jpg\"><img src=\"/2\">",
                     "/1.jpg"},
+        AddressCase{"ThumbnailAlone", "<a href=\"/image.php?id=1\"><img src=\"/thumbnail\">", ""},
         AddressCase{"NoSourceMarker", "<a href=\"/image.php?id=1\"><img alt=\"x\">", ""},
         AddressCase{"NoClosingQuote", "<a href=\"/image.php?id=1\"><img src=\"/thumbnail/1.jpg",
                     ""}),
