@@ -41,73 +41,20 @@ std::string FetchPageText(HttpClient& getter, const std::string& address,
     return ReadWholeFile(pagePath);
 }
 
-/// The first part of a page that FirstGroups searches.
-constexpr std::size_t kFirstPartBytes = 256 * 1024;
-/// How far back IsSafeCut looks for the lines before a cut, and how many line feeds
-/// FirstGroups tries as the end of a part: past either it searches the whole text instead, so
-/// a page made to have no safe cut costs no more than that.
-constexpr std::size_t kCutLookBackBytes = 64 * 1024;
-constexpr int kCutTries = 64;
-
-/// True when no match of kPictureLinkPattern or kPhotoTitlePattern can run across the line
-/// feed that ends text[0, cut). A link never holds a line feed. A title match holds one only in
-/// its runs of spaces, tabs and line ends, between at most four pieces that stand on lines of
-/// their own: the "middle2" cell tag, the "photoname" division, the rest of that line and the
-/// bold title. So a title match that runs across the cut begins on one of the last three lines
-/// before it that are not blank, and that line holds the cell tag's class="middle2".
-bool IsSafeCut(std::string_view text, std::size_t cut) {
-    constexpr std::string_view kCellClass = "class=\"middle2\"";
-    int nonBlank = 0;
-    std::size_t end = cut - 1; // the line feed that ends the last line
-    while (end > 0 && nonBlank < 3) {
-        if (cut - end > kCutLookBackBytes)
-            return false;
-        const std::size_t lineFeed = text.rfind('\n', end - 1);
-        const std::size_t begin = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
-        const std::string_view line = text.substr(begin, end - begin);
-        if (line.find_first_not_of(" \t\r") != std::string_view::npos) {
-            if (line.find(kCellClass) != std::string_view::npos)
-                return false;
-            ++nonBlank;
-        }
-        if (lineFeed == std::string_view::npos)
-            break;
-        end = lineFeed;
-    }
-    return true;
-}
-
-/// Group 1 of the first `wanted` matches of `pattern` (kPictureLinkPattern or
-/// kPhotoTitlePattern, whose one group always takes part) in `text`, fewer when the text holds
-/// fewer. Where no match can run across the line feed that ends a part of the text
-/// (IsSafeCut), the matches in that part are the first matches of the whole text, and a search
-/// stops no sooner on a longer text. The text is therefore searched in such parts, growing
-/// until they hold the matches wanted, so that the many matches of a large page are not all
-/// held at once when only a few are wanted.
+/// Group 1 of the first `wanted` matches of `pattern` (a pattern whose one group always takes
+/// part) in `text`, fewer when the text holds fewer. The matches beyond them are neither
+/// searched for nor held.
 std::vector<std::string> FirstGroups(std::string_view pattern, const std::string& text,
                                      std::size_t wanted) {
     std::vector<std::string> groups;
-    for (std::size_t length = kFirstPartBytes; wanted > 0; length *= 4) {
-        std::size_t cut = text.size();
-        std::size_t lineFeed = length < text.size() ? text.find('\n', length) : text.npos;
-        for (int tries = 0; tries < kCutTries && lineFeed != text.npos; ++tries) {
-            if (IsSafeCut(text, lineFeed + 1)) {
-                cut = lineFeed + 1;
-                break;
-            }
-            lineFeed = text.find('\n', lineFeed + 1);
-        }
-        int count = 0;
-        const auto matches = MatchAll(pattern, std::string_view(text).substr(0, cut), &count);
-        if (!matches)
-            break;
-        if (cut == text.size() || static_cast<std::size_t>(count) >= wanted) {
-            for (int i = 0; i < count && 2 * i + 1 < matches->Count() && groups.size() < wanted;
-                 ++i)
-                groups.push_back((*matches)[2 * i + 1]);
-            break;
-        }
-    }
+    if (wanted == 0)
+        return groups;
+    int count = 0;
+    const auto matches = MatchFirst(pattern, text, wanted, &count);
+    if (!matches)
+        return groups;
+    for (int i = 0; i < count && 2 * i + 1 < matches->Count(); ++i)
+        groups.push_back((*matches)[2 * i + 1]);
     return groups;
 }
 

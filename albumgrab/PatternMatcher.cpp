@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -157,6 +158,11 @@ void PrepareMatcher() {
 
 std::unique_ptr<ag::StringList> MatchAll(std::string_view pattern, std::string_view subject,
                                          int* count) {
+    return MatchFirst(pattern, subject, std::numeric_limits<std::size_t>::max(), count);
+}
+
+std::unique_ptr<ag::StringList> MatchFirst(std::string_view pattern, std::string_view subject,
+                                           std::size_t most, int* count) {
     MatcherState& state = State();
     pattern = UpToZero(pattern);
     subject = UpToZero(subject);
@@ -181,7 +187,7 @@ std::unique_ptr<ag::StringList> MatchAll(std::string_view pattern, std::string_v
     const auto length = subject.size();
     std::size_t start = 0;
     int matches = 0;
-    while (!steps.StopRequested()) {
+    while (static_cast<std::size_t>(matches) < most && !steps.StopRequested()) {
         // The rest of the subject is a subject of its own: '^' matches at its first byte and
         // a lookbehind cannot see what lies before it.
         const auto rest = reinterpret_cast<PCRE2_SPTR>(subject.data() + start);

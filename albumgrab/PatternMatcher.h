@@ -2,6 +2,7 @@
 
 #include "StringList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -27,6 +28,12 @@ void PrepareMatcher();
 /// The caller owns the list.
 std::unique_ptr<ag::StringList> MatchAll(std::string_view pattern, std::string_view subject,
                                          int* count = nullptr);
+
+/// MatchAll that stops after the first `most` matches: the same list and count as MatchAll
+/// gives, cut after match `most`. A scan that needs only the first few matches of a large page
+/// then neither holds nor searches for the rest.
+std::unique_ptr<ag::StringList> MatchFirst(std::string_view pattern, std::string_view subject,
+                                           std::size_t most, int* count = nullptr);
 
 /// Pattern steps (pattern items tried, counted by PCRE2's automatic callouts) that one MatchAll
 /// call may take, over all its searches.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,25 @@ TEST_P(MatchAllTest, ListAndCount) {
     ASSERT_EQ(again == nullptr, list == nullptr);
     if (again) {
         EXPECT_EQ(again->Items(), list->Items());
+    }
+
+    // Stopping after the first k matches gives the first k matches of the whole call: each cut
+    // list is a prefix of the next, and the last one is the whole list.
+    std::vector<std::string> shorter;
+    for (int most = 0; most <= c.count + 1; ++most) {
+        int cutCount = -1;
+        const auto cut = albumgrab::MatchFirst(c.pattern, c.subject, most, &cutCount);
+        ASSERT_EQ(cut == nullptr, list == nullptr) << "most " << most;
+        if (!cut)
+            break;
+        EXPECT_EQ(cutCount, std::min(most, c.count)) << "most " << most;
+        ASSERT_GE(cut->Items().size(), shorter.size());
+        EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), cut->Items().begin()))
+            << "most " << most;
+        if (most >= c.count) {
+            EXPECT_EQ(cut->Items(), list->Items()) << "most " << most;
+        }
+        shorter = cut->Items();
     }
 }
 
