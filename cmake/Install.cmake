@@ -1,32 +1,65 @@
-# Every install rule of the project.
+# Every install rule of the project. Each program installs as its own component, named after
+# the program, which holds everything its package needs: the executable, its desktop entry,
+# icons and AppStream data, its man page, its bash completion, its copyright and changelog.
+# Nothing is shared between the components, so both packages can be installed side by side.
 include(GNUInstallDirs)
 
 set(ALBUMGRAB_RESOURCES "${PROJECT_SOURCE_DIR}/resources")
+set(ALBUMGRAB_ICON_SIZES 16 32 48 64 128 256)
 
-# The programs, with their desktop entries and AppStream data.
-set(albumgrab_programs)
+# Man pages and changelogs are installed gzip-compressed, as Debian wants them; -n keeps the
+# name and time out of the header so that the same text always gives the same bytes.
+set(albumgrab_compressed_files)
+function(albumgrab_gzip source output)
+    add_custom_command(
+        OUTPUT "${output}"
+        COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh "${source}" "${output}"
+        DEPENDS "${source}"
+        COMMENT "Compressing ${source}"
+        VERBATIM)
+    set(albumgrab_compressed_files ${albumgrab_compressed_files} "${output}" PARENT_SCOPE)
+endfunction()
+
+# albumgrab_install_program(<program> <application id>)
+function(albumgrab_install_program program id)
+    set(compressed "${PROJECT_BINARY_DIR}/install-files/${program}")
+    file(MAKE_DIRECTORY "${compressed}")
+    albumgrab_gzip("${PROJECT_SOURCE_DIR}/man/${program}.1" "${compressed}/${program}.1.gz")
+    albumgrab_gzip("${PROJECT_SOURCE_DIR}/cmake/debian/${program}.changelog"
+                   "${compressed}/changelog.gz")
+    set(albumgrab_compressed_files ${albumgrab_compressed_files} PARENT_SCOPE)
+
+    install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${program})
+    install(FILES "${ALBUMGRAB_RESOURCES}/${id}.desktop"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT ${program})
+    install(FILES "${ALBUMGRAB_RESOURCES}/${id}.metainfo.xml"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo" COMPONENT ${program})
+    # Both programs show the same picture, installed under each program's own id.
+    set(icons "${ALBUMGRAB_RESOURCES}/icons/hicolor")
+    foreach(size ${ALBUMGRAB_ICON_SIZES})
+        install(FILES "${icons}/${size}x${size}/apps/io.github.albumgrab.Albumgrab.png"
+                DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+                RENAME "${id}.png" COMPONENT ${program})
+    endforeach()
+    install(FILES "${icons}/scalable/apps/io.github.albumgrab.Albumgrab.svg"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+            RENAME "${id}.svg" COMPONENT ${program})
+    install(FILES "${compressed}/${program}.1.gz"
+            DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT ${program})
+    install(FILES "${PROJECT_SOURCE_DIR}/completion/${program}"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
+            COMPONENT ${program})
+    install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian/copyright" "${compressed}/changelog.gz"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${program}" COMPONENT ${program})
+endfunction()
+
 if(TARGET albumgrab)
-    list(APPEND albumgrab_programs albumgrab)
-    install(FILES "${ALBUMGRAB_RESOURCES}/io.github.albumgrab.Albumgrab.desktop"
-            DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-    install(FILES "${ALBUMGRAB_RESOURCES}/io.github.albumgrab.Albumgrab.metainfo.xml"
-            DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+    albumgrab_install_program(albumgrab io.github.albumgrab.Albumgrab)
 endif()
 if(TARGET albumgrab-legacy)
-    list(APPEND albumgrab_programs albumgrab-legacy)
-    install(FILES "${ALBUMGRAB_RESOURCES}/io.github.albumgrab.AlbumgrabLegacy.desktop"
-            DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-    install(FILES "${ALBUMGRAB_RESOURCES}/io.github.albumgrab.AlbumgrabLegacy.metainfo.xml"
-            DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
-endif()
-if(albumgrab_programs)
-    install(TARGETS ${albumgrab_programs} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    albumgrab_install_program(albumgrab-legacy io.github.albumgrab.AlbumgrabLegacy)
 endif()
 
-# The application icon that both desktop entries name.
-foreach(size 16 32 48 64 128 256)
-    install(FILES "${ALBUMGRAB_RESOURCES}/icons/hicolor/${size}x${size}/apps/io.github.albumgrab.Albumgrab.png"
-            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
-endforeach()
-install(FILES "${ALBUMGRAB_RESOURCES}/icons/hicolor/scalable/apps/io.github.albumgrab.Albumgrab.svg"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+# What an install needs built besides the programs; scripts/package builds this target and the
+# programs alone.
+add_custom_target(albumgrab-install-files ALL DEPENDS ${albumgrab_compressed_files})
