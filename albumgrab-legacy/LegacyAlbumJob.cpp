@@ -84,6 +84,9 @@ ag::JobResult LegacyAlbumJob::Run() {
         window_.SetProgressPosition(window_.ProgressPosition() + 1);
     }
 
+    const int found = std::min(photoUrls.Count(), photoNames.Count());
+    if (found < photoCount && !window_.CancelRequested())
+        window_.PhotosNotFound(photoCount, found);
     photoCount = std::min({photoCount, photoUrls.Count(), photoNames.Count()});
     pageFile.Remove();
 
@@ -93,9 +96,13 @@ ag::JobResult LegacyAlbumJob::Run() {
     for (int k = 0; k < photoCount && !window_.CancelRequested(); ++k) {
         window_.SetStatus(ag::texts::PhotoStatus(k + 1, photoCount));
         window_.ProcessMessages();
-        getter_.Body = window_.FolderText() + photoNames[k] + std::string(ag::kPhotoExtension);
-        if (DownloadPhoto(photoUrls[k], getter_.Body))
+        const std::string fileName = photoNames[k] + std::string(ag::kPhotoExtension);
+        getter_.Body = window_.FolderText() + fileName;
+        std::string failure;
+        if (DownloadPhoto(photoUrls[k], getter_.Body, failure))
             ++downloaded;
+        else
+            window_.PhotoFailed(k + 1, fileName, failure, photoUrls[k]);
         window_.SetProgressPosition(window_.ProgressPosition() + 1);
     }
 
@@ -109,12 +116,17 @@ ag::JobResult LegacyAlbumJob::Run() {
     return result;
 }
 
-bool LegacyAlbumJob::DownloadPhoto(const std::string& address, const std::string& target) {
-    if (address.empty())
+bool LegacyAlbumJob::DownloadPhoto(const std::string& address, const std::string& target,
+                                   std::string& failure) {
+    if (address.empty()) {
+        failure = "no address";
         return false;
+    }
     ag::StagedFile staged(target);
-    if (getter_.Get(address, staged) >= 400)
+    if (const int status = getter_.Get(address, staged); status >= 400) {
+        failure = "HTTP " + ag::IntToStr(status);
         return false;
+    }
     staged.Commit();
     return true;
 }
