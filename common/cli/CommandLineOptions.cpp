@@ -46,8 +46,9 @@ std::string HelpText(const ProgramInfo& program, const QCommandLineParser& parse
            "the last line there says how many were stored, skipped and not stored.\n"
            "The " +
            from +
-           " come from the site base; when ALBUM_ADDRESS names another host and\n"
-           "no site base was given, a line on standard error says so before the job starts.\n\n" +
+           " come from the site base; a line on standard error says\n"
+           "where, before the job starts, when ALBUM_ADDRESS names another host and no\n"
+           "site base was given.\n\n" +
            options.toStdString() +
            "\nEnvironment:\n"
            "  ALBUMGRAB_SITE_BASE  Scheme and host of the photo-hosting site, for the window\n"
