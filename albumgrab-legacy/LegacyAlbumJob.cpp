@@ -98,6 +98,9 @@ ag::JobResult LegacyAlbumJob::Run() {
         window_.SetProgressPosition(window_.ProgressPosition() + 1);
     }
 
+    const int found = std::min(photoUrls.Count(), photoNames.Names().Count());
+    if (found < photoCount && !window_.CancelRequested())
+        window_.PhotosNotFound(photoCount, found);
     photoCount = std::min({photoCount, photoUrls.Count(), photoNames.Names().Count()});
     pageFile.Remove();
 
@@ -107,10 +110,13 @@ ag::JobResult LegacyAlbumJob::Run() {
     for (int k = 0; k < photoCount && !window_.CancelRequested(); ++k) {
         window_.SetStatus(ag::texts::PhotoStatus(k + 1, photoCount));
         window_.ProcessMessages();
-        getter_.Body =
-            window_.FolderText() + photoNames.Names()[k] + std::string(ag::kPhotoExtension);
-        if (DownloadPhoto(photoUrls[k], getter_.Body))
+        const std::string fileName = photoNames.Names()[k] + std::string(ag::kPhotoExtension);
+        getter_.Body = window_.FolderText() + fileName;
+        std::string failure;
+        if (DownloadPhoto(photoUrls[k], getter_.Body, failure))
             ++downloaded;
+        else
+            window_.PhotoFailed(k + 1, fileName, failure, photoUrls[k]);
         window_.SetProgressPosition(window_.ProgressPosition() + 1);
     }
 
@@ -124,12 +130,15 @@ ag::JobResult LegacyAlbumJob::Run() {
     return result;
 }
 
-bool LegacyAlbumJob::DownloadPhoto(const std::string& address, const std::string& target) {
+bool LegacyAlbumJob::DownloadPhoto(const std::string& address, const std::string& target,
+                                   std::string& failure) {
     // An empty address goes to the component too, which refuses it: the job ends there.
     ag::StagedFile staged(target);
     // A final 3xx is a redirect that the getter does not follow (304, say): no photo either.
-    if (getter_.Get(address, staged) >= 300)
+    if (const int status = getter_.Get(address, staged); status >= 300) {
+        failure = "HTTP " + ag::IntToStr(status);
         return false;
+    }
     staged.Commit();
     return true;
 }

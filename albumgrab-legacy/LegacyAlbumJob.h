@@ -21,8 +21,8 @@ public:
 /// pages by "&pager=" + N), from the click on Download to the final status, talking to the
 /// window only through `window` and to the site only through `getter`:
 ///   1. job start (progress 0, "getting album information", one pump, flag cleared, the
-///      button turned into Cancel); the folder text made to end in "/" and the folder
-///      created when missing;
+///      button turned into Cancel); the folder made ready (ag::PrepareFolder: created
+///      with its parents, a leading "~/" expanded, ending in "/");
 ///   2. the album number: the digits right after the first "id=" of the album text, read
 ///      once; empty when there are none or the text has no "id=";
 ///   3. the first page (no "&pager="): the declared photo count and the image lines on it
@@ -45,10 +45,12 @@ public:
 /// fully arrived with a final status below 300 (after the redirects that the getter follows),
 /// replacing a file of that name. A photo whose final status is 300 or above (an error, or a
 /// redirect that the getter does not follow, such as 304) is a failed photo: nothing is stored
-/// or changed, it is not counted, and the job goes on with the next one. A page's body is read
-/// whatever its status. An image line that gives an empty address (no source marker, no
-/// closing quote, or "/thumbnail" alone) is requested like any other, and the component's
-/// refusal of the empty address ends the job; the photos before it stay stored.
+/// or changed, it is not counted, the window hears of it (PhotoFailed, reason "HTTP <status>"),
+/// and the job goes on with the next one. A page's body is read whatever its status. An image
+/// line that gives an empty address (no source marker, no closing quote, or "/thumbnail" alone)
+/// is requested like any other, and the component's refusal of the empty address ends the job;
+/// the photos before it stay stored. A declared count beyond the photos the pages gave is told
+/// as PhotosNotFound.
 ///
 /// The window, the getter (with its pump) and the folder must outlive Run().
 class LegacyAlbumJob {
@@ -58,7 +60,8 @@ public:
 
     /// Runs the whole job. Returns Done or Cancelled and the number of photos stored. Every
     /// failure ends the job as an exception, with no further request and no final status:
-    /// ag::EJobInputError for an empty folder text; EAlbumPageError for a first page without
+    /// ag::EJobInputError for an empty folder text; ag::EFolderError, before any request, for
+    /// a folder that cannot be created or written; EAlbumPageError for a first page without
     /// the count or without image lines; ag::EConvertError when the count marker is followed
     /// by no digit or by more than a 32-bit number; EHttpRequestError when a page or photo
     /// request gets no answer or its address is empty (a photo already at the target stays as
@@ -69,8 +72,9 @@ public:
     ag::JobResult Run();
 
 private:
-    /// Fetches one photo into `target`; true when it was stored.
-    bool DownloadPhoto(const std::string& address, const std::string& target);
+    /// Fetches one photo into `target`; true when it was stored, else false with the reason
+    /// in `failure` ("HTTP 404").
+    bool DownloadPhoto(const std::string& address, const std::string& target, std::string& failure);
 
     ag::JobWindow& window_;
     BodyFileHttp& getter_;

@@ -74,6 +74,10 @@ ag::JobResult AlbumJob::Run() {
         return *early;
     ScanPages(pageFile.Path(), album);
 
+    const int found =
+        std::min(static_cast<int>(album.photoUrls.size()), album.fileNames.Names().Count());
+    if (found < album.photoCount && !window_.CancelRequested())
+        window_.PhotosNotFound(album.photoCount, found);
     // Only photos that have a link and a name can be fetched; the scan kept no more than the
     // declared count of either.
     album.photoCount = std::min({album.photoCount, static_cast<int>(album.photoUrls.size()),
@@ -141,10 +145,12 @@ int AlbumJob::DownloadPhotos(const Album& album) {
         const auto i = static_cast<std::size_t>(n - 1);
         window_.SetStatus(ag::texts::PhotoStatus(n, album.photoCount));
         window_.ProcessMessages();
-        const std::string target = window_.FolderText() +
-                                   album.fileNames.Names()[static_cast<int>(i)] +
-                                   std::string(ag::kPhotoExtension);
-        if (!(window_.SkipExisting() && ag::FileExists(target))) {
+        const std::string fileName =
+            album.fileNames.Names()[static_cast<int>(i)] + std::string(ag::kPhotoExtension);
+        const std::string target = window_.FolderText() + fileName;
+        if (window_.SkipExisting() && ag::FileExists(target)) {
+            window_.PhotoSkipped(n, fileName);
+        } else {
             try {
                 // The photo appears under its name only once it is complete, so a failure
                 // leaves no file and never damages one that was there before.
@@ -155,8 +161,9 @@ int AlbumJob::DownloadPhotos(const Album& album) {
                 ++downloaded;
             } catch (const ERequestAborted&) {
                 throw; // the user asked the whole program to stop now
-            } catch (const ag::Exception&) {
+            } catch (const ag::Exception& failure) {
                 // A photo that cannot be stored fails alone; the job goes on.
+                window_.PhotoFailed(n, fileName, failure.what(), album.photoUrls[i]);
             }
         }
         window_.SetProgressPosition(window_.ProgressPosition() + 1);

@@ -20,10 +20,13 @@ public:
     /// Runs the whole job. Returns how it ended when it ran through or ended early (no photo
     /// count, no photo link: nothing downloaded, status and progress left as they were). A
     /// failure that ends it goes on as an exception: EJobInputError for an empty folder text,
+    /// EFolderError (before any request) for a folder that cannot be created or written,
     /// EFCreateError when the page file cannot be made, the fetch's own failure when a page
     /// cannot be fetched, ETooLargeError when a page is larger than ag::kMaxPageBytes,
-    /// EConvertError when the declared count is no number. A photo that fails is skipped silently
-    /// and leaves no file. In every case the Download button is idle again and the job's page file
+    /// EConvertError when the declared count is no number. A photo that fails leaves no file; the
+    /// window hears of it (PhotoFailed) and the job goes on. A photo left alone by the skip
+    /// option is told as PhotoSkipped; a declared count beyond the photos the pages gave, as
+    /// PhotosNotFound. In every case the Download button is idle again and the job's page file
     /// is gone when Run returns or throws.
     ag::JobResult Run();
 

@@ -2,9 +2,12 @@
 // windows.
 
 #include "CommandLine.h"
+#include "DisplayCheck.h"
+#include "Program.h"
 #include "StartUp.h"
 
 #include <csignal>
+#include <iostream>
 
 int main(int argc, char** argv) {
     // A file-size limit (ulimit -f) makes the write fail instead of killing the program, so
@@ -13,5 +16,10 @@ int main(int argc, char** argv) {
     // The command line runs headless: no toolkit is started for it.
     if (argc > 1)
         return legacy::RunCommandLine(argc, argv);
+    // Without a display the toolkit would abort with a message about its platform plugin.
+    if (!ag::cli::DisplayAvailable()) {
+        std::cerr << ag::cli::NoDisplayLine(legacy::kProgramName) << std::flush;
+        return 1;
+    }
     return legacy::RunWindows(argc, argv);
 }

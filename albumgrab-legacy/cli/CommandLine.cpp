@@ -14,6 +14,7 @@ int RunCommandLine(int argc, char** argv) {
     program.version = kVersion;
     program.siteBase = kSiteBase;
     program.hasSkipOption = false;
+    program.pagesFromSiteBase = true;
     program.albumHelp = "Address of the album, such as <site>/album.php?id=<album number>; only "
                         "the number after \"id=\" is used.";
     return ag::cli::RunFromCommandLine(

@@ -3,10 +3,11 @@
 namespace legacy {
 
 /// Runs albumgrab-legacy from the command line, headless (no window, no display needed):
-///   albumgrab-legacy [--site-base URL] ALBUM_ADDRESS FOLDER
-///   albumgrab-legacy --help | --version
+///   albumgrab-legacy [-q] [--site-base URL] ALBUM_ADDRESS FOLDER
+///   albumgrab-legacy -h | --help | -V | --version
 /// Returns the process exit status: 0 done, 1 a failure ended the job, 2 bad usage,
-/// 3 the album page gave no photo count or no photo link, 130 stopped with Ctrl-C.
+/// 3 the album page gave no photo count or no photo link, 4 some photos were not stored,
+/// 130 stopped with Ctrl-C, 143 / 129 stopped by SIGTERM / SIGHUP.
 int RunCommandLine(int argc, char** argv);
 
 } // namespace legacy

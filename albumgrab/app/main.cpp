@@ -1,6 +1,7 @@
 // Entry routine of albumgrab: the command line when it is given arguments, else the windows.
 
 #include "CommandLine.h"
+#include "DisplayCheck.h"
 #include "Program.h"
 #include "StopSignalWatch.h"
 #include "TAboutBox.h"
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -20,6 +22,11 @@ int main(int argc, char** argv) {
     // The command line runs headless: no toolkit is started for it.
     if (argc > 1)
         return albumgrab::RunCommandLine(argc, argv);
+    // Without a display the toolkit would abort with a message about its platform plugin.
+    if (!ag::cli::DisplayAvailable()) {
+        std::cerr << ag::cli::NoDisplayLine(albumgrab::kProgramName) << std::flush;
+        return 1;
+    }
 
     ag::TApplication application(argc, argv);
     std::unique_ptr<ag::StopSignalWatch> stopSignals;

@@ -3,10 +3,11 @@
 namespace albumgrab {
 
 /// Runs albumgrab from the command line, headless (no window, no display needed):
-///   albumgrab [--skip-existing] [--site-base URL] ALBUM_ADDRESS FOLDER
-///   albumgrab --help | --version
+///   albumgrab [-q] [--skip-existing] [--site-base URL] ALBUM_ADDRESS FOLDER
+///   albumgrab -h | --help | -V | --version
 /// Returns the process exit status: 0 done, 1 a failure ended the job, 2 bad usage,
-/// 3 the album page gave no photo count or no photo link, 130 stopped with Ctrl-C.
+/// 3 the album page gave no photo count or no photo link, 4 some photos were not stored,
+/// 130 stopped with Ctrl-C, 143 / 129 stopped by SIGTERM / SIGHUP.
 int RunCommandLine(int argc, char** argv);
 
 } // namespace albumgrab

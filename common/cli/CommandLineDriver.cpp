@@ -4,6 +4,8 @@
 #include "ConsoleWindow.h"
 #include "ExitStatus.h"
 #include "InterruptWatch.h"
+#include "JobTexts.h"
+#include "SiteBaseHint.h"
 #include "TerminalText.h"
 
 #include <QCoreApplication>
@@ -24,6 +26,8 @@ constexpr const char* kNoPhotoCount =
     "альбом.";
 constexpr const char* kNoPhotoLinks =
     "На странице альбома не найдено ни одной ссылки на фотографию: скачивать нечего.";
+constexpr const char* kStopping =
+    "Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы остановить сразу";
 
 bool StatusIsLive() {
     const char* term = std::getenv("TERM");
@@ -54,10 +58,16 @@ std::string ForTerminal(std::string_view message) {
     }
 }
 
-int RunJob(const Invocation& invocation, const JobRunner& job) {
-    const InterruptWatch watch;
+int RunJob(const ProgramInfo& program, const Invocation& invocation, const JobRunner& job) {
+    if (const auto hint = SiteBaseHint(program, invocation))
+        std::cerr << TerminalText(*hint) << std::endl;
+    const bool live = StatusIsLive() && !invocation.quiet;
+    // The notice is written from the signal handler: a photo request holds this thread until
+    // it ends, so a notice printed at the next pump could come a minute after the press. On a
+    // live display it first erases the status line, which is then drawn again below it.
+    const InterruptWatch watch(std::string(live ? "\r\033[K" : "") + kStopping + "\n");
     ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
-                         {StatusIsLive(), TerminalColumns}, InterruptWatch::Presses);
+                         {live, TerminalColumns, invocation.quiet}, InterruptWatch::Presses);
     JobResult result;
     try {
         result = job(window, invocation.siteBase);
@@ -84,12 +94,17 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
     case JobResult::End::Done:
         break;
     }
+    const int notStored = window.Failed() + window.NotFound();
+    if (window.Skipped() > 0 || notStored > 0)
+        std::cerr << texts::PhotoTally(result.downloaded, window.Skipped(), notStored) << std::endl;
     std::cout << TerminalText(window.Status()) << std::endl;
     // A stop signal that came after the job's last look at it still ends the program as that
     // signal does.
     if (InterruptWatch::StopSignal() != 0)
         return InterruptWatch::StoppedStatus();
-    return result.end == JobResult::End::Cancelled ? kExitInterrupted : kExitDone;
+    if (result.end == JobResult::End::Cancelled)
+        return kExitInterrupted;
+    return notStored > 0 ? kExitSomeFailed : kExitDone;
 }
 
 } // namespace
@@ -107,7 +122,7 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program, const 
         std::cerr << parsed.err << std::flush;
         return parsed.exitStatus;
     }
-    return RunJob(*parsed.invocation, job);
+    return RunJob(program, *parsed.invocation, job);
 }
 
 } // namespace ag::cli

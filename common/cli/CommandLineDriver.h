@@ -15,15 +15,22 @@ namespace ag::cli {
 using JobRunner = std::function<JobResult(JobWindow& window, const std::string& siteBase)>;
 
 /// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),
-/// and for a job sets up a ConsoleWindow on standard error (live when that is a terminal)
-/// and the Ctrl-C watch, runs `job`, and gives the exit status:
+/// and for a job says on standard error where photos come from when the album address names
+/// another site than the site base and none was given (SiteBaseHint), sets up a ConsoleWindow
+/// on standard error (live when that is a terminal, silent with --quiet) and the Ctrl-C watch
+/// (whose first press says that the job stops after the photo under way), runs `job`, and
+/// gives the exit status:
 /// - 0: "Готово..." — the final status printed alone on standard output;
 /// - 1: a failure ended the job — its message on standard error;
 /// - 2: bad usage — a short usage text on standard error (help and version give 0);
 /// - 3: the album page gave no photo count or no photo link — a message on standard error;
+/// - 4: "Готово...", but a photo within the declared count was not stored — each such photo
+///   named on standard error as it fails;
 /// - 130: Ctrl-C — after the first press the cancelled final status on standard output, after
 ///   the second "Прервано" on standard error;
 /// - 143 / 129: SIGTERM / SIGHUP — the job stops at once, as after a second Ctrl-C.
+/// After a job that ran through or was cancelled, when a photo was skipped or not stored, the
+/// last line on standard error counts the photos stored, skipped and not stored.
 /// Every line printed has its control characters escaped (TerminalText).
 /// Creates a QCoreApplication when none exists (no display is needed or opened).
 int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program, const JobRunner& job);

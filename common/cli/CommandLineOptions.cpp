@@ -5,18 +5,21 @@
 #include <QCommandLineParser>
 #include <QUrl>
 
+#include <cstdlib>
+
 namespace ag::cli {
 
 namespace {
 
 std::string UsageLine(const ProgramInfo& program) {
-    return program.name + (program.hasSkipOption ? " [--skip-existing]" : "") +
+    return program.name + " [-q]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
            " [--site-base URL] ALBUM_ADDRESS FOLDER";
 }
 
 std::string Usage(const ProgramInfo& program) {
     return "Usage: " + UsageLine(program) + "\n       " + program.name +
-           " --help | --version\n       " + program.name + "  (no arguments: opens the window)\n";
+           " -h | --help | -V | --version\n       " + program.name +
+           "  (no arguments: opens the window)\n";
 }
 
 ParsedCommandLine BadUsage(const ProgramInfo& program, const std::string& problem) {
@@ -33,10 +36,19 @@ std::string HelpText(const ProgramInfo& program, const QCommandLineParser& parse
     const qsizetype start = options.indexOf(QStringLiteral("Options:"));
     if (start >= 0)
         options = options.mid(start);
+    const std::string from = program.pagesFromSiteBase ? "pages and photos" : "photos";
     return Usage(program) + "\n" +
            "Downloads every photo of an album into FOLDER without a window, as the window's\n"
            "Download button does. Status texts go to standard error (on a terminal as one\n"
-           "line with a progress bar); the final status is printed on standard output.\n\n" +
+           "line with a progress bar); the final status is printed alone on standard output.\n"
+           "Each photo that is not stored gets a line of its own on standard error, with its\n"
+           "number, file name, reason and address; when any photo was skipped or not stored,\n"
+           "the last line there says how many were stored, skipped and not stored.\n"
+           "The " +
+           from +
+           " come from the site base; a line on standard error says\n"
+           "where, before the job starts, when ALBUM_ADDRESS names another host and no\n"
+           "site base was given.\n\n" +
            options.toStdString() +
            "\nEnvironment:\n"
            "  ALBUMGRAB_SITE_BASE  Scheme and host of the photo-hosting site, for the window\n"
@@ -44,10 +56,24 @@ std::string HelpText(const ProgramInfo& program, const QCommandLineParser& parse
            program.siteBase +
            ");\n"
            "                       --site-base wins over it.\n"
-           "\nCtrl-C: the first one stops after the photo under way, like the Cancel button;\n"
-           "the second one stops at once and leaves no partial photo behind.\n"
-           "\nExit status: 0 done; 1 a failure ended the job; 2 bad usage; 3 the album page\n"
-           "gave no photo count or no photo link; 130 stopped with Ctrl-C.\n";
+           "  TERM                 \"dumb\" prints each status as a line of its own on a\n"
+           "                       terminal too.\n"
+           "  HOME                 The home folder that a FOLDER starting with \"~/\" names.\n"
+           "  DISPLAY, WAYLAND_DISPLAY\n"
+           "                       The display for the window (no arguments); the command\n"
+           "                       line needs none.\n"
+           "\nCtrl-C: the first one stops after the photo under way, like the Cancel button,\n"
+           "and says so; the second one stops at once and leaves no partial photo behind.\n"
+           "\nExit status:\n"
+           "  0    done: every photo was stored or skipped\n"
+           "  1    a failure ended the job (the folder cannot be made or written, a page\n"
+           "       cannot be fetched, ...)\n"
+           "  2    bad usage\n"
+           "  3    the album page gave no photo count or no photo link\n"
+           "  4    the job ran to its end, but some photos were not stored\n"
+           "  130  stopped with Ctrl-C\n"
+           "  143  stopped by SIGTERM\n"
+           "  129  stopped by SIGHUP\n";
 }
 
 /// The scheme and host of an http or https address, or nothing when `text` is not one.
@@ -69,7 +95,11 @@ std::optional<std::string> SiteBaseOf(const QString& text) {
 ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
-    const QCommandLineOption version({"v", "version"}, "Print the program's name and version.");
+    const QCommandLineOption version({"V", "version"}, "Print the program's name and version.");
+    const QCommandLineOption quiet(
+        {"q", "quiet"},
+        "Show no status texts and no progress; photos that were not stored, the last counts "
+        "and the final status are still shown.");
     const QCommandLineOption skip(
         "skip-existing",
         "Do not touch files already downloaded: a photo whose file is already in FOLDER is "
@@ -81,12 +111,15 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList
         "URL");
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(quiet);
     if (program.hasSkipOption)
         parser.addOption(skip);
     parser.addOption(siteBase);
     parser.addPositionalArgument("ALBUM_ADDRESS", QString::fromStdString(program.albumHelp));
-    parser.addPositionalArgument("FOLDER",
-                                 "Folder for the photos; created when missing (one level).");
+    parser.addPositionalArgument(
+        "FOLDER",
+        "Folder for the photos; created with its missing parents. A leading \"~/\" is the home "
+        "folder.");
 
     if (!parser.parse(arguments))
         return BadUsage(program, parser.errorText().toStdString());
@@ -111,8 +144,12 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList
     invocation.album = positional[0].toStdString();
     invocation.folder = positional[1].toStdString();
     invocation.skipExisting = program.hasSkipOption && parser.isSet(skip);
+    invocation.quiet = parser.isSet(quiet);
     invocation.siteBase = SiteBaseFromEnvironment(program.siteBase);
+    const char* variable = std::getenv(kSiteBaseVariable);
+    invocation.siteBaseGiven = variable && *variable;
     if (parser.isSet(siteBase)) {
+        invocation.siteBaseGiven = true;
         const std::optional<std::string> base = SiteBaseOf(parser.value(siteBase));
         if (!base)
             return BadUsage(program, "--site-base needs an http:// or https:// address of a "

@@ -16,6 +16,9 @@ struct ProgramInfo {
     bool hasSkipOption = false;
     /// What ALBUM_ADDRESS is, for the help text.
     std::string albumHelp;
+    /// True when the album's pages come from the site base too (the album address gives
+    /// only the album's number); false when they come from the album address itself.
+    bool pagesFromSiteBase = false;
 };
 
 /// A job to run, as the arguments give it.
@@ -23,9 +26,13 @@ struct Invocation {
     std::string album;  ///< ALBUM_ADDRESS, the album edit's text (UTF-8)
     std::string folder; ///< FOLDER, the folder edit's text (UTF-8)
     bool skipExisting = false;
+    /// --quiet: no status text and no progress.
+    bool quiet = false;
     /// The site's scheme and host: --site-base, else ALBUMGRAB_SITE_BASE, else the built-in
     /// one; no trailing "/".
     std::string siteBase;
+    /// True when --site-base or ALBUMGRAB_SITE_BASE named the site base.
+    bool siteBaseGiven = false;
 };
 
 /// What the arguments ask for: a job, or an exit with texts to print.
@@ -40,8 +47,8 @@ struct ParsedCommandLine {
 };
 
 /// Parses `arguments` (the first one is the program's own name):
-///   NAME [--skip-existing] [--site-base URL] ALBUM_ADDRESS FOLDER
-///   NAME --help | --version
+///   NAME [-q|--quiet] [--skip-existing] [--site-base URL] ALBUM_ADDRESS FOLDER
+///   NAME -h|--help | -V|--version
 /// --skip-existing exists only when the program has the option. --site-base takes an http or
 /// https address of a host (no path beyond "/", no query); anything else is bad usage.
 ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList& arguments);

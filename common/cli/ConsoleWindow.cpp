@@ -1,6 +1,7 @@
 #include "ConsoleWindow.h"
 
 #include "CliErrors.h"
+#include "JobTexts.h"
 #include "TerminalText.h"
 
 #include <algorithm>
@@ -37,6 +38,8 @@ ConsoleWindow::ConsoleWindow(Arguments arguments, std::ostream& out, Display dis
 
 void ConsoleWindow::SetStatus(const std::string& text) {
     status_ = text;
+    if (display_.quiet)
+        return;
     if (display_.live)
         Redraw();
     else
@@ -45,14 +48,12 @@ void ConsoleWindow::SetStatus(const std::string& text) {
 
 void ConsoleWindow::SetProgressPosition(int position) {
     position_ = position;
-    if (display_.live)
-        Redraw();
+    Redraw();
 }
 
 void ConsoleWindow::SetProgressMax(int max) {
     max_ = max;
-    if (display_.live)
-        Redraw();
+    Redraw();
 }
 
 void ConsoleWindow::ProcessMessages() {
@@ -62,6 +63,29 @@ void ConsoleWindow::ProcessMessages() {
 
 bool ConsoleWindow::CancelRequested() const {
     return cancel_ || (handler_ == ButtonHandler::Cancel && presses_() >= 1);
+}
+
+void ConsoleWindow::PhotoFailed(int number, const std::string& fileName, const std::string& reason,
+                                const std::string& address) {
+    ++failed_;
+    PrintLine(texts::PhotoNotStored(number, fileName, reason, address));
+}
+
+void ConsoleWindow::PhotoSkipped(int, const std::string&) {
+    ++skipped_;
+}
+
+void ConsoleWindow::PhotosNotFound(int declared, int found) {
+    notFound_ += declared - found;
+    PrintLine(texts::PhotosNotFound(declared, found));
+}
+
+void ConsoleWindow::PrintLine(const std::string& text) {
+    const bool redraw = !drawn_.empty();
+    CloseStatusLine();
+    out_ << TerminalText(text) + '\n' << std::flush; // one write per line
+    if (redraw)
+        Redraw();
 }
 
 void ConsoleWindow::CloseStatusLine() {
@@ -82,8 +106,14 @@ std::string ConsoleWindow::LiveLine(const std::string& status, int position, int
 }
 
 void ConsoleWindow::Redraw() {
-    if (status_.empty())
+    if (!display_.live || display_.quiet || status_.empty())
         return;
+    // A Ctrl-C notice has been written on a line of its own since the last drawing: the
+    // status line is to be drawn afresh below it.
+    if (const int presses = presses_(); presses != pressesSeen_) {
+        pressesSeen_ = presses;
+        drawn_.clear();
+    }
     const std::string line = LiveLine(TerminalText(status_), position_, max_, display_.columns());
     if (line == drawn_)
         return;

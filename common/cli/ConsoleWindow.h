@@ -12,9 +12,11 @@ namespace ag::cli {
 /// The album, folder and skip values are the arguments; every status text is shown on the
 /// status output, either as a line of its own or, on an interactive terminal, as one line
 /// redrawn in place with a progress bar; either way with its control characters escaped
-/// (TerminalText). The stop flag also follows Ctrl-C: once the button
-/// runs Cancel, a press counts as a click on it (also a press made before the job started),
-/// and from the second press on every pump throws EInterrupted.
+/// (TerminalText). Quiet, it shows no status text at all. A photo that was not stored, and
+/// an album whose pages gave fewer photos than it declares, each get a line of their own on
+/// the status output, quiet or not, and are counted. The stop flag also follows Ctrl-C: once
+/// the button runs Cancel, a press counts as a click on it (also a press made before the job
+/// started), and from the second press on every pump throws EInterrupted.
 class ConsoleWindow : public JobWindow {
 public:
     struct Arguments {
@@ -29,6 +31,8 @@ public:
         bool live = false;
         /// Width of the terminal in characters, asked at each redraw (live only).
         std::function<int()> columns = [] { return 80; };
+        /// True: no status text and no progress is shown.
+        bool quiet = false;
     };
 
     /// `presses` gives the Ctrl-C presses so far (InterruptWatch::Presses in the programs).
@@ -55,6 +59,21 @@ public:
     bool CancelRequested() const override;
     void SetCancelRequested(bool value) override { cancel_ = value; }
 
+    /// Prints the photo's line (texts::PhotoNotStored) and counts it.
+    void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
+                     const std::string& address) override;
+    /// Counts the photo; prints nothing.
+    void PhotoSkipped(int number, const std::string& fileName) override;
+    /// Prints texts::PhotosNotFound and counts the photos that cannot be stored.
+    void PhotosNotFound(int declared, int found) override;
+
+    /// Photos told as failed so far.
+    int Failed() const { return failed_; }
+    /// Photos left alone by the skip option so far.
+    int Skipped() const { return skipped_; }
+    /// Photos that the album declares beyond those its pages gave.
+    int NotFound() const { return notFound_; }
+
     /// The last status text set.
     const std::string& Status() const { return status_; }
     /// On a live display, erases the status line so that other text can start at the left
@@ -67,6 +86,9 @@ public:
 
 private:
     void Redraw();
+    /// Prints `text` as a line of its own, escaped, above the live status line when there is
+    /// one (which is drawn again below it).
+    void PrintLine(const std::string& text);
 
     Arguments arguments_;
     std::ostream& out_;
@@ -80,6 +102,11 @@ private:
     bool cancel_ = false;
     /// What the live line shows now; empty when no line is drawn.
     std::string drawn_;
+    /// Ctrl-C presses at the last drawing of the live line.
+    int pressesSeen_ = 0;
+    int failed_ = 0;
+    int skipped_ = 0;
+    int notFound_ = 0;
 };
 
 } // namespace ag::cli

@@ -3,8 +3,10 @@
 #include "ExitCleanup.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
+#include <utility>
 
 namespace ag::cli {
 
@@ -14,6 +16,11 @@ namespace {
 std::atomic<int> g_presses{0};
 std::atomic<int> g_stopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+
+// The first press's notice; set before the handlers are installed, read only by them.
+const char* g_notice = nullptr;
+std::size_t g_noticeSize = 0;
+int g_noticeFd = 2;
 
 constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_previous[3]{};
@@ -32,6 +39,12 @@ extern "C" void OnStopSignal(int signal) {
         presses = presses < 2 ? 2 : presses;
     }
     g_presses.store(presses);
+    if (signal == SIGINT && presses == 1 && g_noticeSize > 0) {
+        // write(2) is async-signal-safe; errno is kept for the code the signal interrupted.
+        const int savedErrno = errno;
+        (void)!write(g_noticeFd, g_notice, g_noticeSize);
+        errno = savedErrno;
+    }
     if (presses >= 3) {
         ExitCleanup::RemoveAll();
         _exit(StatusFor(g_stopSignal.load()));
@@ -40,9 +53,13 @@ extern "C" void OnStopSignal(int signal) {
 
 } // namespace
 
-InterruptWatch::InterruptWatch() {
+InterruptWatch::InterruptWatch(std::string firstPressNotice, int fd)
+    : notice_(std::move(firstPressNotice)) {
     g_presses = 0;
     g_stopSignal = 0;
+    g_notice = notice_.data();
+    g_noticeSize = notice_.size();
+    g_noticeFd = fd;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -56,6 +73,8 @@ InterruptWatch::InterruptWatch() {
 InterruptWatch::~InterruptWatch() {
     for (int i = 0; i < 3; ++i)
         sigaction(kWatched[i], &g_previous[i], nullptr);
+    g_noticeSize = 0;
+    g_notice = nullptr;
 }
 
 int InterruptWatch::Presses() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace ag::cli {
 
 /// Watches the signals that stop a job while it exists. Ctrl-C (SIGINT) is counted: the first
@@ -11,8 +13,11 @@ namespace ag::cli {
 /// request. Only one watch may exist at a time.
 class InterruptWatch {
 public:
-    /// Installs the handlers; the count starts at 0 and no stop signal is held.
-    InterruptWatch();
+    /// Installs the handlers; the count starts at 0 and no stop signal is held. The first
+    /// Ctrl-C writes `firstPressNotice` (when not empty) to `fd` from the handler itself, in
+    /// one write(2), so that the user hears at once that the press was taken, even while a
+    /// request holds the job's thread; the text must stay the same while the watch exists.
+    explicit InterruptWatch(std::string firstPressNotice = {}, int fd = 2);
     /// Puts back the handlers that were in place before.
     ~InterruptWatch();
     InterruptWatch(const InterruptWatch&) = delete;
@@ -27,6 +32,9 @@ public:
     /// The status a stopped program ends with, as shells report a death by the signal:
     /// 128 + the stop signal when one came (143 for SIGTERM, 129 for SIGHUP), else 130.
     static int StoppedStatus();
+
+private:
+    std::string notice_;
 };
 
 } // namespace ag::cli

@@ -36,4 +36,11 @@ public:
     using Exception::Exception;
 };
 
+/// The destination folder cannot be created or written: the job ends before its first
+/// request. The message names the folder and says why.
+class EFolderError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 } // namespace ag

@@ -13,6 +13,17 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 /// Creates one folder level; the parent must exist. False when it could not be created.
 bool CreateDirectoryLevel(const std::string& path);
+/// Creates `path` with every missing parent folder. True when it exists as a folder
+/// afterwards; otherwise false with the system's reason in `reason` (a file in the way, no
+/// permission).
+bool CreateDirectories(const std::string& path, std::string& reason);
+/// True when the process may create files in the folder `path` (write and search
+/// permission, a file system that is not read-only); otherwise false with the system's
+/// reason in `reason`. Leaves nothing behind.
+bool DirectoryWritable(const std::string& path, std::string& reason);
+/// `path` with a leading "~" (the whole text, or followed by "/") replaced by the user's home
+/// folder; any other text unchanged ("~user/" included).
+std::string ExpandHomeFolder(const std::string& path);
 /// Removes a file; a failure is ignored.
 void DeleteFileQuiet(const std::string& path);
 

@@ -16,16 +16,22 @@ void StartJob(JobWindow& window) {
 }
 
 void PrepareFolder(JobWindow& window) {
-    std::string folder = window.FolderText();
-    if (folder.empty())
+    const std::string text = window.FolderText();
+    if (text.empty())
         throw EJobInputError(texts::kEmptyFolder);
-    if (folder.back() != kPathDelimiter) {
+    // The expansion goes into the edit itself: the job reads the folder text afresh for every
+    // photo, so the text must name the real folder, and the user sees where photos go.
+    std::string folder = ExpandHomeFolder(text);
+    if (folder.back() != kPathDelimiter)
         folder += kPathDelimiter;
+    if (folder != text)
         window.SetFolderText(folder);
-    }
     folder = window.FolderText();
-    if (!DirectoryExists(folder))
-        (void)CreateDirectoryLevel(folder);
+    std::string reason;
+    if (!DirectoryExists(folder) && !CreateDirectories(folder, reason))
+        throw EFolderError(texts::FolderNotCreated(folder, reason));
+    if (!DirectoryWritable(folder, reason))
+        throw EFolderError(texts::FolderNotWritable(folder, reason));
 }
 
 IdleButtonOnExit::~IdleButtonOnExit() {

@@ -9,9 +9,11 @@ namespace ag {
 /// handler there), the stop flag cleared, the button turned into Cancel.
 void StartJob(JobWindow& window);
 
-/// Makes the folder text end in the path delimiter (the user sees the change) and creates
-/// that one folder level when it is missing; a folder that cannot be created is not reported
-/// here. Throws EJobInputError for an empty folder text.
+/// Makes the folder text a folder that is really there, before the job's first request: a
+/// leading "~/" becomes the home folder and the text ends in the path delimiter (the user sees
+/// both changes in the edit); the folder is created with every missing parent. Throws
+/// EJobInputError for an empty folder text, EFolderError naming the folder when it cannot be
+/// created or written.
 void PrepareFolder(JobWindow& window);
 
 /// Gives the Download button back its caption and handler when it goes out of scope, so that

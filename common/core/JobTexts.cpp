@@ -2,6 +2,8 @@
 
 #include "Convert.h"
 
+#include <string_view>
+
 namespace ag::texts {
 
 std::string PageStatus(int page, int count) {
@@ -20,6 +22,43 @@ std::string FinalStatus(bool cancelled, int downloaded) {
 std::string PageTooLarge(const std::string& address, std::uint64_t limitBytes) {
     return "Страница слишком большая (больше " +
            IntToStr(static_cast<std::int64_t>(limitBytes / (1024 * 1024))) + " МБ): " + address;
+}
+
+std::string FolderNotCreated(const std::string& folder, const std::string& reason) {
+    return "Не удалось создать папку для фотографий " + folder + ": " + reason;
+}
+
+std::string FolderNotWritable(const std::string& folder, const std::string& reason) {
+    return "В папку для фотографий нельзя записывать: " + folder + " (" + reason + ")";
+}
+
+std::string PhotoNotStored(int number, const std::string& fileName, const std::string& reason,
+                           const std::string& address) {
+    std::string oneLine;
+    std::string_view rest = reason;
+    for (;;) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (!line.empty())
+            oneLine += (oneLine.empty() ? "" : ": ") + std::string(line);
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return "Не сохранено изображение " + IntToStr(number) + " (" + fileName + "): " + oneLine +
+           "; адрес: " + address;
+}
+
+std::string PhotosNotFound(int declared, int found) {
+    return "В альбоме заявлено " + IntToStr(declared) + " изображений, на его страницах найдено " +
+           IntToStr(found) + ": " + IntToStr(declared - found) + " не скачать";
+}
+
+std::string PhotoTally(int stored, int skipped, int notStored) {
+    return "Сохранено " + IntToStr(stored) + ", пропущено (уже были в папке) " + IntToStr(skipped) +
+           ", не сохранено " + IntToStr(notStored);
 }
 
 } // namespace ag::texts

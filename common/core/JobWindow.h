@@ -41,6 +41,25 @@ public:
     /// The stop flag of the running job.
     virtual bool CancelRequested() const = 0;
     virtual void SetCancelRequested(bool value) = 0;
+
+    // What became of single photos, for a front end that reports them (the command line).
+    // The window shows none of it: by default each does nothing. `number` counts from 1 in
+    // the order of the download; `fileName` is the photo's file name without its folder.
+
+    /// The photo was not stored: `reason` is the failure's own message (it may span lines),
+    /// `address` the photo's image address. The job goes on with the next photo.
+    virtual void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
+                             const std::string& address) {
+        (void)number, (void)fileName, (void)reason, (void)address;
+    }
+    /// The photo was left alone because its file was already there (the skip option).
+    virtual void PhotoSkipped(int number, const std::string& fileName) {
+        (void)number, (void)fileName;
+    }
+    /// The album declares `declared` photos but its pages, read to the end, gave only
+    /// `found` that can be fetched (each needs a link and a name); the others cannot be
+    /// stored. Said once per job, after the page scan, and only when found < declared.
+    virtual void PhotosNotFound(int declared, int found) { (void)declared, (void)found; }
 };
 
 } // namespace ag

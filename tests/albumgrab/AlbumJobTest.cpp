@@ -399,6 +399,8 @@ TEST_F(AlbumJobTest, ShorterListsCapTheDeclaredCount) {
     EXPECT_EQ(std::count_if(targets.begin(), targets.end(),
                             [](const std::string& t) { return t.rfind("/photo/", 0) == 0; }),
               28);
+    EXPECT_EQ(window.notFound, (std::vector<std::pair<int, int>>{{30, 28}}));
+    EXPECT_TRUE(window.failed.empty());
 }
 
 TEST_F(AlbumJobTest, StopDuringThePageLoopFinishesThatPageAndTriesNoPhoto) {
@@ -418,6 +420,7 @@ TEST_F(AlbumJobTest, StopDuringThePageLoopFinishesThatPageAndTriesNoPhoto) {
     EXPECT_EQ(window.status, "Отменено! Скачано 0 изображений");
     EXPECT_EQ(window.caption, texts::kDownload);
     EXPECT_TRUE(EntriesOf(Folder()).empty());
+    EXPECT_TRUE(window.notFound.empty()) << "a scan cut short by a stop is no short album";
 }
 
 TEST_F(AlbumJobTest, StopDuringAPhotoFinishesThatPhoto) {
@@ -462,6 +465,27 @@ TEST_F(AlbumJobTest, MissingPhotoFailsAloneAndLeavesNoFile) {
     EXPECT_EQ(window.position, 3) << "a failed photo advances the progress too";
     EXPECT_EQ(server.Targets().back(), PhotoPath("p3"));
     EXPECT_EQ(EntriesOf(Folder()), (std::vector<std::string>{"Photo 1.jpg", "Photo 3.jpg"}));
+    ASSERT_EQ(window.failed.size(), 1u);
+    EXPECT_EQ(window.failed[0].number, 2);
+    EXPECT_EQ(window.failed[0].fileName, "Photo 2.jpg");
+    EXPECT_EQ(window.failed[0].reason, "404 Not Found");
+    EXPECT_EQ(window.failed[0].address, server.Base() + PhotoPath("p2"));
+    EXPECT_TRUE(window.notFound.empty());
+    EXPECT_TRUE(window.skipped.empty());
+}
+
+TEST_F(AlbumJobTest, PhotoThatCannotBeWrittenIsToldWithItsReason) {
+    ServeAlbum("2", Ids(2), Titles(2), 2);
+    // A folder where the first photo's file should go: its staging file can be made, but the
+    // finished photo cannot take that name.
+    ASSERT_TRUE(fs::create_directories(Folder() + "Photo 1.jpg/inside"));
+    const ag::JobResult result = Run();
+    EXPECT_EQ(result.downloaded, 1);
+    ASSERT_EQ(window.failed.size(), 1u);
+    EXPECT_EQ(window.failed[0].number, 1);
+    EXPECT_EQ(window.failed[0].fileName, "Photo 1.jpg");
+    EXPECT_NE(window.failed[0].reason.find("Photo 1.jpg"), std::string::npos)
+        << window.failed[0].reason;
 }
 
 TEST_F(AlbumJobTest, AbortedRequestEndsTheJobAndLeavesNoPartialPhoto) {
@@ -501,6 +525,8 @@ TEST_P(AlbumJobFailedPhoto, LeavesTheFileAlreadyThereUntouched) {
     EXPECT_EQ(ReadFile(Folder() + "Photo 1.jpg"), "OLD COMPLETE PHOTO");
     EXPECT_EQ(EntriesOf(Folder()), std::vector<std::string>{"Photo 1.jpg"})
         << "no staging file left behind";
+    ASSERT_EQ(window.failed.size(), 1u) << "the failure is told";
+    EXPECT_FALSE(window.failed[0].reason.empty());
 }
 
 Reply DroppedMidBody() {
@@ -536,6 +562,12 @@ TEST_P(AlbumJobSkipOption, DecidesWhetherAPresentFileIsFetchedAgain) {
         std::find(window.statusAtPump.begin(), window.statusAtPump.end(), texts::PhotoStatus(1, 2)),
         window.statusAtPump.end())
         << "a skipped photo shows its number too";
+    EXPECT_EQ(window.skipped.size(), skip ? 1u : 0u);
+    if (skip) {
+        EXPECT_EQ(window.skipped[0].number, 1);
+        EXPECT_EQ(window.skipped[0].fileName, "Photo 1.jpg");
+    }
+    EXPECT_TRUE(window.failed.empty()) << "a skipped photo is no failure";
 }
 
 INSTANTIATE_TEST_SUITE_P(Option, AlbumJobSkipOption, ::testing::Bool(),

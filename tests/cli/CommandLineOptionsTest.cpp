@@ -30,6 +30,8 @@ struct ParseCase {
     std::string siteBase;    ///< of the job
     bool skipExisting = false;
     std::string errorPart = {}; ///< for bad usage
+    bool quiet = false;
+    bool siteBaseGiven = false;
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) {
@@ -58,6 +60,8 @@ TEST_P(ParseCommandLineTest, GivesTheJobOrTheExit) {
         EXPECT_EQ(parsed.invocation->folder, "Фото/альбом");
         EXPECT_EQ(parsed.invocation->siteBase, c.siteBase);
         EXPECT_EQ(parsed.invocation->skipExisting, c.skipExisting);
+        EXPECT_EQ(parsed.invocation->quiet, c.quiet);
+        EXPECT_EQ(parsed.invocation->siteBaseGiven, c.siteBaseGiven);
         return;
     }
     EXPECT_FALSE(parsed.invocation.has_value());
@@ -95,19 +99,63 @@ INSTANTIATE_TEST_SUITE_P(
                   {kAlbum, kFolder},
                   "http://127.0.0.1:8080/",
                   -1,
-                  "http://127.0.0.1:8080"},
+                  "http://127.0.0.1:8080",
+                  false,
+                  "",
+                  false,
+                  true},
+        ParseCase{"EmptyEnvironmentIsNoSiteBase",
+                  true,
+                  {kAlbum, kFolder},
+                  "",
+                  -1,
+                  "http://builtin.example"},
         ParseCase{"OptionWinsOverEnvironment",
                   false,
                   {"--site-base", "https://127.0.0.1:9/", kAlbum, kFolder},
                   "http://127.0.0.1:8080",
                   -1,
-                  "https://127.0.0.1:9"},
+                  "https://127.0.0.1:9",
+                  false,
+                  "",
+                  false,
+                  true},
         ParseCase{"OptionWithEquals",
                   false,
                   {"--site-base=http://localhost:81", kAlbum, kFolder},
                   nullptr,
                   -1,
-                  "http://localhost:81"},
+                  "http://localhost:81",
+                  false,
+                  "",
+                  false,
+                  true},
+        ParseCase{"Quiet",
+                  true,
+                  {"-q", kAlbum, kFolder},
+                  nullptr,
+                  -1,
+                  "http://builtin.example",
+                  false,
+                  "",
+                  true},
+        ParseCase{"QuietLongWithSkip",
+                  true,
+                  {kAlbum, "--quiet", kFolder, "--skip-existing"},
+                  nullptr,
+                  -1,
+                  "http://builtin.example",
+                  true,
+                  "",
+                  true},
+        ParseCase{"LowerVIsNoVersion",
+                  true,
+                  {"-v", kAlbum, kFolder},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "Unknown option 'v'"},
         ParseCase{"NoFolder", true, {kAlbum}, nullptr, 2, "", false, "ALBUM_ADDRESS and FOLDER"},
         ParseCase{"ThreeArguments",
                   true,
@@ -178,8 +226,10 @@ TEST(ParseCommandLine, HelpListsUsageOptionsAndTheVariable) {
         EXPECT_EQ(parsed.exitStatus, 0);
         EXPECT_EQ(parsed.err, "");
         EXPECT_TRUE(parsed.out.starts_with("Usage: " + program.name)) << parsed.out;
-        for (const char* part : {"--site-base", "ALBUMGRAB_SITE_BASE", "--version", "Exit status",
-                                 "http://builtin.example"})
+        for (const char* part :
+             {"--site-base", "ALBUMGRAB_SITE_BASE", "-V, --version", "-q, --quiet", "-h, --help",
+              "Exit status", "http://builtin.example", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ",
+              "\n  4 ", "\n  130 ", "\n  143 ", "\n  129 ", "TERM", "HOME", "DISPLAY", "Ctrl-C"})
             EXPECT_NE(parsed.out.find(part), std::string::npos) << part;
         EXPECT_EQ(parsed.out.find("--skip-existing") != std::string::npos, skipOption);
     }
@@ -190,8 +240,11 @@ TEST(ParseCommandLine, VersionNamesTheProgram) {
     EXPECT_FALSE(parsed.invocation.has_value());
     EXPECT_EQ(parsed.exitStatus, 0);
     EXPECT_EQ(parsed.out, "albumgrab 0.45\n");
-    EXPECT_EQ(ParseCommandLine(Program(false), {"albumgrab-legacy", "-v"}).out,
+    EXPECT_EQ(ParseCommandLine(Program(false), {"albumgrab-legacy", "-V"}).out,
               "albumgrab-legacy 0.2\n");
+    const auto lower = ParseCommandLine(Program(false), {"albumgrab-legacy", "-v"});
+    EXPECT_EQ(lower.exitStatus, 2) << "-v is no longer the version";
+    EXPECT_EQ(lower.out, "");
 }
 
 } // namespace

@@ -17,9 +17,9 @@ struct Console {
     int presses = 0;
     ConsoleWindow window;
 
-    explicit Console(bool live, int columns = 120)
+    explicit Console(bool live, int columns = 120, bool quiet = false)
         : window({"http://127.0.0.1:1/users/u/1/", "/tmp/photos", true}, out,
-                 {live, [columns] { return columns; }}, [this] { return presses; }) {}
+                 {live, [columns] { return columns; }, quiet}, [this] { return presses; }) {}
 };
 
 bool ValidUtf8Characters(const std::string& text, int& characters) {
@@ -118,5 +118,55 @@ TEST(ConsoleWindow, SecondCtrlCMakesEveryPumpThrow) {
     EXPECT_THROW(console.window.ProcessMessages(), ag::cli::EInterrupted);
     EXPECT_THROW(console.window.ProcessMessages(), ag::cli::EInterrupted);
 }
+
+struct PhotoLineCase {
+    std::string name;
+    bool live;
+    bool quiet;
+    /// What the status output holds after a status, a failed photo and a short album.
+    std::string shown;
+};
+
+void PrintTo(const PhotoLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConsolePhotoLines : public testing::TestWithParam<PhotoLineCase> {};
+
+const std::string kFailedLine =
+    "Не сохранено изображение 7 (Sea \\033[2J.jpg): Socket Error # 111: Connection "
+    "refused; адрес: http://127.0.0.1:1/photo/u/1/7.jpg\n";
+const std::string kNotFoundLine =
+    "В альбоме заявлено 25 изображений, на его страницах найдено 20: 5 не скачать\n";
+const std::string kBar = "\r[#######.............] 7/20 Скачивание: изображение 7 из 20 ...\033[K";
+
+TEST_P(ConsolePhotoLines, FailuresGetLinesOfTheirOwnEscapedAndCounted) {
+    const PhotoLineCase& c = GetParam();
+    Console console(c.live, 120, c.quiet);
+    console.window.SetProgressMax(20);
+    console.window.SetProgressPosition(7);
+    console.window.SetStatus("Скачивание: изображение 7 из 20 ...");
+    console.window.PhotoFailed(7, "Sea \x1b[2J.jpg", "Socket Error # 111\r\nConnection refused",
+                               "http://127.0.0.1:1/photo/u/1/7.jpg");
+    console.window.PhotoSkipped(8, "Sea8.jpg");
+    console.window.PhotoSkipped(9, "Sea9.jpg");
+    console.window.PhotosNotFound(25, 20);
+    EXPECT_EQ(console.out.str(), c.shown);
+    EXPECT_EQ(console.window.Failed(), 1);
+    EXPECT_EQ(console.window.Skipped(), 2);
+    EXPECT_EQ(console.window.NotFound(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, ConsolePhotoLines,
+    testing::Values(
+        PhotoLineCase{"Plain", false, false,
+                      "Скачивание: изображение 7 из 20 ...\n" + kFailedLine + kNotFoundLine},
+        // The status line is erased, the line printed, and the status line drawn again.
+        PhotoLineCase{"Live", true, false,
+                      kBar + "\r\033[K" + kFailedLine + kBar + "\r\033[K" + kNotFoundLine + kBar},
+        PhotoLineCase{"QuietPlain", false, true, kFailedLine + kNotFoundLine},
+        PhotoLineCase{"QuietLive", true, true, kFailedLine + kNotFoundLine}),
+    [](const testing::TestParamInfo<PhotoLineCase>& info) { return info.param.name; });
 
 } // namespace

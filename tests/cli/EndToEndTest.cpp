@@ -1,6 +1,7 @@
 // The real executables in command-line mode against the sample site, as a user runs them:
 // headless (no display in their environment), their output and exit status read back.
 
+#include "LoopbackServer.h"
 #include "ProgramRun.h"
 #include "SampleAlbum.h"
 #include "SampleSiteProcess.h"
@@ -139,6 +140,31 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+const std::string kStoppingNotice =
+    "Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы остановить сразу";
+
+/// The file name photo `number` (from 1) of the default album gets.
+std::string PhotoFileName(const Program& program, int number) {
+    const auto& names = program.currentLayout ? kAlbumgrabNames : kLegacyNames;
+    return names[static_cast<std::size_t>(number - 1)] + ".jpg";
+}
+
+/// The address photo `number` (from 1) of the default album is fetched from.
+std::string PhotoAddressOf(const Program& program, const std::string& base, int number) {
+    const sample::Photo& photo = DefaultAlbum().At(number - 1);
+    return program.currentLayout ? sample::PhotoAddress(base, photo)
+                                 : sample::LegacyPhotoAddress(base, photo);
+}
+
+/// The lines that name a photo as not stored.
+std::vector<std::string> FailureLines(const std::string& err) {
+    std::vector<std::string> found;
+    for (const std::string& line : Lines(err))
+        if (line.starts_with("Не сохранено изображение "))
+            found.push_back(line);
+    return found;
+}
+
 /// A temporary folder per test; `Folder()` names a photo folder inside it that does not exist.
 class EndToEnd : public testing::TestWithParam<Program> {
 protected:
@@ -184,10 +210,101 @@ TEST_P(EndToEnd, HelpListsUsageOptionsAndTheVariable) {
     EXPECT_NE(result.out.find("--version"), std::string::npos);
     EXPECT_EQ(result.out.find("--skip-existing") != std::string::npos, GetParam().currentLayout);
 
-    const auto version = clitest::Run(Exe(), {"--version"}, clitest::HeadlessEnvironment(""));
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out,
-              GetParam().currentLayout ? "albumgrab 0.45\n" : "albumgrab-legacy 0.2\n");
+    for (const QString option : {"--version", "-V"}) {
+        const auto version = clitest::Run(Exe(), {option}, clitest::HeadlessEnvironment(""));
+        EXPECT_EQ(version.exitCode, 0) << option.toStdString();
+        EXPECT_EQ(version.out,
+                  GetParam().currentLayout ? "albumgrab 0.45\n" : "albumgrab-legacy 0.2\n");
+    }
+    const auto lower = clitest::Run(Exe(), {"-v"}, clitest::HeadlessEnvironment(""));
+    EXPECT_EQ(lower.exitCode, 2) << "-v is no longer the version";
+    EXPECT_EQ(lower.out, "");
+}
+
+TEST_P(EndToEnd, QuietShowsOnlyTheFinalStatus) {
+    SampleSiteProcess site;
+    const auto result =
+        clitest::Run(Exe(), {"-q", Q(AlbumAddress(GetParam(), site.Base())), Q(Folder())},
+                     clitest::HeadlessEnvironment(site.Base()));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Готово. Скачано 25 изображений\n");
+    EXPECT_EQ(result.err, "");
+    ExpectFolderHolds(Folder(), ExpectedFiles(25));
+}
+
+TEST_P(EndToEnd, FolderWithTwoMissingLevelsIsCreated) {
+    SampleSiteProcess site;
+    const std::string folder = Folder() + "/2024/лето";
+    const auto result = clitest::Run(Exe(), {Q(AlbumAddress(GetParam(), site.Base())), Q(folder)},
+                                     clitest::HeadlessEnvironment(site.Base()));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Готово. Скачано 25 изображений\n");
+    ExpectFolderHolds(folder, ExpectedFiles(25));
+}
+
+/// A photo folder below a plain file: it can never be made.
+std::string FolderUnderAFile(const QTemporaryDir& dir) {
+    const std::string file = dir.path().toStdString() + "/file";
+    QFile(Q(file)).open(QIODevice::WriteOnly);
+    return file + "/photos";
+}
+
+TEST_P(EndToEnd, FolderUnderAFileEndsTheJobBeforeAnyRequest) {
+    agtest::LoopbackServer server;
+    const std::string folder = FolderUnderAFile(dir_);
+    const auto result = clitest::Run(Exe(), {Q(AlbumAddress(GetParam(), server.Base())), Q(folder)},
+                                     clitest::HeadlessEnvironment(server.Base()));
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    const auto lines = Lines(result.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              "Не удалось создать папку для фотографий " + folder + "/: Not a directory");
+    EXPECT_TRUE(server.Targets().empty()) << "the site was asked for " << server.Targets().front();
+}
+
+TEST_P(EndToEnd, MirrorWithoutSiteBaseIsPointedOutBeforeTheJob) {
+    // The album names a loopback mirror while the built-in site base stays in use. The folder
+    // cannot be made, so that the job ends before any request: nothing goes to the built-in
+    // site, and the mirror sees nothing either.
+    agtest::LoopbackServer mirror;
+    const std::string folder = FolderUnderAFile(dir_);
+    const QString album = Q(AlbumAddress(GetParam(), mirror.Base()));
+    const std::string hint =
+        (GetParam().currentLayout
+             ? "Фотографии будут скачаны с http://photohost.example, а не с "
+             : "Страницы альбома и фотографии будут скачаны с http://photohost.example, а не с ") +
+        mirror.Base();
+    auto result = clitest::Run(Exe(), {album, Q(folder)}, clitest::HeadlessEnvironment(""));
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    auto lines = Lines(result.err);
+    ASSERT_EQ(lines.size(), 3u) << result.err;
+    EXPECT_TRUE(lines[0].starts_with(hint)) << lines[0];
+    EXPECT_NE(lines[0].find("--site-base"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("ALBUMGRAB_SITE_BASE"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "Получение информации об альбоме...") << "the hint comes before the job";
+    EXPECT_TRUE(lines[2].starts_with("Не удалось создать папку")) << lines[2];
+
+    // Named on the command line, the site base draws no hint.
+    result = clitest::Run(Exe(), {"--site-base", Q(mirror.Base()), album, Q(folder)},
+                          clitest::HeadlessEnvironment(""));
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    lines = Lines(result.err);
+    ASSERT_EQ(lines.size(), 2u) << result.err;
+    EXPECT_EQ(lines[0], "Получение информации об альбоме...");
+    EXPECT_TRUE(lines[1].starts_with("Не удалось создать папку")) << lines[1];
+    EXPECT_TRUE(mirror.Targets().empty());
+}
+
+TEST_P(EndToEnd, NoArgumentsAndNoDisplaySaysSoInOneLine) {
+    const auto result = clitest::Run(Exe(), {}, clitest::HeadlessEnvironment(""));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    const std::string name = GetParam().currentLayout ? "albumgrab" : "albumgrab-legacy";
+    EXPECT_TRUE(result.err.starts_with(name + ": no display found")) << result.err;
+    EXPECT_TRUE(result.err.ends_with(name + " --help\n")) << result.err;
+    EXPECT_EQ(Lines(result.err).size(), 1u) << result.err;
 }
 
 TEST_P(EndToEnd, FirstCtrlCFinishesThePhotoUnderWayThenCancels) {
@@ -211,6 +328,7 @@ TEST_P(EndToEnd, FirstCtrlCFinishesThePhotoUnderWayThenCancels) {
     EXPECT_LT(stored, 25);
     EXPECT_EQ(result.out, "Отменено! Скачано " + std::to_string(stored) + " изображений\n");
     ExpectFolderHolds(Folder(), ExpectedFiles(stored));
+    EXPECT_TRUE(Contains(Lines(result.err), kStoppingNotice)) << result.err;
 }
 
 TEST_P(EndToEnd, SecondCtrlCStopsAtOnceAndLeavesNoPartialPhoto) {
@@ -331,6 +449,132 @@ INSTANTIATE_TEST_SUITE_P(
             "LegacyAlbumWithoutPhotos", kLegacy, {"{base}/album.php?id=2002", "{folder}"}, 3, ""}),
     [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
 
+// --- Photos that are not stored ----------------------------------------------------------
+
+struct PhotoFailCase {
+    std::string name;
+    Program program;
+    QStringList siteOptions;
+    QStringList options; ///< given before the album address
+    int exitStatus;
+    std::string out;
+    /// Photos (from 1) named as not stored, in order.
+    std::vector<int> failed;
+    /// Photos after this one were never stored: the site or the job ended there.
+    int lastStored;
+    /// Part of every failure line's reason.
+    std::string reason;
+};
+
+void PrintTo(const PhotoFailCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PhotoFailures : public testing::TestWithParam<PhotoFailCase> {};
+
+std::vector<int> Range(int from, int to) {
+    std::vector<int> numbers;
+    for (int n = from; n <= to; ++n)
+        numbers.push_back(n);
+    return numbers;
+}
+
+TEST_P(PhotoFailures, EachIsNamedAndTheRestIsStoredWhole) {
+    const PhotoFailCase& c = GetParam();
+    if (c.program.exe.empty())
+        GTEST_SKIP() << c.program.name << " is not built";
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/photos";
+    SampleSiteProcess site(c.siteOptions);
+    const auto result = clitest::Run(
+        c.program.exe, c.options + QStringList{Q(AlbumAddress(c.program, site.Base())), Q(folder)},
+        clitest::HeadlessEnvironment(site.Base()));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, c.exitStatus) << result.err;
+    EXPECT_EQ(result.out, c.out);
+
+    const std::vector<std::string> failures = FailureLines(result.err);
+    ASSERT_EQ(failures.size(), c.failed.size()) << result.err;
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        const int n = c.failed[i];
+        const std::string& line = failures[i];
+        EXPECT_TRUE(line.starts_with("Не сохранено изображение " + std::to_string(n) + " (" +
+                                     PhotoFileName(c.program, n) + "): "))
+            << line;
+        EXPECT_TRUE(line.ends_with("; адрес: " + PhotoAddressOf(c.program, site.Base(), n)))
+            << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    }
+
+    std::map<std::string, int> expected;
+    for (int n = 1; n <= c.lastStored; ++n)
+        if (std::find(c.failed.begin(), c.failed.end(), n) == c.failed.end())
+            expected[PhotoFileName(c.program, n)] = n - 1;
+    ExpectFolderHolds(folder, expected);
+
+    const auto lines = Lines(result.err);
+    ASSERT_FALSE(lines.empty());
+    if (c.exitStatus == 4) {
+        const int stored = std::atoi(c.out.c_str() + std::string("Готово. Скачано ").size());
+        EXPECT_EQ(lines.back(), "Сохранено " + std::to_string(stored) +
+                                    ", пропущено (уже были в папке) 0, не сохранено " +
+                                    std::to_string(c.failed.size()));
+    }
+    if (c.options.contains("-q")) {
+        EXPECT_EQ(lines.size(), failures.size() + 1) << "quiet: the failures and the counts only\n"
+                                                     << result.err;
+    }
+    if (c.failed.empty()) { // the job ended at the photo under way, with its address
+        EXPECT_NE(result.err.find(PhotoAddressOf(c.program, site.Base(), c.lastStored + 1)),
+                  std::string::npos)
+            << result.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhotoFailures,
+    testing::Values(
+        PhotoFailCase{"SiteDiesMidAlbum",
+                      kAlbumgrab,
+                      {"--exit-at-photo", "9"},
+                      {},
+                      4,
+                      "Готово. Скачано 8 изображений\n",
+                      Range(9, 25),
+                      8,
+                      ""},
+        // The legacy job lets a photo that gets no answer end the job.
+        PhotoFailCase{
+            "LegacySiteDiesMidAlbum", kLegacy, {"--exit-at-photo", "9"}, {}, 1, "", {}, 8, ""},
+        PhotoFailCase{"MissingPhoto",
+                      kAlbumgrab,
+                      {"--missing-photo", "5"},
+                      {},
+                      4,
+                      "Готово. Скачано 24 изображений\n",
+                      {5},
+                      25,
+                      "404 Not Found"},
+        PhotoFailCase{"LegacyMissingPhoto",
+                      kLegacy,
+                      {"--missing-photo", "2"},
+                      {},
+                      4,
+                      "Готово. Скачано 24 изображений\n",
+                      {2},
+                      25,
+                      "HTTP 404"},
+        PhotoFailCase{"MissingPhotoQuiet",
+                      kAlbumgrab,
+                      {"--missing-photo", "25"},
+                      {"-q"},
+                      4,
+                      "Готово. Скачано 24 изображений\n",
+                      {25},
+                      25,
+                      "404 Not Found"}),
+    [](const testing::TestParamInfo<PhotoFailCase>& info) { return info.param.name; });
+
 // --- The skip option ---------------------------------------------------------------------
 
 TEST(SkipExisting, LeavesFilesAlreadyThereAndFetchesTheRest) {
@@ -348,8 +592,11 @@ TEST(SkipExisting, LeavesFilesAlreadyThereAndFetchesTheRest) {
     const QString album = Q(sample::AlbumAddress(site.Base()));
 
     auto result = clitest::Run(kAlbumgrab.exe, {"--skip-existing", album, Q(folder)}, environment);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << "a skipped photo is no failure\n" << result.err;
     EXPECT_EQ(result.out, "Готово. Скачано 23 изображений\n");
+    EXPECT_TRUE(FailureLines(result.err).empty()) << result.err;
+    EXPECT_EQ(Lines(result.err).back(),
+              "Сохранено 23, пропущено (уже были в папке) 2, не сохранено 0");
     EXPECT_EQ(ReadFile(Q(folder + "/Sea1.jpg")), "kept");
     EXPECT_EQ(ReadFile(Q(folder + "/Утро.jpg")), "kept");
     EXPECT_EQ(ReadFile(Q(folder + "/Sea2.jpg")), DefaultAlbum().At(3).jpeg);
@@ -405,7 +652,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SiteBaseCase{"OptionOverDeadVariable", kAlbumgrab, false, true, 0,
                                  "Готово. Скачано 25 изображений\n"},
                     // Every photo request then goes nowhere: each photo fails alone.
-                    SiteBaseCase{"DeadOptionOverVariable", kAlbumgrab, true, false, 0,
+                    SiteBaseCase{"DeadOptionOverVariable", kAlbumgrab, true, false, 4,
                                  "Готово. Скачано 0 изображений\n"},
                     SiteBaseCase{"LegacyVariable", kLegacy, true, std::nullopt, 0,
                                  "Готово. Скачано 25 изображений\n"},

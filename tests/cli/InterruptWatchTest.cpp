@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -50,6 +51,8 @@ struct SignalsCase {
     bool abort;
     int stopSignal;
     int stoppedStatus;
+    /// What the watch wrote: its notice after the first Ctrl-C only.
+    std::string written;
 };
 
 void PrintTo(const SignalsCase& c, std::ostream* os) {
@@ -60,23 +63,39 @@ class InterruptWatchSignals : public testing::TestWithParam<SignalsCase> {};
 
 TEST_P(InterruptWatchSignals, CountAsPressesAndGiveTheShellsStatus) {
     const SignalsCase& c = GetParam();
-    const InterruptWatch watch;
-    for (const int signal : c.signals)
-        raise(signal);
-    EXPECT_EQ(InterruptWatch::Presses(), c.presses);
-    EXPECT_EQ(InterruptWatch::AbortRequested(), c.abort);
-    EXPECT_EQ(InterruptWatch::StopSignal(), c.stopSignal);
-    EXPECT_EQ(InterruptWatch::StoppedStatus(), c.stoppedStatus);
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+    {
+        const InterruptWatch watch("stopping after this photo\n", pipe[1]);
+        for (const int signal : c.signals)
+            raise(signal);
+        EXPECT_EQ(InterruptWatch::Presses(), c.presses);
+        EXPECT_EQ(InterruptWatch::AbortRequested(), c.abort);
+        EXPECT_EQ(InterruptWatch::StopSignal(), c.stopSignal);
+        EXPECT_EQ(InterruptWatch::StoppedStatus(), c.stoppedStatus);
+    }
+    char buffer[256];
+    const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+    EXPECT_EQ(n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string(), c.written);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InterruptWatchSignals,
-    testing::Values(SignalsCase{"None", {}, 0, false, 0, 130},
-                    SignalsCase{"OneCtrlC", {SIGINT}, 1, false, 0, 130},
-                    SignalsCase{"TwoCtrlC", {SIGINT, SIGINT}, 2, true, 0, 130},
-                    SignalsCase{"Term", {SIGTERM}, 2, true, SIGTERM, 143},
-                    SignalsCase{"HangUp", {SIGHUP}, 2, true, SIGHUP, 129},
-                    SignalsCase{"CtrlCThenTerm", {SIGINT, SIGTERM}, 2, true, SIGTERM, 143}),
+    testing::Values(
+        SignalsCase{"None", {}, 0, false, 0, 130, ""},
+        SignalsCase{"OneCtrlC", {SIGINT}, 1, false, 0, 130, "stopping after this photo\n"},
+        SignalsCase{"TwoCtrlC", {SIGINT, SIGINT}, 2, true, 0, 130, "stopping after this photo\n"},
+        SignalsCase{"Term", {SIGTERM}, 2, true, SIGTERM, 143, ""},
+        SignalsCase{"HangUp", {SIGHUP}, 2, true, SIGHUP, 129, ""},
+        SignalsCase{"CtrlCThenTerm",
+                    {SIGINT, SIGTERM},
+                    2,
+                    true,
+                    SIGTERM,
+                    143,
+                    "stopping after this photo\n"}),
     [](const testing::TestParamInfo<SignalsCase>& info) { return std::string(info.param.name); });
 
 /// A file that stands for the page file of a job, in the ExitCleanup table.

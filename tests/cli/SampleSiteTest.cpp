@@ -64,4 +64,23 @@ TEST_F(SampleSiteTest, LegacyPagesHoldImageAndTitleLinesWithAbsoluteThumbnails) 
     EXPECT_EQ(Get("/album.php", {{"id", "7"}}).status, 404);
 }
 
+TEST(SampleSiteFaults, MissingAndExitPhotosAreTheNamedOnesInBothLayouts) {
+    const sample::SampleAlbum album({5, 2, 2000});
+    sample::SiteOptions options;
+    options.checkReferer = false;
+    options.missingPhoto = 2;
+    options.exitAtPhoto = 4;
+    const sample::SampleSite site(album, kBase, options);
+    for (int k = 0; k < 5; ++k) {
+        const sample::Photo& photo = album.At(k);
+        const std::string current = "/photo" + sample::LinkPath(photo) + ".jpg";
+        const std::string legacy = "/photos/1001/" + std::to_string(photo.id) + ".jpg";
+        for (const std::string& path : {current, legacy}) {
+            const auto reply = site.Answer({path, {}, {}});
+            EXPECT_EQ(reply.status, k == 1 ? 404 : 200) << path;
+            EXPECT_EQ(reply.exitProcess, k == 3) << path;
+        }
+    }
+}
+
 } // namespace

@@ -3,8 +3,14 @@
 #include "FakeWindow.h"
 #include "FileSystem.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <ostream>
 
 namespace {
 
@@ -28,19 +34,100 @@ TEST(JobProtocol, StartJobPumpsBeforeClearingTheFlagAndTurningTheButton) {
     EXPECT_EQ(window.handler, Handler::Cancel);
 }
 
-TEST(JobProtocol, PrepareFolderAddsTheDelimiterAndCreatesOneLevel) {
-    QTemporaryDir dir;
-    agtest::FakeWindow window;
-    const std::string base = dir.path().toStdString();
-    window.folder = base + "/new";
-    ag::PrepareFolder(window);
-    EXPECT_EQ(window.folder, base + "/new/");
-    EXPECT_TRUE(ag::DirectoryExists(base + "/new"));
+struct FolderCase {
+    std::string name;
+    /// The folder text; "{tmp}" is a fresh temporary folder that holds a file "file" and a
+    /// folder "have"; HOME points at "{tmp}/home" (not made).
+    std::string text;
+    /// The folder text afterwards; empty when the job must end with EFolderError.
+    std::string after;
+};
 
-    window.folder = base + "/a/b";
-    EXPECT_NO_THROW(ag::PrepareFolder(window)) << "a folder that cannot be made is not reported";
-    EXPECT_EQ(window.folder, base + "/a/b/");
-    EXPECT_FALSE(ag::DirectoryExists(base + "/a"));
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrepareFolderTest : public testing::TestWithParam<FolderCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        tmp_ = dir_.path().toStdString();
+        QFile file(QString::fromStdString(tmp_ + "/file"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QDir().mkdir(QString::fromStdString(tmp_ + "/have")));
+        const char* home = std::getenv("HOME");
+        savedHome_ = home ? std::optional<std::string>(home) : std::nullopt;
+        setenv("HOME", (tmp_ + "/home").c_str(), 1);
+    }
+    void TearDown() override {
+        if (savedHome_)
+            setenv("HOME", savedHome_->c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+    std::string Fill(const std::string& text) const {
+        return QString::fromStdString(text)
+            .replace("{tmp}", QString::fromStdString(tmp_))
+            .toStdString();
+    }
+
+    QTemporaryDir dir_;
+    std::string tmp_;
+    std::optional<std::string> savedHome_;
+};
+
+TEST_P(PrepareFolderTest, LeavesAFolderThatIsThereOrEndsTheJobNamingIt) {
+    const FolderCase& c = GetParam();
+    agtest::FakeWindow window;
+    window.folder = Fill(c.text);
+    if (c.after.empty()) {
+        try {
+            ag::PrepareFolder(window);
+            FAIL() << "no failure for " << window.folder;
+        } catch (const ag::EFolderError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(Fill(c.text)), std::string::npos) << message;
+        }
+        return;
+    }
+    ag::PrepareFolder(window);
+    EXPECT_EQ(window.folder, Fill(c.after));
+    EXPECT_TRUE(ag::DirectoryExists(window.folder));
+    // Something can really be stored there.
+    QFile probe(QString::fromStdString(window.folder + "photo.jpg"));
+    EXPECT_TRUE(probe.open(QIODevice::WriteOnly));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrepareFolderTest,
+    testing::Values(FolderCase{"OneMissingLevel", "{tmp}/new", "{tmp}/new/"},
+                    FolderCase{"TwoMissingLevels", "{tmp}/a/b", "{tmp}/a/b/"},
+                    FolderCase{"MissingLevelsWithDelimiter", "{tmp}/a/b/c/", "{tmp}/a/b/c/"},
+                    FolderCase{"ExistingFolder", "{tmp}/have", "{tmp}/have/"},
+                    FolderCase{"HomeFolder", "~/Фото/альбом", "{tmp}/home/Фото/альбом/"},
+                    FolderCase{"HomeAlone", "~", "{tmp}/home/"},
+                    FolderCase{"TildeInsideIsAName", "{tmp}/~/x", "{tmp}/~/x/"},
+                    FolderCase{"FileInTheWay", "{tmp}/file/a/b", ""},
+                    FolderCase{"FolderIsAFile", "{tmp}/file", ""}),
+    [](const testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
+
+/// Counts the job's writes to the folder edit.
+struct CountingWindow : agtest::FakeWindow {
+    int folderSets = 0;
+    void SetFolderText(const std::string& text) override {
+        ++folderSets;
+        FakeWindow::SetFolderText(text);
+    }
+};
+
+TEST(JobProtocol, PrepareFolderChangesTheEditOnlyWhenItMust) {
+    QTemporaryDir dir;
+    CountingWindow window;
+    const std::string typed = dir.path().toStdString() + "/";
+    window.folder = typed;
+    ag::PrepareFolder(window);
+    EXPECT_EQ(window.folderSets, 0) << "a folder text that ends in the delimiter stays as typed";
+    EXPECT_EQ(window.folder, typed);
 }
 
 TEST(JobProtocol, EmptyFolderTextIsAClearError) {

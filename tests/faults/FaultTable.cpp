@@ -263,14 +263,15 @@ std::vector<FaultCase> FaultTable() {
                   Done(12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
                   Done(12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
 
-        // The destination is a file: albumgrab fails each photo alone, the legacy program
-        // ends at the first; the file stays as it was.
+        // The destination is a file: both programs end the job before the first request,
+        // naming the folder; the file stays as it was.
         FaultCase{"DestinationIsAFile",
                   [](Scene& s, const SceneContext&) {
                       s.existing.clear();
                       s.destinationFileContent = "a file where the folder should be\n";
                   },
-                  Done(0, {}), Fails("Cannot create file")},
+                  Fails("Не удалось создать папку для фотографий"),
+                  Fails("Не удалось создать папку для фотографий")},
     };
 }
 

@@ -223,9 +223,10 @@ TEST_P(FileSizeLimit, WriteFailsInsteadOfKillingTheProgram) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileSizeLimit,
     testing::Values(
-        // The page fits, no photo does: in albumgrab each photo fails alone and the job runs
-        // through.
-        SizeLimitCase{"PhotosPastTheLimit", Program::Albumgrab, 8000, 0, "Скачано 0"},
+        // The page fits, no photo does: in albumgrab each photo fails alone, named, and the
+        // job runs through to say that some photos were not stored.
+        SizeLimitCase{"PhotosPastTheLimit", Program::Albumgrab, 8000, 4,
+                      "Не сохранено изображение 1 (Фото 1.jpg): Cannot write file"},
         // Not even the album page fits: the job ends with the write failure.
         SizeLimitCase{"PagePastTheLimit", Program::Albumgrab, 100, 1, "Cannot write file"},
         // The legacy job catches nothing: a photo that cannot be written ends it.

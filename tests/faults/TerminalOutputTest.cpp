@@ -46,8 +46,9 @@ struct HostileCase {
     /// Where the hostile reason is sent: the album page, or photo 2.
     bool onAlbumPage;
     int exitStatus;
-    /// Whether the program prints the reason (albumgrab's failure message names the status
-    /// line; albumgrab-legacy reads an error page as a page without a count).
+    /// Whether the program prints the reason (albumgrab's failure message and its failed
+    /// photo's line name the status line; albumgrab-legacy reads an error page as a page
+    /// without a count, and names a failed photo by its status code alone).
     bool showsReason;
 };
 
@@ -94,9 +95,9 @@ TEST_P(HostileStatusLine, ReachesTheTerminalEscaped) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileStatusLine,
     testing::Values(HostileCase{"AlbumPage", Program::Albumgrab, true, 1, true},
-                    HostileCase{"Photo", Program::Albumgrab, false, 0, false},
+                    HostileCase{"Photo", Program::Albumgrab, false, 4, true},
                     HostileCase{"LegacyAlbumPage", Program::Legacy, true, 3, false},
-                    HostileCase{"LegacyPhoto", Program::Legacy, false, 0, false}),
+                    HostileCase{"LegacyPhoto", Program::Legacy, false, 4, false}),
     [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
 } // namespace

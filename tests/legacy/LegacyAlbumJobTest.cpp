@@ -323,6 +323,12 @@ TEST_F(LegacyJobTest, PhotoAnsweredWithAnErrorIsNotStoredNorCounted) {
     EXPECT_EQ(FolderEntries(),
               (std::vector<std::string>{"Фото 1.jpg", "Фото 2.jpg", "Фото 3.jpg"}));
     EXPECT_EQ(window.position, 3) << "the failed photo's step still moves the bar";
+    ASSERT_EQ(window.failed.size(), 1u);
+    EXPECT_EQ(window.failed[0].number, 2);
+    EXPECT_EQ(window.failed[0].fileName, "Фото 2.jpg");
+    EXPECT_EQ(window.failed[0].reason, "HTTP 404");
+    EXPECT_EQ(window.failed[0].address, photos[1].target) << "as the page gives it";
+    EXPECT_TRUE(window.notFound.empty());
 }
 
 TEST_F(LegacyJobTest, FailedPhotoRequestEndsTheJobAndLeavesTheOldFile) {
@@ -408,6 +414,8 @@ TEST_F(LegacyJobTest, PhotosBeyondTheShorterListAreNotRequested) {
     EXPECT_EQ(window.maxima, (std::vector<int>{1, 2}));
     EXPECT_EQ(Requested(photos[2].target), 0);
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Фото 1.jpg", "Фото 2.jpg"}));
+    EXPECT_EQ(window.notFound, (std::vector<std::pair<int, int>>{{3, 2}}));
+    EXPECT_TRUE(window.failed.empty());
 }
 
 // --- Stop requests

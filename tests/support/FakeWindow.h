@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace agtest {
@@ -32,6 +33,18 @@ public:
     int pumps = 0;
     std::function<void(int pump, FakeWindow& window)> OnPump;
 
+    /// A photo the job told as failed, or as skipped (reason and address empty).
+    struct PhotoReport {
+        int number = 0;
+        std::string fileName;
+        std::string reason;
+        std::string address;
+    };
+    std::vector<PhotoReport> failed;
+    std::vector<PhotoReport> skipped;
+    /// Each (declared, found) told, in order.
+    std::vector<std::pair<int, int>> notFound;
+
     /// What a click on the Download button does now: sets the flag when the button runs
     /// Cancel; `onDownload` runs when it runs Download (a nested job, say).
     void Click(const std::function<void()>& onDownload = {});
@@ -49,6 +62,16 @@ public:
     void ProcessMessages() override;
     bool CancelRequested() const override { return cancel; }
     void SetCancelRequested(bool value) override { cancel = value; }
+    void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
+                     const std::string& address) override {
+        failed.push_back({number, fileName, reason, address});
+    }
+    void PhotoSkipped(int number, const std::string& fileName) override {
+        skipped.push_back({number, fileName, {}, {}});
+    }
+    void PhotosNotFound(int declared, int found) override {
+        notFound.emplace_back(declared, found);
+    }
 };
 
 } // namespace agtest

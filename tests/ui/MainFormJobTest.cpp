@@ -316,6 +316,39 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Получение информации: страница 2 из 3 ...", 1}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+TEST_F(MainFormJob, FolderUnderAFileIsShownInABoxBeforeAnyRequest) {
+    Serve(kFivePhotos);
+    const std::string file = folder_.filePath(QStringLiteral("file")).toStdString();
+    QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly);
+    MainForm->mFolderEdit->SetText(file + "/album");
+
+    ClickDownload();
+
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].title, "Albumgrab");
+    EXPECT_NE(boxes_.boxes[0].text.find(file + "/album/"), std::string::npos)
+        << boxes_.boxes[0].text;
+    EXPECT_EQ(boxes_.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(server_.Targets().empty()) << "the site was asked for " << server_.Targets()[0];
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kAlbumInfo);
+    EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
+}
+
+TEST_F(MainFormJob, FolderTextFromTheHomeFolderIsShownExpandedAndFilled) {
+    Serve(kFivePhotos);
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", folder_.path().toUtf8());
+    MainForm->mFolderEdit->SetText("~/album");
+
+    ClickDownload();
+    qputenv("HOME", savedHome);
+
+    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_EQ(MainForm->mFolderEdit->Text(), Folder() + "/");
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(Files().size(), 5u);
+}
+
 TEST_F(MainFormJob, ClickQueuedBeforeTheStartRunsANestedJobAtTheStartPump) {
     Serve(kFivePhotos);
     uitest::PostClick(MainForm->DlButton);

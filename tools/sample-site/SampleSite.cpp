@@ -162,7 +162,13 @@ SiteReply SampleSite::LegacyLayout(const SiteRequest& request) const {
 }
 
 SiteReply SampleSite::PhotoReply(const Photo& photo) const {
+    const auto isAt = [&photo](int position) {
+        return position > 0 && photo.id == kFirstPhotoId + position - 1;
+    };
+    if (isAt(options_.missingPhoto))
+        return Error(404, "Not Found");
     SiteReply reply;
+    reply.exitProcess = isAt(options_.exitAtPhoto);
     reply.contentType = "image/jpeg";
     reply.photo = &photo.jpeg;
     reply.delay = options_.photoDelay;

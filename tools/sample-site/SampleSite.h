@@ -20,6 +20,11 @@ struct SiteOptions {
     std::chrono::milliseconds photoDelay{0};
     /// The photo at this position (from 1; 0 for none) sends half its body and then stalls.
     int stallPhoto = 0;
+    /// The photo at this position (from 1; 0 for none) is answered 404 Not Found.
+    int missingPhoto = 0;
+    /// A request for the photo at this position (from 1; 0 for none) ends the whole site at
+    /// once, unanswered, as a crashed server ends: later requests find nothing listening.
+    int exitAtPhoto = 0;
 };
 
 /// A request as the site sees it.
@@ -41,6 +46,8 @@ struct SiteReply {
     std::chrono::milliseconds delay{0};
     /// Send half of the body, then stall until the server stops or the client goes away.
     bool stallHalfway = false;
+    /// Send nothing: the site's process ends at once.
+    bool exitProcess = false;
 
     const std::string& Body() const { return photo ? *photo : body; }
 };

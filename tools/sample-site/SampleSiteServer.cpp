@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 namespace sample {
 
@@ -44,6 +45,8 @@ void SampleSiteServer::Bind(int port) {
             siteRequest.query.emplace(name, value);
         siteRequest.referer = request.get_header_value("Referer");
         const SiteReply reply = site_->Answer(siteRequest);
+        if (reply.exitProcess)
+            _exit(0); // every connection is cut by the system, none gets an answer
 
         for (auto waited = std::chrono::milliseconds(0); waited < reply.delay && !stopping_;
              waited += std::chrono::milliseconds(10))

@@ -59,6 +59,9 @@ bool Parse(const QStringList& arguments, Settings& settings) {
          "Serve photos also to requests that do not name the photo's page as Referer."},
         {"photo-delay-ms", "Wait this long before answering each photo request.", "MS", "0"},
         {"stall-photo", "Photo N (from 1) sends half its bytes and then stalls.", "N", "0"},
+        {"missing-photo", "Photo N (from 1) is answered 404 Not Found.", "N", "0"},
+        {"exit-at-photo", "The site ends at once, unanswered, when photo N (from 1) is requested.",
+         "N", "0"},
         {"stop-on-eof", "Stop when standard input closes (for tests and scripts)."},
         {"log", "Print each request on standard error."},
     });
@@ -81,7 +84,9 @@ bool Parse(const QStringList& arguments, Settings& settings) {
         !ReadInt(parser, "per-page", 1, settings.album.photosPerPage) ||
         !ReadInt(parser, "photo-size", 1000, photoBytes) ||
         !ReadInt(parser, "photo-delay-ms", 0, delayMs) ||
-        !ReadInt(parser, "stall-photo", 0, settings.site.stallPhoto))
+        !ReadInt(parser, "stall-photo", 0, settings.site.stallPhoto) ||
+        !ReadInt(parser, "missing-photo", 0, settings.site.missingPhoto) ||
+        !ReadInt(parser, "exit-at-photo", 0, settings.site.exitAtPhoto))
         return false;
     if (settings.port > 65535) {
         std::cerr << "albumgrab-sample-site: no such port\n";
