@@ -143,10 +143,9 @@ QString Q(const std::string& text) {
 const std::string kStoppingNotice =
     "Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы остановить сразу";
 
-/// The file name photo `number` (from 1) of the default album gets.
-std::string PhotoFileName(const Program& program, int number) {
-    const auto& names = program.currentLayout ? kAlbumgrabNames : kLegacyNames;
-    return names[static_cast<std::size_t>(number - 1)] + ".jpg";
+/// The file name photo `number` (from 1) of the default album gets, in both programs.
+std::string PhotoFileName(int number) {
+    return kNames[static_cast<std::size_t>(number - 1)] + ".jpg";
 }
 
 /// The address photo `number` (from 1) of the default album is fetched from.
@@ -499,7 +498,7 @@ TEST_P(PhotoFailures, EachIsNamedAndTheRestIsStoredWhole) {
         const int n = c.failed[i];
         const std::string& line = failures[i];
         EXPECT_TRUE(line.starts_with("Не сохранено изображение " + std::to_string(n) + " (" +
-                                     PhotoFileName(c.program, n) + "): "))
+                                     PhotoFileName(n) + "): "))
             << line;
         EXPECT_TRUE(line.ends_with("; адрес: " + PhotoAddressOf(c.program, site.Base(), n)))
             << line;
@@ -509,7 +508,7 @@ TEST_P(PhotoFailures, EachIsNamedAndTheRestIsStoredWhole) {
     std::map<std::string, int> expected;
     for (int n = 1; n <= c.lastStored; ++n)
         if (std::find(c.failed.begin(), c.failed.end(), n) == c.failed.end())
-            expected[PhotoFileName(c.program, n)] = n - 1;
+            expected[PhotoFileName(n)] = n - 1;
     ExpectFolderHolds(folder, expected);
 
     const auto lines = Lines(result.err);
