@@ -60,7 +60,7 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
                          {StatusIsLive(), TerminalColumns}, InterruptWatch::Presses);
     JobResult result;
     try {
-        result = job(window, invocation.siteBase);
+        result = job(window, invocation);
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
         // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or

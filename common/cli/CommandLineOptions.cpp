@@ -11,7 +11,7 @@ namespace {
 
 std::string UsageLine(const ProgramInfo& program) {
     return program.name + (program.hasSkipOption ? " [--skip-existing]" : "") +
-           " [--site-base URL] ALBUM_ADDRESS FOLDER";
+           " [--site-base URL] [--proxy URL] ALBUM_ADDRESS FOLDER";
 }
 
 std::string Usage(const ProgramInfo& program) {
@@ -44,6 +44,11 @@ std::string HelpText(const ProgramInfo& program, const QCommandLineParser& parse
            program.siteBase +
            ");\n"
            "                       --site-base wins over it.\n"
+           "  http_proxy, https_proxy, all_proxy, no_proxy\n"
+           "                       Proxy for http and for https addresses, for both when\n"
+           "                       those are not set, and hosts that go direct (as in curl:\n"
+           "                       upper case too, but HTTP_PROXY is never read); for the\n"
+           "                       window and the command line. --proxy wins over them.\n"
            "\nCtrl-C: the first one stops after the photo under way, like the Cancel button;\n"
            "the second one stops at once and leaves no partial photo behind.\n"
            "\nExit status: 0 done; 1 a failure ended the job; 2 bad usage; 3 the album page\n"
@@ -79,11 +84,17 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList
         "Scheme and host of the photo-hosting site, such as http://127.0.0.1:8080; wins over "
         "ALBUMGRAB_SITE_BASE.",
         "URL");
+    const QCommandLineOption proxy(
+        "proxy",
+        "Proxy for every request, such as http://127.0.0.1:3128; wins over http_proxy, "
+        "https_proxy and all_proxy (no_proxy still applies); --proxy \"\" turns proxies off.",
+        "URL");
     parser.addOption(help);
     parser.addOption(version);
     if (program.hasSkipOption)
         parser.addOption(skip);
     parser.addOption(siteBase);
+    parser.addOption(proxy);
     parser.addPositionalArgument("ALBUM_ADDRESS", QString::fromStdString(program.albumHelp));
     parser.addPositionalArgument("FOLDER",
                                  "Folder for the photos; created when missing (one level).");
@@ -119,6 +130,8 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList
                                      "host, such as http://127.0.0.1:8080");
         invocation.siteBase = *base;
     }
+    if (parser.isSet(proxy))
+        invocation.proxy = parser.value(proxy).toStdString();
     ParsedCommandLine parsed;
     parsed.invocation = std::move(invocation);
     return parsed;

@@ -26,6 +26,9 @@ struct Invocation {
     /// The site's scheme and host: --site-base, else ALBUMGRAB_SITE_BASE, else the built-in
     /// one; no trailing "/".
     std::string siteBase;
+    /// --proxy: no value when not given (the environment's proxy variables decide); an empty
+    /// text for no proxy at all; otherwise the proxy to use, as typed.
+    std::optional<std::string> proxy;
 };
 
 /// What the arguments ask for: a job, or an exit with texts to print.
@@ -40,7 +43,7 @@ struct ParsedCommandLine {
 };
 
 /// Parses `arguments` (the first one is the program's own name):
-///   NAME [--skip-existing] [--site-base URL] ALBUM_ADDRESS FOLDER
+///   NAME [--skip-existing] [--site-base URL] [--proxy URL] ALBUM_ADDRESS FOLDER
 ///   NAME --help | --version
 /// --skip-existing exists only when the program has the option. --site-base takes an http or
 /// https address of a host (no path beyond "/", no query); anything else is bad usage.
