@@ -2,6 +2,7 @@
 
 #include "FileSink.h"
 #include "HttpAddress.h"
+#include "ProxyChoice.h"
 
 #include <curl/curl.h>
 
@@ -106,6 +107,15 @@ int OnConnected(void* user, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
+/// The host of an authority ("host", "host:port", "[v6]:port"), for the proxy choice.
+std::string HostOf(const std::string& authority) {
+    if (!authority.empty() && authority.front() == '[') {
+        const auto close = authority.find(']');
+        return close == std::string::npos ? authority : authority.substr(0, close + 1);
+    }
+    return authority.substr(0, authority.rfind(':'));
+}
+
 /// An easy handle, attached to the multi handle for as long as it lives.
 class AttachedEasy {
 public:
@@ -157,6 +167,7 @@ struct BodyFileHttp::Impl {
     std::chrono::milliseconds connectLimit{30'000};
     std::chrono::milliseconds stallLimit{60'000};
     std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow;
+    ProxyChoice proxyChoice;
     /// Host of the previous request, for addresses that name none.
     std::string previousAuthority;
     bool busy = false;
@@ -182,6 +193,12 @@ int BodyFileHttp::Impl::RunHop(const HttpAddress& address, const std::string& or
     headers.Add("Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff");
     headers.Add("Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript");
     headers.Add("Content-type: application/x-www-form-urlencoded");
+    // Through a proxy the library would add "Proxy-Connection: Keep-Alive"; the request keeps
+    // its own lines only (sent directly, this adds nothing).
+    headers.Add("Proxy-Connection:");
+
+    const std::string proxy = proxyChoice.For(HostOf(address.authority));
+    const bool absoluteForm = !proxy.empty() && ProxyChoice::TakesAbsoluteForm(proxy);
 
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(h, CURLOPT_URL, address.url.c_str());
@@ -190,9 +207,14 @@ int BodyFileHttp::Impl::RunHop(const HttpAddress& address, const std::string& or
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     // The request line carries the path as the address gives it; the library would
     // percent-encode bytes above 127. The full URL stays the base of relative redirects.
-    curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, address.target.c_str());
+    // Through an HTTP proxy it names the whole address, as the proxy needs.
+    curl_easy_setopt(h, CURLOPT_REQUEST_TARGET,
+                     absoluteForm ? address.url.c_str() : address.target.c_str());
     curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(h, CURLOPT_PROXY, ""); // no proxy, whatever the environment says
+    // The choice is made: an empty proxy keeps the library from reading the environment, and
+    // an empty exception list from applying no_proxy a second time.
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -309,6 +331,10 @@ int BodyFileHttp::Get(const std::string& address) {
 int BodyFileHttp::Get(const std::string& address, ag::ByteSink& sink) {
     impl_->EnsureIdle(address);
     return impl_->Run(address, sink, ParseHttpAddress(address, impl_->previousAuthority));
+}
+
+void BodyFileHttp::SetProxy(std::optional<std::string> proxy) {
+    impl_->proxyChoice = ProxyChoice(std::move(proxy));
 }
 
 void BodyFileHttp::SetPump(Pump pump) {

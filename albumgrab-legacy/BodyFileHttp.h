@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace legacy {
@@ -19,11 +20,14 @@ namespace legacy {
 ///   Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript
 ///   Content-type: application/x-www-form-urlencoded
 ///   <empty line>
-/// Port 80 unless the address names one; no proxy, no credentials (user information in an
-/// address is dropped). The body is everything after the answer's header until the server
-/// closes the connection (or up to its Content-Length; a connection that ends early is a
-/// failure). Path bytes that cannot stand in a request line (space, control characters) are
-/// sent percent-encoded; everything else of the path goes out as the address gives it.
+/// Port 80 unless the address names one; no credentials (user information in an address is
+/// dropped). Through an HTTP proxy (see SetProxy) the first line names the whole address
+/// instead, "GET http://<host[:port] as the address names it><path and query> HTTP/1.0",
+/// and the other lines stay the same; through a SOCKS proxy the request is the direct one. The body
+/// is everything after the answer's header until the server closes the connection (or up to its
+/// Content-Length; a connection that ends early is a failure). Path bytes that cannot stand in a
+/// request line (space, control characters) are sent percent-encoded; everything else of the path
+/// goes out as the address gives it.
 ///
 /// Redirects (300, 301, 302, 303, 307 or 308 with a Location) are followed, up to
 /// kMaxRedirects in a row, to http addresses only; their own bodies are dropped. Every other
@@ -81,6 +85,11 @@ public:
     /// <window>"). Each hop of a redirect chain starts the clocks anew.
     void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
                        std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow);
+
+    /// The proxy for the requests from now on, chosen for each hop as ProxyChoice says: no
+    /// value (the default) reads http_proxy, all_proxy, ALL_PROXY and no_proxy as libcurl
+    /// does; a URL replaces the proxy variables; an empty text turns every proxy off.
+    void SetProxy(std::optional<std::string> proxy);
 
 private:
     struct Impl;

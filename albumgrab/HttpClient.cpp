@@ -195,6 +195,9 @@ void HttpClient::Impl::BuildHeaders(const RequestSettings& request) {
         add("Referer: " + referer);
     const std::string userAgent = HeaderValue(request.UserAgent);
     add(userAgent.empty() ? "User-Agent:" : "User-Agent: " + userAgent);
+    // Through a proxy libcurl would add "Proxy-Connection: Keep-Alive", a line that no HTTP
+    // version defines (HTTP/1.1 keeps the connection anyway); sent directly it adds nothing.
+    add("Proxy-Connection:");
 }
 
 std::string HttpClient::Impl::ResolveLocation() const {
@@ -241,8 +244,6 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    // No proxy, whatever the environment says.
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
     // The path goes out as the address gives it.
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     // Photos run to megabytes: a larger buffer takes them in far fewer reads than the default.
@@ -270,6 +271,11 @@ void HttpClient::SetTimeLimits(std::chrono::milliseconds connect, std::chrono::m
 
 void HttpClient::SetAbortCheck(std::function<bool()> check) {
     impl_->abortCheck = std::move(check);
+}
+
+void HttpClient::SetProxy(std::optional<std::string> proxy) {
+    // No proxy option at all (null) is libcurl's default: the environment decides.
+    curl_easy_setopt(impl_->easy, CURLOPT_PROXY, proxy ? proxy->c_str() : nullptr);
 }
 
 void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace albumgrab {
@@ -50,7 +51,14 @@ public:
 ///   Referer: <Request.Referer>        (only when not empty)
 ///   User-Agent: <Request.UserAgent>
 /// It follows no redirect itself. Connections are kept and reused from request to request
-/// for the client's whole life. Only http and https addresses are requested. Every request
+/// for the client's whole life. Only http and https addresses are requested.
+///
+/// Proxies are libcurl's own business (see SetProxy): through an HTTP proxy an http request
+/// names its address in absolute form ("GET http://host[:port]/path HTTP/1.1", the port only
+/// when the address names one other than 80) and carries the same lines otherwise (libcurl's
+/// own "Proxy-Connection: Keep-Alive" is left out); an https request goes through a CONNECT
+/// tunnel ("CONNECT host:port HTTP/1.1", "Host: host:port", "Proxy-Connection: Keep-Alive",
+/// libcurl's lines) and is then sent as above, inside the tunnel. Every request
 /// has a connect time limit and fails when no byte arrives for the stall limit, or when it
 /// trickles (see SetTimeLimits).
 class HttpClient {
@@ -93,6 +101,15 @@ public:
     /// thread); when it gives true the request stops at once, its connection is dropped, and
     /// Get throws ERequestAborted. An empty function (the default) never stops a request.
     void SetAbortCheck(std::function<bool()> check);
+
+    /// The proxy for the requests from now on. No value (the default): libcurl reads the
+    /// environment itself for each request: http_proxy (only in lower case: libcurl leaves
+    /// HTTP_PROXY alone, since a CGI program gets the request header "Proxy:" under that
+    /// name) for http, https_proxy or HTTPS_PROXY for https, else all_proxy or ALL_PROXY;
+    /// none for a host that no_proxy or NO_PROXY names. A URL: that proxy in place of the
+    /// http_proxy, https_proxy and all_proxy variables (no_proxy still applies, as in curl).
+    /// An empty text: no proxy at all, whatever the environment says.
+    void SetProxy(std::optional<std::string> proxy);
 
     /// Number of connections opened over the client's life (for showing reuse).
     long ConnectionsOpened() const { return connectionsOpened_; }

@@ -18,12 +18,13 @@ int RunCommandLine(int argc, char** argv) {
     program.albumHelp = "Address of the album, such as <site>/album.php?id=<album number>; only "
                         "the number after \"id=\" is used.";
     return ag::cli::RunFromCommandLine(
-        argc, argv, program, [](ag::JobWindow& window, const std::string& siteBase) {
+        argc, argv, program, [](ag::JobWindow& window, const ag::cli::Invocation& invocation) {
             // The component pumps the window while it waits, so Ctrl-C is seen during a
             // request too; from the second press on the pump throws and abandons it.
             BodyFileHttp getter([&window] { window.ProcessMessages(); });
+            getter.SetProxy(invocation.proxy);
             try {
-                return LegacyAlbumJob(window, getter, siteBase).Run();
+                return LegacyAlbumJob(window, getter, invocation.siteBase).Run();
             } catch (const EAlbumPageError& error) {
                 throw ag::cli::EEmptyAlbum(error.what());
             }

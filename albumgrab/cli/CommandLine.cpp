@@ -18,7 +18,7 @@ int RunCommandLine(int argc, char** argv) {
     program.albumHelp = "Address of the album's first page, such as <site>/users/<login>/<album "
                         "number>/ (used as typed).";
     return ag::cli::RunFromCommandLine(
-        argc, argv, program, [](ag::JobWindow& window, const std::string& siteBase) {
+        argc, argv, program, [](ag::JobWindow& window, const ag::cli::Invocation& invocation) {
             PrepareMatcher();
             // A stop also ends a pattern scan under way, which may take up to a second.
             SetMatchStopCheck(&ag::cli::InterruptWatch::AbortRequested);
@@ -26,7 +26,8 @@ int RunCommandLine(int argc, char** argv) {
             // The second Ctrl-C (or SIGTERM, SIGHUP) stops a request at once; its photo is then
             // not stored.
             getter.SetAbortCheck(&ag::cli::InterruptWatch::AbortRequested);
-            return AlbumJob(window, getter, siteBase).Run();
+            getter.SetProxy(invocation.proxy);
+            return AlbumJob(window, getter, invocation.siteBase).Run();
         });
 }
 

@@ -70,7 +70,7 @@ int RunJob(const ProgramInfo& program, const Invocation& invocation, const JobRu
                          {live, TerminalColumns, invocation.quiet}, InterruptWatch::Presses);
     JobResult result;
     try {
-        result = job(window, invocation.siteBase);
+        result = job(window, invocation);
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
         // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or

@@ -9,10 +9,10 @@
 
 namespace ag::cli {
 
-/// Runs one download job on `window` against the site at `siteBase` and says how it ended;
-/// a failure goes on as an exception (EEmptyAlbum for an album page that gave nothing to
-/// download). Called once, on the calling thread.
-using JobRunner = std::function<JobResult(JobWindow& window, const std::string& siteBase)>;
+/// Runs one download job on `window` as `invocation` asks (the site at its siteBase, through
+/// its proxy) and says how it ended; a failure goes on as an exception (EEmptyAlbum for an
+/// album page that gave nothing to download). Called once, on the calling thread.
+using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& invocation)>;
 
 /// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),
 /// and for a job says on standard error where photos come from when the album address names

@@ -13,7 +13,7 @@ namespace {
 
 std::string UsageLine(const ProgramInfo& program) {
     return program.name + " [-q]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
-           " [--site-base URL] ALBUM_ADDRESS FOLDER";
+           " [--site-base URL] [--proxy URL] ALBUM_ADDRESS FOLDER";
 }
 
 std::string Usage(const ProgramInfo& program) {
@@ -56,6 +56,13 @@ std::string HelpText(const ProgramInfo& program, const QCommandLineParser& parse
            program.siteBase +
            ");\n"
            "                       --site-base wins over it.\n"
+           "  http_proxy, https_proxy, all_proxy, no_proxy\n"
+           "                       As in curl: the proxy for http addresses, for https\n"
+           "                       addresses, for any address these leave without one, and\n"
+           "                       the hosts that go direct. Upper-case names count when the\n"
+           "                       lower-case ones are unset, but HTTP_PROXY never does.\n"
+           "                       For the window and the command line; --proxy wins over\n"
+           "                       the first three.\n"
            "  TERM                 \"dumb\" prints each status as a line of its own on a\n"
            "                       terminal too.\n"
            "  HOME                 The home folder that a FOLDER starting with \"~/\" names.\n"
@@ -109,12 +116,18 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList
         "Scheme and host of the photo-hosting site, such as http://127.0.0.1:8080; wins over "
         "ALBUMGRAB_SITE_BASE.",
         "URL");
+    const QCommandLineOption proxy(
+        "proxy",
+        "Proxy for every request, such as http://127.0.0.1:3128; wins over http_proxy, "
+        "https_proxy and all_proxy (no_proxy still applies); --proxy \"\" turns proxies off.",
+        "URL");
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(quiet);
     if (program.hasSkipOption)
         parser.addOption(skip);
     parser.addOption(siteBase);
+    parser.addOption(proxy);
     parser.addPositionalArgument("ALBUM_ADDRESS", QString::fromStdString(program.albumHelp));
     parser.addPositionalArgument(
         "FOLDER",
@@ -156,6 +169,8 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList
                                      "host, such as http://127.0.0.1:8080");
         invocation.siteBase = *base;
     }
+    if (parser.isSet(proxy))
+        invocation.proxy = parser.value(proxy).toStdString();
     ParsedCommandLine parsed;
     parsed.invocation = std::move(invocation);
     return parsed;

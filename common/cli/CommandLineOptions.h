@@ -33,6 +33,9 @@ struct Invocation {
     std::string siteBase;
     /// True when --site-base or ALBUMGRAB_SITE_BASE named the site base.
     bool siteBaseGiven = false;
+    /// --proxy: no value when not given (the environment's proxy variables decide); an empty
+    /// text for no proxy at all; otherwise the proxy to use, as typed.
+    std::optional<std::string> proxy;
 };
 
 /// What the arguments ask for: a job, or an exit with texts to print.
@@ -47,7 +50,7 @@ struct ParsedCommandLine {
 };
 
 /// Parses `arguments` (the first one is the program's own name):
-///   NAME [-q|--quiet] [--skip-existing] [--site-base URL] ALBUM_ADDRESS FOLDER
+///   NAME [-q|--quiet] [--skip-existing] [--site-base URL] [--proxy URL] ALBUM_ADDRESS FOLDER
 ///   NAME -h|--help | -V|--version
 /// --skip-existing exists only when the program has the option. --site-base takes an http or
 /// https address of a host (no path beyond "/", no query); anything else is bad usage.

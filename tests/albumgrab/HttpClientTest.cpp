@@ -1,6 +1,7 @@
 #include "HttpClient.h"
 
 #include "LoopbackServer.h"
+#include "ScopedVariable.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -11,7 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -103,6 +107,103 @@ INSTANTIATE_TEST_SUITE_P(
                                   "http://h/p\r\nX-Injected: 1", "/img/2.jpg",
                                   "Referer: http://h/pX-Injected: 1\r\n"}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
+
+// --- Through a proxy -----------------------------------------------------------------------
+
+struct ProxyCase {
+    const char* name;
+    /// Variables set for the request; "{proxy}" stands for the stand-in proxy's address.
+    std::map<std::string, std::string> variables;
+    /// Given to SetProxy (same stand-in), when set.
+    std::optional<std::string> option;
+    bool throughProxy;
+};
+
+void PrintTo(const ProxyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProxyRequestTest : public HttpClientTest, public ::testing::WithParamInterface<ProxyCase> {
+protected:
+    std::string Fill(std::string text) const {
+        const std::string key = "{proxy}";
+        if (const auto at = text.find(key); at != std::string::npos)
+            text.replace(at, key.size(), proxy.Base());
+        return text;
+    }
+    LoopbackServer proxy;
+};
+
+// libcurl chooses the proxy here; the stand-in answers itself, so the body tells which of the
+// two was asked.
+TEST_P(ProxyRequestTest, AbsoluteFormThroughTheProxyOriginFormOtherwise) {
+    const ProxyCase& c = GetParam();
+    proxy.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("from the proxy"); });
+    server.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("from the site"); });
+    std::vector<std::unique_ptr<agtest::ScopedVariable>> variables;
+    for (const auto& [name, value] : c.variables)
+        variables.push_back(std::make_unique<agtest::ScopedVariable>(name, Fill(value)));
+    if (c.option)
+        client.SetProxy(Fill(*c.option));
+    client.Request.Referer = "http://127.0.0.1/photo?id=5";
+    client.Get(server.Base() + "/users/anna/12/?page=2#photos", sink);
+
+    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+    const std::string lines = " HTTP/1.1\r\nHost: " + host +
+                              "\r\nAccept: text/html, */*\r\nReferer: http://127.0.0.1/photo?id=5"
+                              "\r\nUser-Agent: Opera/9.0\r\n\r\n";
+    const auto atProxy = proxy.Requests();
+    const auto atSite = server.Requests();
+    if (c.throughProxy) {
+        EXPECT_EQ(sink.text, "from the proxy");
+        EXPECT_TRUE(atSite.empty());
+        ASSERT_EQ(atProxy.size(), 1u);
+        EXPECT_EQ(atProxy[0].raw, "GET http://" + host + "/users/anna/12/?page=2" + lines);
+    } else {
+        EXPECT_EQ(sink.text, "from the site");
+        EXPECT_TRUE(atProxy.empty());
+        ASSERT_EQ(atSite.size(), 1u);
+        EXPECT_EQ(atSite[0].raw, "GET /users/anna/12/?page=2" + lines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProxyRequestTest,
+    ::testing::Values(
+        ProxyCase{"NoProxyByDefault", {}, std::nullopt, false},
+        ProxyCase{"HttpProxyVariable", {{"http_proxy", "{proxy}"}}, std::nullopt, true},
+        ProxyCase{"UpperCaseHttpProxyIgnored", {{"HTTP_PROXY", "{proxy}"}}, std::nullopt, false},
+        ProxyCase{"HttpsProxyIsNotForHttp", {{"HTTPS_PROXY", "{proxy}"}}, std::nullopt, false},
+        ProxyCase{"AllProxyVariable", {{"all_proxy", "{proxy}"}}, std::nullopt, true},
+        ProxyCase{"UpperCaseAllProxyVariable", {{"ALL_PROXY", "{proxy}"}}, std::nullopt, true},
+        ProxyCase{"NoProxyNamesTheHost",
+                  {{"http_proxy", "{proxy}"}, {"no_proxy", "example.com, 127.0.0.1"}},
+                  std::nullopt,
+                  false},
+        ProxyCase{"NoProxyNamesAnotherHost",
+                  {{"http_proxy", "{proxy}"}, {"NO_PROXY", "example.com,0.0.1"}},
+                  std::nullopt,
+                  true},
+        ProxyCase{"Option", {{"http_proxy", "http://127.0.0.1:1"}}, "{proxy}", true},
+        ProxyCase{"EmptyOptionTurnsProxiesOff", {{"http_proxy", "{proxy}"}}, "", false},
+        ProxyCase{"NoProxyAppliesToTheOption", {{"no_proxy", "127.0.0.0/8"}}, "{proxy}", false}),
+    [](const ::testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientTest, HttpsGoesThroughATunnelThatTheProxyMayRefuse) {
+    LoopbackServer proxy;
+    proxy.SetFallback(
+        [](const LoopbackServer::Request&) { return Reply::Status(403, "Forbidden", "no"); });
+    client.SetProxy(proxy.Base());
+    const std::string authority = "127.0.0.1:" + std::to_string(server.Port());
+    EXPECT_THROW(client.Get("https://" + authority + "/secret/1.jpg", sink), EIdSocketError);
+
+    // Only the tunnel is asked for: the request itself, with its path, never leaves.
+    const auto requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].raw, "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority +
+                                   "\r\nProxy-Connection: Keep-Alive\r\n\r\n");
+    EXPECT_TRUE(server.Requests().empty());
+}
 
 TEST_F(HttpClientTest, AddressWithoutSchemeAndHostGoesToPreviousHost) {
     LoopbackServer other;

@@ -217,6 +217,69 @@ INSTANTIATE_TEST_SUITE_P(
                   "--site-base needs"}),
     [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
+// --- The proxy option -----------------------------------------------------------------------
+
+struct ProxyOptionCase {
+    std::string name;
+    bool skipOption;
+    QStringList arguments; ///< after the program's name
+    int exitStatus;        ///< -1: a job is to run
+    std::optional<std::string> proxy = {};
+};
+
+void PrintTo(const ProxyOptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProxyOptionTest : public testing::TestWithParam<ProxyOptionCase> {};
+
+TEST_P(ProxyOptionTest, KeepsTheValueAsTypedEvenEmpty) {
+    const ProxyOptionCase& c = GetParam();
+    QStringList arguments = c.arguments;
+    arguments.prepend(QString::fromStdString(Program(c.skipOption).name));
+    const auto parsed = ParseCommandLine(Program(c.skipOption), arguments);
+    if (c.exitStatus >= 0) {
+        EXPECT_FALSE(parsed.invocation.has_value());
+        EXPECT_EQ(parsed.exitStatus, c.exitStatus);
+        EXPECT_NE(parsed.err.find("proxy"), std::string::npos) << parsed.err;
+        return;
+    }
+    ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
+    EXPECT_EQ(parsed.invocation->proxy, c.proxy);
+    EXPECT_EQ(parsed.invocation->album, "http://h/users/u/1/");
+    EXPECT_EQ(parsed.invocation->folder, "Фото/альбом");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProxyOptionTest,
+    testing::Values(ProxyOptionCase{"NotGiven", true, {kAlbum, kFolder}, -1, std::nullopt},
+                    ProxyOptionCase{"Given",
+                                    true,
+                                    {"--proxy", "http://127.0.0.1:3128", kAlbum, kFolder},
+                                    -1,
+                                    "http://127.0.0.1:3128"},
+                    ProxyOptionCase{"WithEqualsAfterTheArguments",
+                                    false,
+                                    {kAlbum, kFolder, "--proxy=socks5://127.0.0.1:1080"},
+                                    -1,
+                                    "socks5://127.0.0.1:1080"},
+                    ProxyOptionCase{
+                        "EmptyTurnsProxiesOff", false, {"--proxy", "", kAlbum, kFolder}, -1, ""},
+                    ProxyOptionCase{"EmptyWithEquals", true, {"--proxy=", kAlbum, kFolder}, -1, ""},
+                    ProxyOptionCase{"MissingValue", true, {kAlbum, kFolder, "--proxy"}, 2}),
+    [](const testing::TestParamInfo<ProxyOptionCase>& info) { return info.param.name; });
+
+TEST(ParseCommandLine, HelpListsTheProxyOptionAndVariables) {
+    for (bool skipOption : {true, false}) {
+        const ProgramInfo program = Program(skipOption);
+        const auto parsed =
+            ParseCommandLine(program, {QString::fromStdString(program.name), "--help"});
+        for (const char* part : {"[--proxy URL]", "--proxy <URL>", "http_proxy", "https_proxy",
+                                 "all_proxy", "no_proxy"})
+            EXPECT_NE(parsed.out.find(part), std::string::npos) << part << "\n" << parsed.out;
+    }
+}
+
 TEST(ParseCommandLine, HelpListsUsageOptionsAndTheVariable) {
     for (bool skipOption : {true, false}) {
         const ProgramInfo program = Program(skipOption);

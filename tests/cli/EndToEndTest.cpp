@@ -1,6 +1,7 @@
 // The real executables in command-line mode against the sample site, as a user runs them:
 // headless (no display in their environment), their output and exit status read back.
 
+#include "LoopbackRelay.h"
 #include "LoopbackServer.h"
 #include "ProgramRun.h"
 #include "SampleAlbum.h"
@@ -13,10 +14,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <unistd.h>
@@ -659,6 +662,137 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Готово. Скачано 25 изображений\n"},
                     SiteBaseCase{"LegacyDeadOptionOverVariable", kLegacy, true, false, 1, ""}),
     [](const testing::TestParamInfo<SiteBaseCase>& info) { return info.param.name; });
+
+// --- Through a proxy ---------------------------------------------------------------------
+
+struct ProxyCase {
+    std::string name;
+    Program program;
+    /// Variables set for the program; "{proxy}" and "{dead}" in a value are replaced by the
+    /// stand-in proxy's address and one where nothing listens.
+    std::map<std::string, std::string> variables;
+    /// --proxy and its value (same replacements), when given.
+    std::optional<std::string> option;
+    bool throughProxy;
+};
+
+void PrintTo(const ProxyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Proxy : public testing::TestWithParam<ProxyCase> {};
+
+/// The header names of a request, in order.
+std::vector<std::string> HeaderNames(const agtest::LoopbackServer::Request& request) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : request.headers)
+        names.push_back(name);
+    return names;
+}
+
+// The site sits behind a recording front, so that what it receives is seen; the stand-in
+// proxy records what it receives and passes it on to the front.
+TEST_P(Proxy, RoutesAsTheVariablesAndTheOptionSay) {
+    const ProxyCase& c = GetParam();
+    if (c.program.exe.empty())
+        GTEST_SKIP() << c.program.name << " is not built";
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/photos";
+    SampleSiteProcess site;
+    const agtest::LoopbackRelay front(site.Base());
+    const agtest::LoopbackRelay proxy;
+    const auto fill = [&](const std::string& text) {
+        return Q(text)
+            .replace("{proxy}", Q(proxy.Base()))
+            .replace("{dead}", Q(clitest::DeadSiteBase()));
+    };
+    auto environment = clitest::HeadlessEnvironment(front.Base());
+    for (const auto& [name, value] : c.variables)
+        environment.insert(Q(name), fill(value));
+    QStringList arguments;
+    if (c.option)
+        arguments << "--proxy" << fill(*c.option);
+    arguments << Q(AlbumAddress(c.program, front.Base())) << Q(folder);
+
+    const auto result = clitest::Run(c.program.exe, arguments, environment);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Готово. Скачано 25 изображений\n");
+    ExpectFolderHolds(folder, ExpectedFiles(25));
+
+    const std::string version = c.program.currentLayout ? "HTTP/1.1" : "HTTP/1.0";
+    const std::vector<std::string> headerNames =
+        c.program.currentLayout
+            ? std::vector<std::string>{"Host", "Accept", "User-Agent"}
+            : std::vector<std::string>{"Host", "Accept", "Accept", "Content-type"};
+    const std::string host = "127.0.0.1:" + std::to_string(front.Port());
+    const auto atProxy = proxy.Requests();
+    const auto atSite = front.Requests();
+    // The album's pages and its 25 photos at least, all of them past the proxy or none.
+    ASSERT_GE(atSite.size(), 28u);
+    EXPECT_EQ(atProxy.size(), c.throughProxy ? atSite.size() : 0u);
+    for (const auto& request : atProxy) {
+        // Absolute form, naming the site; the header lines those of a direct request.
+        EXPECT_EQ(request.method + " " + request.target.substr(0, front.Base().size() + 1) + " " +
+                      request.version,
+                  "GET " + front.Base() + "/ " + version)
+            << request.raw;
+        EXPECT_EQ(request.Header("Host"), host) << request.raw;
+        std::vector<std::string> names = HeaderNames(request);
+        names.erase(std::remove(names.begin(), names.end(), "Referer"), names.end());
+        EXPECT_EQ(names, headerNames) << request.raw;
+    }
+    for (const auto& request : atSite) {
+        EXPECT_EQ(request.target.substr(0, 1), "/") << request.raw;
+        EXPECT_EQ(request.version, version) << request.raw;
+        EXPECT_EQ(request.Header("Host"), host) << request.raw;
+        std::vector<std::string> names = HeaderNames(request);
+        names.erase(std::remove(names.begin(), names.end(), "Referer"), names.end());
+        EXPECT_EQ(names, headerNames) << request.raw;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Proxy,
+    testing::Values(
+        ProxyCase{"HttpProxyVariable", kAlbumgrab, {{"http_proxy", "{proxy}"}}, {}, true},
+        ProxyCase{"AllProxyVariable", kAlbumgrab, {{"ALL_PROXY", "{proxy}"}}, {}, true},
+        ProxyCase{"OptionOverVariable", kAlbumgrab, {{"http_proxy", "{dead}"}}, "{proxy}", true},
+        ProxyCase{
+            "EmptyOptionTurnsTheVariableOff", kAlbumgrab, {{"http_proxy", "{proxy}"}}, "", false},
+        ProxyCase{"NoProxyBypasses",
+                  kAlbumgrab,
+                  {{"http_proxy", "{proxy}"}, {"no_proxy", "localhost,127.0.0.1"}},
+                  {},
+                  false},
+        ProxyCase{"NoProxyBypassesTheOptionToo",
+                  kAlbumgrab,
+                  {{"NO_PROXY", "127.0.0.1"}},
+                  "{proxy}",
+                  false},
+        // Upper-case HTTP_PROXY may come from a request header in a CGI program: never read.
+        ProxyCase{"UpperCaseHttpProxyIgnored", kAlbumgrab, {{"HTTP_PROXY", "{proxy}"}}, {}, false},
+        ProxyCase{"LegacyHttpProxyVariable", kLegacy, {{"http_proxy", "{proxy}"}}, {}, true},
+        ProxyCase{"LegacyAllProxyVariable", kLegacy, {{"all_proxy", "{proxy}"}}, {}, true},
+        ProxyCase{"LegacyOptionOverVariable", kLegacy, {{"http_proxy", "{dead}"}}, "{proxy}", true},
+        ProxyCase{"LegacyEmptyOptionTurnsTheVariableOff",
+                  kLegacy,
+                  {{"http_proxy", "{proxy}"}},
+                  "",
+                  false},
+        ProxyCase{"LegacyNoProxyBypasses",
+                  kLegacy,
+                  {{"http_proxy", "{proxy}"}, {"no_proxy", "localhost,127.0.0.1"}},
+                  {},
+                  false},
+        ProxyCase{"LegacyNoProxyBypassesTheOptionToo",
+                  kLegacy,
+                  {{"NO_PROXY", "127.0.0.0/8"}},
+                  "{proxy}",
+                  false},
+        ProxyCase{
+            "LegacyUpperCaseHttpProxyIgnored", kLegacy, {{"HTTP_PROXY", "{proxy}"}}, {}, false}),
+    [](const testing::TestParamInfo<ProxyCase>& info) { return info.param.name; });
 
 // --- On a terminal -----------------------------------------------------------------------
 

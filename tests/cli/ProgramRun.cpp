@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "ProxyVariables.h"
+
 namespace clitest {
 
 namespace {
@@ -10,6 +12,8 @@ QProcessEnvironment HeadlessEnvironment(const std::string& siteBase) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name :
          {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ALBUMGRAB_SITE_BASE"})
+        environment.remove(name);
+    for (const char* name : agtest::kProxyVariables)
         environment.remove(name);
     if (!siteBase.empty())
         environment.insert("ALBUMGRAB_SITE_BASE", QString::fromStdString(siteBase));

@@ -2,6 +2,7 @@
 #include "Cp1251.h"
 #include "HttpAddress.h"
 #include "LoopbackServer.h"
+#include "ScopedVariable.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -258,6 +262,129 @@ TEST_F(BodyFileHttpTest, RedirectOffHttpFails) {
     server.Add("/ftp303", Reply::Redirect(303, "ftp://127.0.0.1/photo.jpg"));
     for (const char* target : {"/secure", "/ftp", "/secure307", "/secure308", "/ftp303"})
         EXPECT_THROW(http.Get(server.Base() + target), legacy::EHttpRequestError) << target;
+}
+
+// --- Through a proxy --------------------------------------------------------------------
+
+struct ProxyWireCase {
+    const char* name;
+    /// Variables set for the request; "{proxy}" stands for the stand-in proxy's address,
+    /// "{proxy host}" for its host and port alone.
+    std::map<std::string, std::string> variables;
+    /// Given to SetProxy (same stand-in), when set.
+    std::optional<std::string> option;
+    std::string address; ///< "{base}" and "{host}" stand for the site's
+    bool throughProxy;
+    std::string expectedTarget; ///< "{base}" and "{host}" as above
+};
+
+void PrintTo(const ProxyWireCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProxyRequestBytes : public BodyFileHttpTest,
+                          public ::testing::WithParamInterface<ProxyWireCase> {};
+
+// The stand-in proxy answers itself, so a body tells which of the two was asked.
+TEST_P(ProxyRequestBytes, NameTheWholeAddressAndKeepTheOtherLines) {
+    const ProxyWireCase& c = GetParam();
+    LoopbackServer proxy;
+    proxy.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("from the proxy"); });
+    server.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("from the site"); });
+    const auto fill = [&proxy](std::string text) {
+        for (auto [key, value] : {std::pair<std::string, std::string>{"{proxy}", proxy.Base()},
+                                  {"{proxy host}", "127.0.0.1:" + std::to_string(proxy.Port())}})
+            if (const auto at = text.find(key); at != std::string::npos)
+                text.replace(at, key.size(), value);
+        return text;
+    };
+    std::vector<std::unique_ptr<agtest::ScopedVariable>> variables;
+    for (const auto& [name, value] : c.variables)
+        variables.push_back(std::make_unique<agtest::ScopedVariable>(name, fill(value)));
+    if (c.option)
+        http.SetProxy(fill(*c.option));
+
+    StringSink sink;
+    EXPECT_EQ(http.Get(Expand(c.address, server.Base(), Host()), sink), 200);
+
+    LoopbackServer& asked = c.throughProxy ? proxy : server;
+    const LoopbackServer& passed = c.throughProxy ? server : proxy;
+    EXPECT_EQ(sink.text, c.throughProxy ? "from the proxy" : "from the site");
+    EXPECT_TRUE(passed.Requests().empty());
+    const auto requests = asked.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].raw,
+              ExpectedRequest(Expand(c.expectedTarget, server.Base(), Host()), Host()));
+}
+
+const std::string kPhoto = "/photos/" + ag::Utf8ToCp1251("фото") + " 1.jpg?id=5";
+const std::string kPhotoTarget = "/photos/" + ag::Utf8ToCp1251("фото") + "%201.jpg?id=5";
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, ProxyRequestBytes,
+    ::testing::Values(
+        ProxyWireCase{"HttpProxyVariable",
+                      {{"http_proxy", "{proxy}"}},
+                      {},
+                      "{base}" + kPhoto,
+                      true,
+                      "{base}" + kPhotoTarget},
+        ProxyWireCase{"ProxyWithoutScheme",
+                      {{"http_proxy", "{proxy host}"}},
+                      {},
+                      "{host}/a",
+                      true,
+                      "{base}/a"},
+        ProxyWireCase{
+            "AllProxyVariable", {{"all_proxy", "{proxy}"}}, {}, "{base}/a", true, "{base}/a"},
+        ProxyWireCase{"UpperCaseAllProxyVariable",
+                      {{"ALL_PROXY", "{proxy}"}},
+                      {},
+                      "{base}/a",
+                      true,
+                      "{base}/a"},
+        ProxyWireCase{"SchemeInCapitalsNamedInLowerCase",
+                      {{"http_proxy", "{proxy}"}},
+                      {},
+                      "HTTP://{host}/a",
+                      true,
+                      "{base}/a"},
+        ProxyWireCase{
+            "UpperCaseHttpProxyIgnored", {{"HTTP_PROXY", "{proxy}"}}, {}, "{base}/a", false, "/a"},
+        ProxyWireCase{
+            "HttpsProxyIgnoredForHttp", {{"https_proxy", "{proxy}"}}, {}, "{base}/a", false, "/a"},
+        ProxyWireCase{"Option", {}, "{proxy}", "{base}/a", true, "{base}/a"},
+        ProxyWireCase{
+            "EmptyOptionTurnsProxiesOff", {{"http_proxy", "{proxy}"}}, "", "{base}/a", false, "/a"},
+        ProxyWireCase{"NoProxyNamesTheHost",
+                      {{"http_proxy", "{proxy}"}, {"no_proxy", "example.com, 127.0.0.1"}},
+                      {},
+                      "{base}/a",
+                      false,
+                      "/a"},
+        ProxyWireCase{"NoProxyNamesAnotherHost",
+                      {{"http_proxy", "{proxy}"}, {"NO_PROXY", "example.com,0.0.1"}},
+                      {},
+                      "{base}/a",
+                      true,
+                      "{base}/a"},
+        ProxyWireCase{
+            "NoProxyAppliesToTheOption", {{"no_proxy", "*"}}, "{proxy}", "{base}/a", false, "/a"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BodyFileHttpTest, EveryHopOfARedirectGoesThroughTheProxy) {
+    LoopbackServer proxy;
+    const std::string site = server.Base();
+    proxy.SetFallback([&site](const LoopbackServer::Request& request) {
+        return request.target == site + "/old" ? Reply::Redirect(302, "/new")
+                                               : Reply::Ok("new body");
+    });
+    http.SetProxy(proxy.Base());
+    StringSink sink;
+    EXPECT_EQ(http.Get(site + "/old", sink), 200);
+    EXPECT_EQ(sink.text, "new body");
+    EXPECT_EQ(proxy.Targets(), (std::vector<std::string>{site + "/old", site + "/new"}));
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 // --- Addresses without a host -----------------------------------------------------------

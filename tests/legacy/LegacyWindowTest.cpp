@@ -4,7 +4,9 @@
 
 #include "Cp1251.h"
 #include "JobTexts.h"
+#include "LoopbackRelay.h"
 #include "LoopbackServer.h"
+#include "ScopedVariable.h"
 #include "SiteBase.h"
 #include "StartUp.h"
 #include "TAboutBox.h"
@@ -313,6 +315,23 @@ TEST_F(LegacyWindow, DownloadRunsTheJobAndGivesTheButtonBack) {
     EXPECT_EQ(MainForm->FullProgressBar->Position(), 3);
     EXPECT_EQ(MainForm->Getter.Body, Folder() + "/Горы.jpg");
     ExpectIdle();
+}
+
+TEST_F(LegacyWindow, DownloadGoesThroughTheProxyThatTheEnvironmentNames) {
+    Serve({"Море", "Лес", "Горы"}, 2);
+    PrepareJob();
+    const agtest::LoopbackRelay proxy;
+    const agtest::ScopedVariable variable("http_proxy", proxy.Base());
+    MainForm->DlButton->Click();
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Готово. Скачано 3 изображений");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Горы.jpg", "Лес.jpg", "Море.jpg"}));
+    // Every request passed the proxy, naming the whole address there.
+    const auto atProxy = proxy.Requests();
+    const auto atSite = server_.Requests();
+    ASSERT_EQ(atProxy.size(), atSite.size());
+    ASSERT_FALSE(atSite.empty());
+    for (std::size_t i = 0; i < atSite.size(); ++i)
+        EXPECT_EQ(atProxy[i].target, server_.Base() + atSite[i].target);
 }
 
 TEST_F(LegacyWindow, CancelIsTakenWhileThePhotoRequestWaits) {

@@ -3,8 +3,10 @@
 // a click queued before the job, an early end and a failure.
 
 #include "Cp1251.h"
+#include "LoopbackRelay.h"
 #include "LoopbackServer.h"
 #include "Program.h"
+#include "ScopedVariable.h"
 #include "SiteBase.h"
 #include "StopSignalWatch.h"
 #include "TAboutBox.h"
@@ -190,6 +192,23 @@ TEST_F(MainFormJob, WholeJobShowsEachStepAtItsPumpAndStoresEveryPhoto) {
     ASSERT_TRUE(sea.open(QIODevice::ReadOnly));
     EXPECT_EQ(sea.readAll().toStdString(), Album::PhotoBody(0));
     EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(MainFormJob, JobGoesThroughTheProxyThatTheEnvironmentNames) {
+    Serve(kFivePhotos);
+    const agtest::LoopbackRelay proxy;
+    const agtest::ScopedVariable variable("http_proxy", proxy.Base());
+    ClickDownload();
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Горы.jpg", "Лес.jpg", "Море.jpg", "Поле.jpg",
+                                                 "Река.jpg"}));
+    // Every request passed the proxy, naming the whole address there.
+    const auto atProxy = proxy.Requests();
+    const auto atSite = server_.Requests();
+    ASSERT_EQ(atProxy.size(), atSite.size());
+    ASSERT_FALSE(atSite.empty());
+    for (std::size_t i = 0; i < atSite.size(); ++i)
+        EXPECT_EQ(atProxy[i].target, server_.Base() + atSite[i].target);
 }
 
 struct CancelCase {
