@@ -22,14 +22,12 @@ const char* g_notice = nullptr;
 std::size_t g_noticeSize = 0;
 int g_noticeFd = 2;
 
-constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previous[3]{};
-
 int StatusFor(int stopSignal) {
     return 128 + (stopSignal != 0 ? stopSignal : SIGINT);
 }
 
-// The watched signals are blocked while the handler runs, so it never interrupts itself.
+// The watched signals are blocked while the handler runs (ScopedSignalHandler), so it never
+// interrupts itself.
 extern "C" void OnStopSignal(int signal) {
     int presses = g_presses.load() + 1;
     if (signal != SIGINT) {
@@ -60,19 +58,12 @@ InterruptWatch::InterruptWatch(std::string firstPressNotice, int fd)
     g_notice = notice_.data();
     g_noticeSize = notice_.size();
     g_noticeFd = fd;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : kWatched)
-        sigaddset(&action.sa_mask, signal);
-    action.sa_flags = SA_RESTART;
-    for (int i = 0; i < 3; ++i)
-        sigaction(kWatched[i], &action, &g_previous[i]);
+    handler_ = std::make_unique<ScopedSignalHandler>(
+        std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP}, OnStopSignal);
 }
 
 InterruptWatch::~InterruptWatch() {
-    for (int i = 0; i < 3; ++i)
-        sigaction(kWatched[i], &g_previous[i], nullptr);
+    handler_.reset();
     g_noticeSize = 0;
     g_notice = nullptr;
 }

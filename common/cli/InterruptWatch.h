@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ScopedSignalHandler.h"
+
+#include <memory>
 #include <string>
 
 namespace ag::cli {
@@ -35,6 +38,7 @@ public:
 
 private:
     std::string notice_;
+    std::unique_ptr<ScopedSignalHandler> handler_;
 };
 
 } // namespace ag::cli

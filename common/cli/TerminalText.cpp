@@ -1,5 +1,7 @@
 #include "TerminalText.h"
 
+#include "FileNameRules.h"
+
 #include <cstdint>
 
 namespace ag::cli {
@@ -45,8 +47,7 @@ bool IsControl(std::string_view sequence) {
     const auto lead = static_cast<std::uint8_t>(sequence[0]);
     if (sequence.size() == 1)
         return lead < 0x20 || lead == 0x7F;
-    // U+0080 to U+009F are C2 80 to C2 9F.
-    return sequence.size() == 2 && lead == 0xC2 && static_cast<std::uint8_t>(sequence[1]) <= 0x9F;
+    return sequence.size() == 2 && ag::IsC1ControlAt(sequence, 0);
 }
 
 void AppendOctal(std::string& out, std::string_view bytes) {

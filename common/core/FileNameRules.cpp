@@ -21,25 +21,24 @@ bool IsForbidden(unsigned char c) {
     }
 }
 
-/// True when the UTF-8 character at `i` is a C1 control (U+0080..U+009F): C2 then 80..9F.
-bool IsC1Control(std::string_view text, std::size_t i) {
-    return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
-           static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-           static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-}
-
 bool IsContinuationByte(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
 } // namespace
 
+bool IsC1ControlAt(std::string_view text, std::size_t i) {
+    return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+           static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+           static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+}
+
 std::string BareFileName(std::string_view title) {
     std::string name;
     name.reserve(title.size());
     for (std::size_t i = 0; i < title.size(); ++i) {
         const auto byte = static_cast<unsigned char>(title[i]);
-        if (IsC1Control(title, i)) {
+        if (IsC1ControlAt(title, i)) {
             name += '_';
             ++i; // both bytes of the character
         } else {

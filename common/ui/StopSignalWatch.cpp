@@ -21,9 +21,6 @@ static_assert(std::atomic<int>::is_always_lock_free);
 /// the notifier, [1] written by the handler.
 int g_pipe[2] = {-1, -1};
 
-constexpr int kWatched[] = {SIGTERM, SIGHUP};
-struct sigaction g_previous[2]{};
-
 extern "C" void OnSignal(int signal) {
     int none = 0;
     if (!g_signal.compare_exchange_strong(none, signal)) {
@@ -42,19 +39,12 @@ StopSignalWatch::StopSignalWatch() {
         notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, &StopSignalWatch::OnSignalNoticed);
     }
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : kWatched)
-        sigaddset(&action.sa_mask, signal);
-    action.sa_flags = SA_RESTART;
-    for (int i = 0; i < 2; ++i)
-        sigaction(kWatched[i], &action, &g_previous[i]);
+    handler_ = std::make_unique<ScopedSignalHandler>(std::initializer_list<int>{SIGTERM, SIGHUP},
+                                                     OnSignal);
 }
 
 StopSignalWatch::~StopSignalWatch() {
-    for (int i = 0; i < 2; ++i)
-        sigaction(kWatched[i], &g_previous[i], nullptr);
+    handler_.reset();
     delete notifier_;
     for (int& fd : g_pipe) {
         if (fd >= 0)

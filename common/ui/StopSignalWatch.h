@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Exceptions.h"
+#include "ScopedSignalHandler.h"
 
 #include <QObject>
+
+#include <memory>
 
 class QSocketNotifier;
 
@@ -35,6 +38,7 @@ private:
     void OnSignalNoticed();
 
     QSocketNotifier* notifier_ = nullptr;
+    std::unique_ptr<ScopedSignalHandler> handler_;
 };
 
 /// A pump that found a stop signal: the job is abandoned where it stands.
