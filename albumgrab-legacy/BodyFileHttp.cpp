@@ -1,8 +1,8 @@
-#include "BodyFileHttp.h"
+#include "albumgrab-legacy/BodyFileHttp.h"
 
-#include "FileSink.h"
-#include "HttpAddress.h"
-#include "ProxyChoice.h"
+#include "albumgrab-legacy/HttpAddress.h"
+#include "albumgrab-legacy/ProxyChoice.h"
+#include "common/core/FileSink.h"
 
 #include <curl/curl.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ByteSink.h"
-#include "HttpRequestError.h"
-#include "LowSpeedRule.h"
+#include "albumgrab-legacy/HttpRequestError.h"
+#include "common/core/ByteSink.h"
+#include "common/core/LowSpeedRule.h"
 
 #include <chrono>
 #include <functional>

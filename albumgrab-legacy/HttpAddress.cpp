@@ -1,6 +1,6 @@
-#include "HttpAddress.h"
+#include "albumgrab-legacy/HttpAddress.h"
 
-#include "HttpRequestError.h"
+#include "albumgrab-legacy/HttpRequestError.h"
 
 #include <cctype>
 #include <cstdio>

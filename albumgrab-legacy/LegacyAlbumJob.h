@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BodyFileHttp.h"
-#include "Exceptions.h"
-#include "JobResult.h"
-#include "JobWindow.h"
+#include "albumgrab-legacy/BodyFileHttp.h"
+#include "common/core/Exceptions.h"
+#include "common/core/JobResult.h"
+#include "common/core/JobWindow.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "PageLines.h"
+#include "albumgrab-legacy/PageLines.h"
 
-#include "Exceptions.h"
+#include "common/core/Exceptions.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "PageScan.h"
+#include "albumgrab-legacy/PageScan.h"
 
-#include "Cp1251.h"
-#include "FileNameRules.h"
+#include "common/core/Cp1251.h"
+#include "common/core/FileNameRules.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageLines.h"
+#include "albumgrab-legacy/PageLines.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ProxyChoice.h"
+#include "albumgrab-legacy/ProxyChoice.h"
 
 #include <arpa/inet.h>
 

@@ -1,16 +1,16 @@
-#include "AlbumJob.h"
+#include "albumgrab/AlbumJob.h"
 
-#include "AlbumPatterns.h"
-#include "Convert.h"
-#include "FileNameRules.h"
-#include "FileSystem.h"
-#include "JobProtocol.h"
-#include "JobTexts.h"
-#include "PageFetcher.h"
-#include "PatternMatcher.h"
-#include "StagedFile.h"
-#include "TempPageFile.h"
-#include "UniqueNames.h"
+#include "albumgrab/AlbumPatterns.h"
+#include "albumgrab/PageFetcher.h"
+#include "albumgrab/PatternMatcher.h"
+#include "albumgrab/UniqueNames.h"
+#include "common/core/Convert.h"
+#include "common/core/FileNameRules.h"
+#include "common/core/FileSystem.h"
+#include "common/core/JobProtocol.h"
+#include "common/core/JobTexts.h"
+#include "common/core/StagedFile.h"
+#include "common/core/TempPageFile.h"
 
 #include <algorithm>
 #include <cstdint>

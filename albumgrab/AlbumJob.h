@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HttpClient.h"
-#include "JobResult.h"
-#include "JobWindow.h"
+#include "albumgrab/HttpClient.h"
+#include "common/core/JobResult.h"
+#include "common/core/JobWindow.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "HttpClient.h"
+#include "albumgrab/HttpClient.h"
 
 #include <curl/curl.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ByteSink.h"
-#include "Exceptions.h"
-#include "LowSpeedRule.h"
+#include "common/core/ByteSink.h"
+#include "common/core/Exceptions.h"
+#include "common/core/LowSpeedRule.h"
 
 #include <chrono>
 #include <functional>

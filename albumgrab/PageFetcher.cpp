@@ -1,9 +1,9 @@
-#include "PageFetcher.h"
+#include "albumgrab/PageFetcher.h"
 
-#include "BoundedSink.h"
-#include "FileSink.h"
-#include "JobTexts.h"
-#include "PageLimit.h"
+#include "common/core/BoundedSink.h"
+#include "common/core/FileSink.h"
+#include "common/core/JobTexts.h"
+#include "common/core/PageLimit.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ByteSink.h"
-#include "HttpClient.h"
+#include "albumgrab/HttpClient.h"
+#include "common/core/ByteSink.h"
 
 #include <string>
 

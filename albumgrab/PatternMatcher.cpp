@@ -1,4 +1,4 @@
-#include "PatternMatcher.h"
+#include "albumgrab/PatternMatcher.h"
 
 #include <pcre2.h>
 

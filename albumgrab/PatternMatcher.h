@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StringList.h"
+#include "common/core/StringList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "albumgrab/Version.h"
+
 namespace albumgrab {
 
 /// Name of the program and of its executable.
 inline constexpr const char* kProgramName = "albumgrab";
-/// Version shown in the window's caption and by --version.
-inline constexpr const char* kVersion = "0.45";
 /// Application title: the task-bar text and the caption of the error box.
 inline constexpr const char* kTitle = "Albumgrab";
 /// Built-in scheme and host of the photo-hosting site; ALBUMGRAB_SITE_BASE overrides it.

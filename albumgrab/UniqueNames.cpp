@@ -1,9 +1,9 @@
-#include "UniqueNames.h"
+#include "albumgrab/UniqueNames.h"
 
-#include "AlbumPatterns.h"
-#include "Cp1251.h"
-#include "FileNameRules.h"
-#include "PatternMatcher.h"
+#include "albumgrab/AlbumPatterns.h"
+#include "albumgrab/PatternMatcher.h"
+#include "common/core/Cp1251.h"
+#include "common/core/FileNameRules.h"
 
 namespace albumgrab {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Renumbering.h"
-#include "UniqueFileNames.h"
+#include "common/core/Renumbering.h"
+#include "common/core/UniqueFileNames.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "BenchAlbum.h"
+#include "bench/BenchAlbum.h"
 
-#include "Cp1251.h"
+#include "common/core/Cp1251.h"
 
 namespace agbench {
 

@@ -1,11 +1,11 @@
 // Connection reuse: a job of many photos from one host should open one connection and keep it
 // for the album page, its numbered page and every photo.
 
-#include "AlbumJob.h"
-#include "BenchAlbum.h"
-#include "FakeWindow.h"
-#include "HttpClient.h"
-#include "PatternMatcher.h"
+#include "albumgrab/AlbumJob.h"
+#include "albumgrab/HttpClient.h"
+#include "albumgrab/PatternMatcher.h"
+#include "bench/BenchAlbum.h"
+#include "tests/support/FakeWindow.h"
 
 #include <QTemporaryDir>
 #include <chrono>

@@ -2,13 +2,13 @@
 // a real album gives, against the fixed step budget; the processor time that crafted pages of
 // the page limit's size cost under that budget; and how soon a scan ends once a stop is asked.
 
-#include "AlbumPatterns.h"
-#include "BenchAlbum.h"
-#include "Cp1251.h"
-#include "PageLimit.h"
-#include "PatternMatcher.h"
-#include "SampleAlbum.h"
-#include "SitePages.h"
+#include "albumgrab/AlbumPatterns.h"
+#include "albumgrab/PatternMatcher.h"
+#include "bench/BenchAlbum.h"
+#include "common/core/Cp1251.h"
+#include "common/core/PageLimit.h"
+#include "tools/sample-site/SampleAlbum.h"
+#include "tools/sample-site/SitePages.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,11 +2,11 @@
 // being held in memory. The server runs in this process; the job runs in a child process that
 // does nothing else, so that the child's peak resident size is the job's own.
 
-#include "AlbumJob.h"
-#include "BenchAlbum.h"
-#include "FakeWindow.h"
-#include "HttpClient.h"
-#include "PatternMatcher.h"
+#include "albumgrab/AlbumJob.h"
+#include "albumgrab/HttpClient.h"
+#include "albumgrab/PatternMatcher.h"
+#include "bench/BenchAlbum.h"
+#include "tests/support/FakeWindow.h"
 
 #include <QTemporaryDir>
 #include <chrono>

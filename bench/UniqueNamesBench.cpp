@@ -1,10 +1,10 @@
 // Naming speed: the hashed, memoised naming of UniqueNames against a plain linear search that
 // compares every candidate with every name taken, on albums of equal and of empty titles.
 
-#include "BenchAlbum.h"
-#include "PatternMatcher.h"
-#include "StringList.h"
-#include "UniqueNames.h"
+#include "albumgrab/PatternMatcher.h"
+#include "albumgrab/UniqueNames.h"
+#include "bench/BenchAlbum.h"
+#include "common/core/StringList.h"
 
 #include <algorithm>
 #include <chrono>

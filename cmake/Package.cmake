@@ -4,26 +4,18 @@
 # The programs have versions of their own, and CPack gives every package of one run the same
 # version, so each package is made by a run of its own:
 #   cpack -G DEB -D CPACK_COMPONENTS_ALL=<program>
-# (scripts/package does this). The version is read from the program's Program.h.
-
-# The kVersion of a Program.h, such as "0.45".
-function(albumgrab_program_version header result)
-    file(STRINGS "${header}" line REGEX "kVersion = \"[^\"]+\"")
-    string(REGEX REPLACE ".*kVersion = \"([^\"]+)\".*" "\\1" version "${line}")
-    if(NOT version MATCHES "^[0-9][0-9.]*$")
-        message(FATAL_ERROR "No kVersion found in ${header}")
-    endif()
-    set(${result} "${version}" PARENT_SCOPE)
-endfunction()
+# (scripts/package does this). The versions are those the programs show, set in the top
+# CMakeLists.txt.
+set(albumgrab_version_albumgrab "${ALBUMGRAB_VERSION}")
+set(albumgrab_version_albumgrab-legacy "${ALBUMGRAB_LEGACY_VERSION}")
 
 set(albumgrab_packaged)
 set(albumgrab_package_versions "")
 foreach(program albumgrab albumgrab-legacy)
     if(TARGET ${program})
         list(APPEND albumgrab_packaged ${program})
-        albumgrab_program_version("${PROJECT_SOURCE_DIR}/${program}/Program.h" version)
         string(APPEND albumgrab_package_versions
-               "set(albumgrab_package_version_${program} \"${version}\")\n")
+               "set(albumgrab_package_version_${program} \"${albumgrab_version_${program}}\")\n")
     endif()
 endforeach()
 if(NOT albumgrab_packaged)

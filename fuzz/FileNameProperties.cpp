@@ -1,7 +1,7 @@
-#include "FileNameProperties.h"
+#include "fuzz/FileNameProperties.h"
 
-#include "FileNameRules.h"
-#include "FuzzCheck.h"
+#include "common/core/FileNameRules.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <QByteArrayView>
 #include <QStringDecoder>

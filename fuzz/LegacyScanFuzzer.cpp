@@ -12,11 +12,11 @@
 // - the page count for a count that converts covers every photo, and not one page more.
 // The whole input is also read as an album address (the number after "id=").
 
-#include "Convert.h"
-#include "FileNameProperties.h"
-#include "FuzzCheck.h"
-#include "PageLines.h"
-#include "PageScan.h"
+#include "albumgrab-legacy/PageLines.h"
+#include "albumgrab-legacy/PageScan.h"
+#include "common/core/Convert.h"
+#include "fuzz/FileNameProperties.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <string>

@@ -10,9 +10,9 @@
 // For the picture links and the photo count, whose patterns are simple enough to be read by
 // hand, the matches are also exactly those of a plain scanner: no match is missed or made up.
 
-#include "AlbumPatterns.h"
-#include "FuzzCheck.h"
-#include "PatternMatcher.h"
+#include "albumgrab/AlbumPatterns.h"
+#include "albumgrab/PatternMatcher.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <string>

@@ -7,9 +7,9 @@
 // The file is an anonymous in-memory one (memfd), opened by its /proc path, so a run leaves
 // nothing on disk.
 
-#include "FuzzCheck.h"
-#include "PageFetcher.h"
-#include "PageLines.h"
+#include "albumgrab-legacy/PageLines.h"
+#include "albumgrab/PageFetcher.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,13 +10,13 @@
 // - the legacy program's list, which finds the final number by a plain scan instead of the
 //   pattern, gives the same names, and both ways find the same final number of each name.
 
-#include "FileNameProperties.h"
-#include "FuzzCheck.h"
-#include "PatternMatcher.h"
-#include "Renumbering.h"
-#include "StringList.h"
-#include "UniqueFileNames.h"
-#include "UniqueNames.h"
+#include "albumgrab/PatternMatcher.h"
+#include "albumgrab/UniqueNames.h"
+#include "common/core/Renumbering.h"
+#include "common/core/StringList.h"
+#include "common/core/UniqueFileNames.h"
+#include "fuzz/FileNameProperties.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstdint>
 #include <string>

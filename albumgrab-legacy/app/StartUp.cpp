@@ -1,10 +1,10 @@
-#include "StartUp.h"
+#include "albumgrab-legacy/app/StartUp.h"
 
-#include "Exceptions.h"
-#include "StopSignalWatch.h"
-#include "TAboutBox.h"
-#include "TApplication.h"
-#include "TMainForm.h"
+#include "albumgrab-legacy/app/TAboutBox.h"
+#include "albumgrab-legacy/app/TMainForm.h"
+#include "common/core/Exceptions.h"
+#include "common/ui/StopSignalWatch.h"
+#include "common/ui/TApplication.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
-#include "TAboutBox.h"
+#include "albumgrab-legacy/app/TAboutBox.h"
 
-#include "Program.h"
+#include "albumgrab-legacy/Program.h"
 
 #include <QFont>
 

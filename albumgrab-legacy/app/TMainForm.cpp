@@ -1,10 +1,10 @@
-#include "TMainForm.h"
+#include "albumgrab-legacy/app/TMainForm.h"
 
-#include "JobTexts.h"
-#include "LegacyAlbumJob.h"
-#include "Program.h"
-#include "SiteBase.h"
-#include "TAboutBox.h"
+#include "albumgrab-legacy/LegacyAlbumJob.h"
+#include "albumgrab-legacy/Program.h"
+#include "albumgrab-legacy/app/TAboutBox.h"
+#include "common/core/JobTexts.h"
+#include "common/core/SiteBase.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "BodyFileHttp.h"
-#include "TButton.h"
-#include "TDownloadForm.h"
-#include "TEdit.h"
-#include "TLabel.h"
-#include "TObject.h"
-#include "TProgressBar.h"
+#include "albumgrab-legacy/BodyFileHttp.h"
+#include "common/ui/TButton.h"
+#include "common/ui/TDownloadForm.h"
+#include "common/ui/TEdit.h"
+#include "common/ui/TLabel.h"
+#include "common/ui/TObject.h"
+#include "common/ui/TProgressBar.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // Entry routine of albumgrab-legacy: the command line when it is given arguments, else the
 // windows.
 
-#include "CommandLine.h"
-#include "DisplayCheck.h"
-#include "Program.h"
-#include "StartUp.h"
+#include "albumgrab-legacy/Program.h"
+#include "albumgrab-legacy/app/StartUp.h"
+#include "albumgrab-legacy/cli/CommandLine.h"
+#include "common/cli/DisplayCheck.h"
 
 #include <csignal>
 #include <iostream>

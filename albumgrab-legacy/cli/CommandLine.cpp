@@ -1,10 +1,10 @@
-#include "CommandLine.h"
+#include "albumgrab-legacy/cli/CommandLine.h"
 
-#include "BodyFileHttp.h"
-#include "CliErrors.h"
-#include "CommandLineDriver.h"
-#include "LegacyAlbumJob.h"
-#include "Program.h"
+#include "albumgrab-legacy/BodyFileHttp.h"
+#include "albumgrab-legacy/LegacyAlbumJob.h"
+#include "albumgrab-legacy/Program.h"
+#include "common/cli/CliErrors.h"
+#include "common/cli/CommandLineDriver.h"
 
 namespace legacy {
 

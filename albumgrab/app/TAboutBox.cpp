@@ -1,6 +1,6 @@
-#include "TAboutBox.h"
+#include "albumgrab/app/TAboutBox.h"
 
-#include "Program.h"
+#include "albumgrab/Program.h"
 
 #include <QFont>
 

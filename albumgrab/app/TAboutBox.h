@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TButton.h"
-#include "TForm.h"
-#include "TLabel.h"
-#include "TObject.h"
+#include "common/ui/TButton.h"
+#include "common/ui/TForm.h"
+#include "common/ui/TLabel.h"
+#include "common/ui/TObject.h"
 
 namespace albumgrab {
 

@@ -1,12 +1,12 @@
-#include "TMainForm.h"
+#include "albumgrab/app/TMainForm.h"
 
-#include "AlbumJob.h"
-#include "JobTexts.h"
-#include "PatternMatcher.h"
-#include "Program.h"
-#include "SiteBase.h"
-#include "StopSignalWatch.h"
-#include "TAboutBox.h"
+#include "albumgrab/AlbumJob.h"
+#include "albumgrab/PatternMatcher.h"
+#include "albumgrab/Program.h"
+#include "albumgrab/app/TAboutBox.h"
+#include "common/core/JobTexts.h"
+#include "common/core/SiteBase.h"
+#include "common/ui/StopSignalWatch.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "HttpClient.h"
-#include "TButton.h"
-#include "TCheckBox.h"
-#include "TDownloadForm.h"
-#include "TEdit.h"
-#include "TLabel.h"
-#include "TObject.h"
-#include "TProgressBar.h"
+#include "albumgrab/HttpClient.h"
+#include "common/ui/TButton.h"
+#include "common/ui/TCheckBox.h"
+#include "common/ui/TDownloadForm.h"
+#include "common/ui/TEdit.h"
+#include "common/ui/TLabel.h"
+#include "common/ui/TObject.h"
+#include "common/ui/TProgressBar.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 // Entry routine of albumgrab: the command line when it is given arguments, else the windows.
 
-#include "CommandLine.h"
-#include "DisplayCheck.h"
-#include "Program.h"
-#include "StopSignalWatch.h"
-#include "TAboutBox.h"
-#include "TApplication.h"
-#include "TMainForm.h"
+#include "albumgrab/Program.h"
+#include "albumgrab/app/TAboutBox.h"
+#include "albumgrab/app/TMainForm.h"
+#include "albumgrab/cli/CommandLine.h"
+#include "common/cli/DisplayCheck.h"
+#include "common/ui/StopSignalWatch.h"
+#include "common/ui/TApplication.h"
 
 #include <QGuiApplication>
 

@@ -1,11 +1,11 @@
-#include "CommandLine.h"
+#include "albumgrab/cli/CommandLine.h"
 
-#include "AlbumJob.h"
-#include "CommandLineDriver.h"
-#include "HttpClient.h"
-#include "InterruptWatch.h"
-#include "PatternMatcher.h"
-#include "Program.h"
+#include "albumgrab/AlbumJob.h"
+#include "albumgrab/HttpClient.h"
+#include "albumgrab/PatternMatcher.h"
+#include "albumgrab/Program.h"
+#include "common/cli/CommandLineDriver.h"
+#include "common/cli/InterruptWatch.h"
 
 namespace albumgrab {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions.h"
+#include "common/core/Exceptions.h"
 
 namespace ag::cli {
 

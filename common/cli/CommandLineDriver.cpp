@@ -1,12 +1,12 @@
-#include "CommandLineDriver.h"
+#include "common/cli/CommandLineDriver.h"
 
-#include "CliErrors.h"
-#include "ConsoleWindow.h"
-#include "ExitStatus.h"
-#include "InterruptWatch.h"
-#include "JobTexts.h"
-#include "SiteBaseHint.h"
-#include "TerminalText.h"
+#include "common/cli/CliErrors.h"
+#include "common/cli/ConsoleWindow.h"
+#include "common/cli/ExitStatus.h"
+#include "common/cli/InterruptWatch.h"
+#include "common/cli/SiteBaseHint.h"
+#include "common/cli/TerminalText.h"
+#include "common/core/JobTexts.h"
 
 #include <QCoreApplication>
 

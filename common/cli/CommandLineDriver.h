@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommandLineOptions.h"
-#include "JobResult.h"
-#include "JobWindow.h"
+#include "common/cli/CommandLineOptions.h"
+#include "common/core/JobResult.h"
+#include "common/core/JobWindow.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "CommandLineOptions.h"
+#include "common/cli/CommandLineOptions.h"
 
-#include "SiteBase.h"
+#include "common/core/SiteBase.h"
 
 #include <QCommandLineParser>
 #include <QUrl>

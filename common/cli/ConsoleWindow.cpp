@@ -1,8 +1,8 @@
-#include "ConsoleWindow.h"
+#include "common/cli/ConsoleWindow.h"
 
-#include "CliErrors.h"
-#include "JobTexts.h"
-#include "TerminalText.h"
+#include "common/cli/CliErrors.h"
+#include "common/cli/TerminalText.h"
+#include "common/core/JobTexts.h"
 
 #include <algorithm>
 

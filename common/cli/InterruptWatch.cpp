@@ -1,6 +1,6 @@
-#include "InterruptWatch.h"
+#include "common/cli/InterruptWatch.h"
 
-#include "ExitCleanup.h"
+#include "common/core/ExitCleanup.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScopedSignalHandler.h"
+#include "common/core/ScopedSignalHandler.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "SiteBaseHint.h"
+#include "common/cli/SiteBaseHint.h"
 
-#include "SiteBase.h"
+#include "common/core/SiteBase.h"
 
 #include <QUrl>
 

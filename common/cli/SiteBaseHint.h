@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandLineOptions.h"
+#include "common/cli/CommandLineOptions.h"
 
 #include <optional>
 #include <string>

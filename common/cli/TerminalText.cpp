@@ -1,6 +1,6 @@
-#include "TerminalText.h"
+#include "common/cli/TerminalText.h"
 
-#include "FileNameRules.h"
+#include "common/core/FileNameRules.h"
 
 #include <cstdint>
 

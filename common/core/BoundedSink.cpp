@@ -1,4 +1,4 @@
-#include "BoundedSink.h"
+#include "common/core/BoundedSink.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ByteSink.h"
-#include "Exceptions.h"
+#include "common/core/ByteSink.h"
+#include "common/core/Exceptions.h"
 
 #include <cstdint>
 #include <string>

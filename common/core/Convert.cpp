@@ -1,6 +1,6 @@
-#include "Convert.h"
+#include "common/core/Convert.h"
 
-#include "Exceptions.h"
+#include "common/core/Exceptions.h"
 
 namespace ag {
 

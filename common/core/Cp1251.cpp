@@ -1,4 +1,4 @@
-#include "Cp1251.h"
+#include "common/core/Cp1251.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

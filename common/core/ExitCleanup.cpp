@@ -1,4 +1,4 @@
-#include "ExitCleanup.h"
+#include "common/core/ExitCleanup.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "FileNameRules.h"
+#include "common/core/FileNameRules.h"
 
 namespace ag {
 

@@ -1,6 +1,6 @@
-#include "FileSink.h"
+#include "common/core/FileSink.h"
 
-#include "Exceptions.h"
+#include "common/core/Exceptions.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ByteSink.h"
+#include "common/core/ByteSink.h"
 
 #include <string>
 

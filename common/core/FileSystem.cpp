@@ -1,4 +1,4 @@
-#include "FileSystem.h"
+#include "common/core/FileSystem.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
-#include "JobProtocol.h"
+#include "common/core/JobProtocol.h"
 
-#include "Exceptions.h"
-#include "FileSystem.h"
-#include "JobTexts.h"
+#include "common/core/Exceptions.h"
+#include "common/core/FileSystem.h"
+#include "common/core/JobTexts.h"
 
 namespace ag {
 

@@ -1,6 +1,6 @@
-#include "JobTexts.h"
+#include "common/core/JobTexts.h"
 
-#include "Convert.h"
+#include "common/core/Convert.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "LowSpeedRule.h"
+#include "common/core/LowSpeedRule.h"
 
 namespace ag {
 

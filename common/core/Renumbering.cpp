@@ -1,6 +1,6 @@
-#include "Renumbering.h"
+#include "common/core/Renumbering.h"
 
-#include "Convert.h"
+#include "common/core/Convert.h"
 
 namespace ag {
 

@@ -1,4 +1,4 @@
-#include "ScopedSignalHandler.h"
+#include "common/core/ScopedSignalHandler.h"
 
 namespace ag {
 

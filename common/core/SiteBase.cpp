@@ -1,4 +1,4 @@
-#include "SiteBase.h"
+#include "common/core/SiteBase.h"
 
 #include <cstdlib>
 

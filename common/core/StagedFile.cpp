@@ -1,7 +1,7 @@
-#include "StagedFile.h"
+#include "common/core/StagedFile.h"
 
-#include "Exceptions.h"
-#include "FileSystem.h"
+#include "common/core/Exceptions.h"
+#include "common/core/FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ByteSink.h"
-#include "ExitCleanup.h"
-#include "FileSink.h"
+#include "common/core/ByteSink.h"
+#include "common/core/ExitCleanup.h"
+#include "common/core/FileSink.h"
 
 #include <memory>
 #include <string>

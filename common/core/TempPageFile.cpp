@@ -1,6 +1,6 @@
-#include "TempPageFile.h"
+#include "common/core/TempPageFile.h"
 
-#include "Exceptions.h"
+#include "common/core/Exceptions.h"
 
 #include <QDir>
 #include <QFile>

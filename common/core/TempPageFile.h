@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExitCleanup.h"
+#include "common/core/ExitCleanup.h"
 
 #include <memory>
 #include <string>

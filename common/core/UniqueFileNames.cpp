@@ -1,4 +1,4 @@
-#include "UniqueFileNames.h"
+#include "common/core/UniqueFileNames.h"
 
 #include <utility>
 #include <vector>

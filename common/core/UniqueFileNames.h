@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Renumbering.h"
-#include "StringList.h"
+#include "common/core/Renumbering.h"
+#include "common/core/StringList.h"
 
 #include <cstdint>
 #include <string>

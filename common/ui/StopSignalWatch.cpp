@@ -1,7 +1,7 @@
-#include "StopSignalWatch.h"
+#include "common/ui/StopSignalWatch.h"
 
-#include "ExitCleanup.h"
-#include "TApplication.h"
+#include "common/core/ExitCleanup.h"
+#include "common/ui/TApplication.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

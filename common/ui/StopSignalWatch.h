@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Exceptions.h"
-#include "ScopedSignalHandler.h"
+#include "common/core/Exceptions.h"
+#include "common/core/ScopedSignalHandler.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "TApplication.h"
+#include "common/ui/TApplication.h"
 
-#include "StopSignalWatch.h"
+#include "common/ui/StopSignalWatch.h"
 
 #include <QApplication>
 #include <QEventLoop>

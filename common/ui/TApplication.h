@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TForm.h"
+#include "common/ui/TForm.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "TButton.h"
+#include "common/ui/TButton.h"
 
-#include "TApplication.h"
+#include "common/ui/TApplication.h"
 
 namespace ag {
 

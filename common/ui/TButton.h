@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TControl.h"
-#include "TForm.h"
-#include "TObject.h"
+#include "common/ui/TControl.h"
+#include "common/ui/TForm.h"
+#include "common/ui/TObject.h"
 
 #include <QPushButton>
 

@@ -1,6 +1,6 @@
-#include "TCheckBox.h"
+#include "common/ui/TCheckBox.h"
 
-#include "TForm.h"
+#include "common/ui/TForm.h"
 
 namespace ag {
 

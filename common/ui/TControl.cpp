@@ -1,4 +1,4 @@
-#include "TControl.h"
+#include "common/ui/TControl.h"
 
 #include <QWidget>
 

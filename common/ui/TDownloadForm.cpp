@@ -1,6 +1,6 @@
-#include "TDownloadForm.h"
+#include "common/ui/TDownloadForm.h"
 
-#include "TApplication.h"
+#include "common/ui/TApplication.h"
 
 #include <QCoreApplication>
 

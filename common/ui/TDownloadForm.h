@@ -1,12 +1,12 @@
 #pragma once
 
-#include "JobWindow.h"
-#include "TButton.h"
-#include "TEdit.h"
-#include "TForm.h"
-#include "TLabel.h"
-#include "TObject.h"
-#include "TProgressBar.h"
+#include "common/core/JobWindow.h"
+#include "common/ui/TButton.h"
+#include "common/ui/TEdit.h"
+#include "common/ui/TForm.h"
+#include "common/ui/TLabel.h"
+#include "common/ui/TObject.h"
+#include "common/ui/TProgressBar.h"
 
 #include <string>
 

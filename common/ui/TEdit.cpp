@@ -1,6 +1,6 @@
-#include "TEdit.h"
+#include "common/ui/TEdit.h"
 
-#include "TForm.h"
+#include "common/ui/TForm.h"
 
 namespace ag {
 

@@ -1,7 +1,7 @@
-#include "TForm.h"
+#include "common/ui/TForm.h"
 
-#include "TApplication.h"
-#include "TControl.h"
+#include "common/ui/TApplication.h"
+#include "common/ui/TControl.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

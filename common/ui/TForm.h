@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Exceptions.h"
-#include "TObject.h"
+#include "common/core/Exceptions.h"
+#include "common/ui/TObject.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "TLabel.h"
+#include "common/ui/TLabel.h"
 
-#include "TForm.h"
+#include "common/ui/TForm.h"
 
 #include <QEvent>
 

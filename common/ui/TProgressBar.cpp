@@ -1,6 +1,6 @@
-#include "TProgressBar.h"
+#include "common/ui/TProgressBar.h"
 
-#include "TForm.h"
+#include "common/ui/TForm.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TControl.h"
+#include "common/ui/TControl.h"
 
 #include <QProgressBar>
 

@@ -1,11 +1,11 @@
-#include "AlbumJob.h"
-#include "Cp1251.h"
-#include "Exceptions.h"
-#include "FakeWindow.h"
-#include "HttpClient.h"
-#include "JobTexts.h"
-#include "LoopbackServer.h"
-#include "PatternMatcher.h"
+#include "albumgrab/AlbumJob.h"
+#include "albumgrab/HttpClient.h"
+#include "albumgrab/PatternMatcher.h"
+#include "common/core/Cp1251.h"
+#include "common/core/Exceptions.h"
+#include "common/core/JobTexts.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <QDir>
 #include <QTemporaryDir>

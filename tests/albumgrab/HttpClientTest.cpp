@@ -1,7 +1,7 @@
-#include "HttpClient.h"
+#include "albumgrab/HttpClient.h"
 
-#include "LoopbackServer.h"
-#include "ScopedVariable.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

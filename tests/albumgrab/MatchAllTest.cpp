@@ -1,5 +1,5 @@
-#include "AlbumPatterns.h"
-#include "PatternMatcher.h"
+#include "albumgrab/AlbumPatterns.h"
+#include "albumgrab/PatternMatcher.h"
 
 #include <gtest/gtest.h>
 

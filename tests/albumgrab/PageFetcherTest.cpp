@@ -1,6 +1,6 @@
-#include "PageFetcher.h"
+#include "albumgrab/PageFetcher.h"
 
-#include "LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 

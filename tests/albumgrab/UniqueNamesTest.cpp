@@ -1,10 +1,10 @@
-#include "UniqueNames.h"
-#include "Cp1251.h"
-#include "FileNameRules.h"
-#include "PatternMatcher.h"
-#include "Renumbering.h"
-#include "StringList.h"
-#include "UniqueFileNames.h"
+#include "albumgrab/UniqueNames.h"
+#include "albumgrab/PatternMatcher.h"
+#include "common/core/Cp1251.h"
+#include "common/core/FileNameRules.h"
+#include "common/core/Renumbering.h"
+#include "common/core/StringList.h"
+#include "common/core/UniqueFileNames.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

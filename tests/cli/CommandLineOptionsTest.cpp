@@ -1,4 +1,4 @@
-#include "CommandLineOptions.h"
+#include "common/cli/CommandLineOptions.h"
 
 #include <gtest/gtest.h>
 

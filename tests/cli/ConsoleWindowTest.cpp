@@ -1,6 +1,6 @@
-#include "ConsoleWindow.h"
-#include "CliErrors.h"
-#include "JobProtocol.h"
+#include "common/cli/ConsoleWindow.h"
+#include "common/cli/CliErrors.h"
+#include "common/core/JobProtocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The real executables in command-line mode against the sample site, as a user runs them:
 // headless (no display in their environment), their output and exit status read back.
 
-#include "LoopbackRelay.h"
-#include "LoopbackServer.h"
-#include "ProgramRun.h"
-#include "SampleAlbum.h"
-#include "SampleSiteProcess.h"
-#include "SiteAddresses.h"
+#include "tests/cli/ProgramRun.h"
+#include "tests/cli/SampleSiteProcess.h"
+#include "tests/support/LoopbackRelay.h"
+#include "tests/support/LoopbackServer.h"
+#include "tools/sample-site/SampleAlbum.h"
+#include "tools/sample-site/SiteAddresses.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "InterruptWatch.h"
+#include "common/cli/InterruptWatch.h"
 
 #include <gtest/gtest.h>
 
-#include "ExitCleanup.h"
+#include "common/core/ExitCleanup.h"
 
 #include <csignal>
 #include <cstdio>

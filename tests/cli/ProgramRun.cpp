@@ -1,6 +1,6 @@
-#include "ProgramRun.h"
+#include "tests/cli/ProgramRun.h"
 
-#include "ProxyVariables.h"
+#include "tests/support/ProxyVariables.h"
 
 namespace clitest {
 

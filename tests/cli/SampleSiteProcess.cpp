@@ -1,4 +1,4 @@
-#include "SampleSiteProcess.h"
+#include "tests/cli/SampleSiteProcess.h"
 
 #include <netinet/in.h>
 #include <stdexcept>

@@ -1,9 +1,9 @@
 // The sample site's answers that the end-to-end tests rely on, without any network.
 
-#include "SampleSite.h"
-#include "Cp1251.h"
-#include "SampleAlbum.h"
-#include "SiteAddresses.h"
+#include "tools/sample-site/SampleSite.h"
+#include "common/core/Cp1251.h"
+#include "tools/sample-site/SampleAlbum.h"
+#include "tools/sample-site/SiteAddresses.h"
 
 #include <gtest/gtest.h>
 

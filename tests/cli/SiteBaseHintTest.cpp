@@ -1,4 +1,4 @@
-#include "SiteBaseHint.h"
+#include "common/cli/SiteBaseHint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TerminalText.h"
+#include "common/cli/TerminalText.h"
 
 #include <gtest/gtest.h>
 

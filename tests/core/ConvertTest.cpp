@@ -1,5 +1,5 @@
-#include "Convert.h"
-#include "Exceptions.h"
+#include "common/core/Convert.h"
+#include "common/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 

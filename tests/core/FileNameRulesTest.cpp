@@ -1,5 +1,5 @@
-#include "FileNameRules.h"
-#include "Cp1251.h"
+#include "common/core/FileNameRules.h"
+#include "common/core/Cp1251.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Exceptions.h"
-#include "FileNameRules.h"
-#include "FileSink.h"
-#include "FileSystem.h"
-#include "StagedFile.h"
-#include "TempPageFile.h"
+#include "common/core/Exceptions.h"
+#include "common/core/FileNameRules.h"
+#include "common/core/FileSink.h"
+#include "common/core/FileSystem.h"
+#include "common/core/StagedFile.h"
+#include "common/core/TempPageFile.h"
 
 #include <QTemporaryDir>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "JobProtocol.h"
-#include "Exceptions.h"
-#include "FakeWindow.h"
-#include "FileSystem.h"
+#include "common/core/JobProtocol.h"
+#include "common/core/Exceptions.h"
+#include "common/core/FileSystem.h"
+#include "tests/support/FakeWindow.h"
 
 #include <QDir>
 #include <QFile>

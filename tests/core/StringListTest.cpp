@@ -1,4 +1,4 @@
-#include "StringList.h"
+#include "common/core/StringList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "AlbumSites.h"
+#include "tests/faults/AlbumSites.h"
 
-#include "Cp1251.h"
+#include "common/core/Cp1251.h"
 
 namespace faults {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FaultScene.h"
-#include "LoopbackServer.h"
+#include "tests/faults/FaultScene.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <string>
 

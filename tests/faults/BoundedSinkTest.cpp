@@ -2,7 +2,7 @@
 // exactly; the write that would pass it passes nothing on and fails; emptying the sink (the
 // fetch's retry at a redirect target) starts the count anew.
 
-#include "BoundedSink.h"
+#include "common/core/BoundedSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FaultScene.h"
+#include "tests/faults/FaultScene.h"
 
 #include <utility>
 

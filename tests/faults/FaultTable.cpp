@@ -1,7 +1,7 @@
-#include "FaultTable.h"
+#include "tests/faults/FaultTable.h"
 
-#include "JobTexts.h"
-#include "PageLimit.h"
+#include "common/core/JobTexts.h"
+#include "common/core/PageLimit.h"
 
 #include <string>
 #include <utility>

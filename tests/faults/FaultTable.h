@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FaultScene.h"
+#include "tests/faults/FaultScene.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "FolderWatch.h"
+#include "tests/faults/FolderWatch.h"
 
 #include <cerrno>
 #include <sys/inotify.h>

@@ -10,14 +10,14 @@
 //   not in the temporary folder (the job's page file is gone); and while the job runs no file
 //   beside or above the destination is even opened (a watch on those folders).
 
-#include "AlbumSites.h"
-#include "FakeWindow.h"
-#include "FaultTable.h"
-#include "FolderWatch.h"
-#include "JobRunner.h"
-#include "JobTexts.h"
-#include "LoopbackServer.h"
-#include "Sandbox.h"
+#include "common/core/JobTexts.h"
+#include "tests/faults/AlbumSites.h"
+#include "tests/faults/FaultTable.h"
+#include "tests/faults/FolderWatch.h"
+#include "tests/faults/JobRunner.h"
+#include "tests/faults/Sandbox.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "JobRunner.h"
+#include "tests/faults/JobRunner.h"
 
-#include "AlbumJob.h"
-#include "BodyFileHttp.h"
-#include "Exceptions.h"
-#include "HttpClient.h"
-#include "LegacyAlbumJob.h"
-#include "PatternMatcher.h"
+#include "albumgrab-legacy/BodyFileHttp.h"
+#include "albumgrab-legacy/LegacyAlbumJob.h"
+#include "albumgrab/AlbumJob.h"
+#include "albumgrab/HttpClient.h"
+#include "albumgrab/PatternMatcher.h"
+#include "common/core/Exceptions.h"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FakeWindow.h"
-#include "FaultScene.h"
-#include "JobResult.h"
-#include "LowSpeedRule.h"
+#include "common/core/JobResult.h"
+#include "common/core/LowSpeedRule.h"
+#include "tests/faults/FaultScene.h"
+#include "tests/support/FakeWindow.h"
 
 #include <chrono>
 #include <optional>

@@ -12,8 +12,8 @@
 // high-water mark of the memory that the child shared with its parent until then into it, so
 // a test process that holds a big page would show in the figure.
 
-#include "FakeWindow.h"
-#include "JobRunner.h"
+#include "tests/faults/JobRunner.h"
+#include "tests/support/FakeWindow.h"
 
 #include <chrono>
 #include <cstdio>

@@ -13,13 +13,13 @@
 // Under AddressSanitizer much of the resident memory is the sanitizer's (shadow, quarantine):
 // the page just under the limit is not held against its bound there.
 
-#include "AlbumSites.h"
-#include "ChildProcess.h"
-#include "Cp1251.h"
-#include "JobTexts.h"
-#include "LoopbackServer.h"
-#include "PageLimit.h"
-#include "Sandbox.h"
+#include "common/core/Cp1251.h"
+#include "common/core/JobTexts.h"
+#include "common/core/PageLimit.h"
+#include "tests/faults/AlbumSites.h"
+#include "tests/faults/ChildProcess.h"
+#include "tests/faults/Sandbox.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Sandbox.h"
+#include "tests/faults/Sandbox.h"
 
 #include <cstdlib>
 #include <filesystem>

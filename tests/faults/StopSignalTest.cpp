@@ -3,10 +3,10 @@
 // staged photo in the destination folder nor the page file in the temporary folder (TMPDIR
 // points into the sandbox).
 
-#include "AlbumSites.h"
-#include "FaultScene.h"
-#include "LoopbackServer.h"
-#include "Sandbox.h"
+#include "tests/faults/AlbumSites.h"
+#include "tests/faults/FaultScene.h"
+#include "tests/faults/Sandbox.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <QDir>
 #include <QProcess>

@@ -3,14 +3,14 @@
 // and nothing is written anywhere else: not around the destination, not into it, and not at
 // the file-system root, where a page file once went when TMPDIR named a missing folder.
 
-#include "AlbumSites.h"
-#include "FakeWindow.h"
-#include "FaultTable.h"
-#include "FolderWatch.h"
-#include "JobRunner.h"
-#include "JobTexts.h"
-#include "LoopbackServer.h"
-#include "Sandbox.h"
+#include "common/core/JobTexts.h"
+#include "tests/faults/AlbumSites.h"
+#include "tests/faults/FaultTable.h"
+#include "tests/faults/FolderWatch.h"
+#include "tests/faults/JobRunner.h"
+#include "tests/faults/Sandbox.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 

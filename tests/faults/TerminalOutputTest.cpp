@@ -2,10 +2,10 @@
 // the terminal holds no control character but line feeds, and the site's text is shown
 // escaped.
 
-#include "AlbumSites.h"
-#include "FaultScene.h"
-#include "LoopbackServer.h"
-#include "Sandbox.h"
+#include "tests/faults/AlbumSites.h"
+#include "tests/faults/FaultScene.h"
+#include "tests/faults/Sandbox.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,8 +1,8 @@
-#include "BodyFileHttp.h"
-#include "Cp1251.h"
-#include "HttpAddress.h"
-#include "LoopbackServer.h"
-#include "ScopedVariable.h"
+#include "albumgrab-legacy/BodyFileHttp.h"
+#include "albumgrab-legacy/HttpAddress.h"
+#include "common/core/Cp1251.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

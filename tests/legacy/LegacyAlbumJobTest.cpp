@@ -1,10 +1,10 @@
-#include "LegacyAlbumJob.h"
-#include "Convert.h"
-#include "Cp1251.h"
-#include "FakeWindow.h"
-#include "FileSystem.h"
-#include "JobTexts.h"
-#include "LoopbackServer.h"
+#include "albumgrab-legacy/LegacyAlbumJob.h"
+#include "common/core/Convert.h"
+#include "common/core/Cp1251.h"
+#include "common/core/FileSystem.h"
+#include "common/core/JobTexts.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <QDir>
 #include <QTemporaryDir>

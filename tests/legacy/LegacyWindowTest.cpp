@@ -2,17 +2,17 @@
 // run from the Download button against a loopback copy of the site (Cancel and About taken
 // while a request waits, Exit during a job, a failure shown under the default title).
 
-#include "Cp1251.h"
-#include "JobTexts.h"
-#include "LoopbackRelay.h"
-#include "LoopbackServer.h"
-#include "ScopedVariable.h"
-#include "SiteBase.h"
-#include "StartUp.h"
-#include "TAboutBox.h"
-#include "TApplication.h"
-#include "TMainForm.h"
-#include "UiTestSupport.h"
+#include "albumgrab-legacy/app/StartUp.h"
+#include "albumgrab-legacy/app/TAboutBox.h"
+#include "albumgrab-legacy/app/TMainForm.h"
+#include "common/core/Cp1251.h"
+#include "common/core/JobTexts.h"
+#include "common/core/SiteBase.h"
+#include "common/ui/TApplication.h"
+#include "tests/support/LoopbackRelay.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "PageScan.h"
-#include "Cp1251.h"
-#include "PageLines.h"
+#include "albumgrab-legacy/PageScan.h"
+#include "albumgrab-legacy/PageLines.h"
+#include "common/core/Cp1251.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ProxyChoice.h"
-#include "ScopedVariable.h"
+#include "albumgrab-legacy/ProxyChoice.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JobWindow.h"
+#include "common/core/JobWindow.h"
 
 #include <functional>
 #include <string>

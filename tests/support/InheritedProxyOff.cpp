@@ -3,7 +3,7 @@
 // developer's environment would come between. They are dropped before anything runs, so the
 // programs that the tests start do not inherit them either; tests of proxies set their own.
 
-#include "ProxyVariables.h"
+#include "tests/support/ProxyVariables.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "LoopbackRelay.h"
+#include "tests/support/LoopbackRelay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -2,17 +2,17 @@
 // copy of the site: what the window shows at each pump, Cancel, About and Exit during a job,
 // a click queued before the job, an early end and a failure.
 
-#include "Cp1251.h"
-#include "LoopbackRelay.h"
-#include "LoopbackServer.h"
-#include "Program.h"
-#include "ScopedVariable.h"
-#include "SiteBase.h"
-#include "StopSignalWatch.h"
-#include "TAboutBox.h"
-#include "TApplication.h"
-#include "TMainForm.h"
-#include "UiTestSupport.h"
+#include "albumgrab/Program.h"
+#include "albumgrab/app/TAboutBox.h"
+#include "albumgrab/app/TMainForm.h"
+#include "common/core/Cp1251.h"
+#include "common/core/SiteBase.h"
+#include "common/ui/StopSignalWatch.h"
+#include "common/ui/TApplication.h"
+#include "tests/support/LoopbackRelay.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <QDir>
 #include <QFile>

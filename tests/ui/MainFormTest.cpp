@@ -2,11 +2,11 @@
 // texts, anchors, tab order, focus, title-bar buttons; the about box's history, placement and
 // keys.
 
-#include "Program.h"
-#include "TAboutBox.h"
-#include "TApplication.h"
-#include "TMainForm.h"
-#include "UiTestSupport.h"
+#include "albumgrab/Program.h"
+#include "albumgrab/app/TAboutBox.h"
+#include "albumgrab/app/TMainForm.h"
+#include "common/ui/TApplication.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <QApplication>
 #include <QRegularExpression>

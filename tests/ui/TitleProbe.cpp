@@ -1,7 +1,7 @@
 // Prints the application title of a program that sets none, for the title test, which runs a
 // copy of this executable under another name.
 
-#include "TApplication.h"
+#include "common/ui/TApplication.h"
 
 #include <cstdio>
 

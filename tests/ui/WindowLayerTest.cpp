@@ -1,14 +1,14 @@
 // The window layer: dispatch and the exception display, modal showing, closing, keys, tab
 // order, anchors, placement, the progress bar's range and the default title.
 
-#include "TApplication.h"
-#include "TButton.h"
-#include "TCheckBox.h"
-#include "TEdit.h"
-#include "TForm.h"
-#include "TLabel.h"
-#include "TProgressBar.h"
-#include "UiTestSupport.h"
+#include "common/ui/TApplication.h"
+#include "common/ui/TButton.h"
+#include "common/ui/TCheckBox.h"
+#include "common/ui/TEdit.h"
+#include "common/ui/TForm.h"
+#include "common/ui/TLabel.h"
+#include "common/ui/TProgressBar.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <QApplication>
 #include <QDir>

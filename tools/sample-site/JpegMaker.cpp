@@ -1,4 +1,4 @@
-#include "JpegMaker.h"
+#include "tools/sample-site/JpegMaker.h"
 
 #include <QBuffer>
 #include <QByteArray>

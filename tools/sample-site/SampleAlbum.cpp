@@ -1,4 +1,4 @@
-#include "SampleAlbum.h"
+#include "tools/sample-site/SampleAlbum.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JpegMaker.h"
+#include "tools/sample-site/JpegMaker.h"
 
 #include <cstddef>
 #include <span>

@@ -1,7 +1,7 @@
-#include "SampleSite.h"
+#include "tools/sample-site/SampleSite.h"
 
-#include "SiteAddresses.h"
-#include "SitePages.h"
+#include "tools/sample-site/SiteAddresses.h"
+#include "tools/sample-site/SitePages.h"
 
 #include <charconv>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "SampleSiteServer.h"
+#include "tools/sample-site/SampleSiteServer.h"
 
 #include <httplib.h>
 

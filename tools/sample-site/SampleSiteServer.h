@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleSite.h"
+#include "tools/sample-site/SampleSite.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "SiteAddresses.h"
+#include "tools/sample-site/SiteAddresses.h"
 
 namespace sample {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleAlbum.h"
+#include "tools/sample-site/SampleAlbum.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "SitePages.h"
+#include "tools/sample-site/SitePages.h"
 
-#include "Cp1251.h"
-#include "SiteAddresses.h"
+#include "common/core/Cp1251.h"
+#include "tools/sample-site/SiteAddresses.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 // address; it serves until interrupted, terminated, or (with --stop-on-eof) until its
 // standard input closes.
 
-#include "SampleAlbum.h"
-#include "SampleSiteServer.h"
-#include "SiteAddresses.h"
+#include "tools/sample-site/SampleAlbum.h"
+#include "tools/sample-site/SampleSiteServer.h"
+#include "tools/sample-site/SiteAddresses.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
