@@ -1,0 +1,149 @@
+#include "common/transfer/Transfer.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <strings.h>
+
+namespace ag {
+
+namespace {
+
+static_assert(CURL_ERROR_SIZE <= 256, "the error buffer must hold libcurl's longest text");
+
+/// libcurl's own connect limit: far beyond any of ours, which is the one that counts (ours
+/// leaves out the time spent in the loop's hook; libcurl's cannot).
+constexpr long kLibraryConnectLimitMs = 24L * 60 * 60 * 1000;
+
+std::string_view Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+Transfer::Transfer(EasyHandle& easy, ByteSink& sink, TransferLimits limits)
+    : easy_(easy), sink_(sink), limits_(limits), pace_(limits.lowSpeedWindow) {
+    CURL* h = easy_.get();
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kLibraryConnectLimitMs);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, this);
+}
+
+void Transfer::RethrowSinkFailure() const {
+    if (end_ == End::SinkFailed && sinkFailure_)
+        std::rethrow_exception(sinkFailure_);
+}
+
+std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& self = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    self.lastByte_ = Clock::now();
+    self.pace_.Moved(length, self.lastByte_);
+    const std::string_view line(data, length);
+    if (auto status = StatusLine::Parse(line)) {
+        // A new answer begins (the final one follows any 1xx): only its own lines count.
+        self.status_ = std::move(*status);
+        self.location_.clear();
+        self.headerDone_ = false;
+    } else if (Trim(line).empty()) {
+        self.headerDone_ = true;
+    } else if (!self.headerDone_ && length >= 9 && ::strncasecmp(data, "Location:", 9) == 0) {
+        self.location_ = std::string(Trim(line.substr(9)));
+    }
+    return length;
+}
+
+std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& self = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    self.lastByte_ = Clock::now();
+    self.pace_.Moved(length, self.lastByte_);
+    try {
+        self.sink_.Write(data, length);
+    } catch (...) {
+        // libcurl ends the transfer on this answer; the loop reports the sink's own failure.
+        self.sinkFailure_ = std::current_exception();
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return length;
+}
+
+int Transfer::OnConnected(void* user, char*, char*, int, int) {
+    auto& self = *static_cast<Transfer*>(user);
+    // The stall and low-speed clocks run from the moment the connection stands (new or
+    // reused); before that only the connect limit applies.
+    self.connected_ = true;
+    self.lastByte_ = Clock::now();
+    self.pace_.Start(self.lastByte_);
+    return CURL_PREREQFUNC_OK;
+}
+
+void Transfer::Begin(Clock::time_point now) {
+    end_ = End::Running;
+    curlCode_ = 0;
+    osErrno_ = 0;
+    connects_ = 0;
+    errorText_[0] = '\0';
+    status_ = {};
+    location_.clear();
+    headerDone_ = false;
+    sinkFailure_ = nullptr;
+    connected_ = false;
+    start_ = lastByte_ = now;
+    pace_ = LowSpeedRule(limits_.lowSpeedWindow);
+}
+
+Transfer::End Transfer::PassedLimit(Clock::time_point now) const {
+    if (!connected_)
+        return now - start_ >= limits_.connect ? End::ConnectTimedOut : End::Running;
+    if (now - lastByte_ >= limits_.stall)
+        return End::Stalled;
+    if (pace_.Broken(now))
+        return End::Trickled;
+    return End::Running;
+}
+
+Transfer::Clock::duration Transfer::UntilNextLimit(Clock::time_point now) const {
+    if (!connected_)
+        return start_ + limits_.connect - now;
+    // The low-speed rule is looked at on the loop's ordinary slices: it is never the nearest.
+    return lastByte_ + limits_.stall - now;
+}
+
+void Transfer::Pause(Clock::duration paused) {
+    start_ += paused;
+    lastByte_ += paused;
+    pace_.Pause(paused);
+}
+
+void Transfer::Finish(int curlCode) {
+    CURL* h = easy_.get();
+    curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects_);
+    if (sinkFailure_) {
+        end_ = End::SinkFailed;
+        return;
+    }
+    curlCode_ = curlCode;
+    if (curlCode == CURLE_OK) {
+        end_ = End::Done;
+        return;
+    }
+    end_ = End::Failed;
+    // libcurl keeps the system's error number from one transfer to the next; it belongs to
+    // this one only when this one failed in the socket layer.
+    if (curlCode == CURLE_COULDNT_CONNECT || curlCode == CURLE_SEND_ERROR ||
+        curlCode == CURLE_RECV_ERROR)
+        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno_);
+}
+
+} // namespace ag

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "common/core/ByteSink.h"
+#include "common/core/LowSpeedRule.h"
+#include "common/transfer/EasyHandle.h"
+#include "common/transfer/StatusLine.h"
+#include "common/transfer/TransferLimits.h"
+
+#include <chrono>
+#include <exception>
+#include <string>
+
+namespace ag {
+
+class TransferLoop;
+
+/// One request on an easy handle, run by a TransferLoop: the answer's body goes to a sink as it
+/// arrives, its status line and Location are kept, and the loop ends it when it passes one of
+/// its limits. Neither copied nor moved (libcurl holds its address).
+///
+/// The transfer installs its own callbacks, error buffer and the process-safety options on the
+/// handle; whoever makes it sets everything that is the request's own (address, version,
+/// request lines, proxy) on Easy() before the loop starts it. A handle may serve one transfer
+/// after another; each new transfer takes the callbacks over.
+class Transfer {
+public:
+    enum class End {
+        Running,         ///< not ended yet (or never started)
+        Done,            ///< an answer arrived whole, whatever its status
+        Failed,          ///< libcurl failed: see CurlCode(), ErrorText(), OsErrno()
+        SinkFailed,      ///< the sink threw: see RethrowSinkFailure()
+        ConnectTimedOut, ///< the connect limit passed
+        Stalled,         ///< the stall limit passed
+        Trickled,        ///< the low-speed rule broke
+        Abandoned,       ///< the loop gave it up (its hook threw); the connection was closed
+    };
+
+    /// `easy` and `sink` must outlive the transfer.
+    Transfer(EasyHandle& easy, ByteSink& sink, TransferLimits limits = {});
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    EasyHandle& Easy() const { return easy_; }
+    const TransferLimits& Limits() const { return limits_; }
+
+    End Ended() const { return end_; }
+    /// libcurl's result (a CURLcode) once ended; 0 (CURLE_OK) unless Failed.
+    int CurlCode() const { return curlCode_; }
+    /// libcurl's own words on the failure; may be empty.
+    std::string ErrorText() const { return errorText_; }
+    /// The system's error number of a failure in the socket layer (refused, reset, ...), else 0.
+    long OsErrno() const { return osErrno_; }
+    /// New connections this transfer opened (0 when it reused one).
+    long ConnectionsOpened() const { return connects_; }
+
+    /// The latest answer's status line: the final one once the transfer is Done (a 1xx answer
+    /// before it does not count). Code 0 before any.
+    const StatusLine& Status() const { return status_; }
+    /// The Location header of the latest answer, as sent, spaces trimmed; empty when none.
+    const std::string& Location() const { return location_; }
+    /// True once the latest answer's header has ended (its body, if any, follows).
+    bool HeaderComplete() const { return headerDone_; }
+
+    /// Throws what the sink threw; does nothing unless the transfer ended SinkFailed.
+    void RethrowSinkFailure() const;
+
+private:
+    friend class TransferLoop;
+    using Clock = std::chrono::steady_clock;
+
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user);
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user);
+    static int OnConnected(void* user, char*, char*, int, int);
+
+    /// Starts the clocks at `now`.
+    void Begin(Clock::time_point now);
+    /// The limit that `now` has passed, or End::Running.
+    End PassedLimit(Clock::time_point now) const;
+    /// How long until the nearest limit may pass.
+    Clock::duration UntilNextLimit(Clock::time_point now) const;
+    /// Leaves `paused` out of every clock.
+    void Pause(Clock::duration paused);
+    /// Records how libcurl ended it (a CURLcode).
+    void Finish(int curlCode);
+
+    EasyHandle& easy_;
+    ByteSink& sink_;
+    TransferLimits limits_;
+    End end_ = End::Running;
+    int curlCode_ = 0;
+    long osErrno_ = 0;
+    long connects_ = 0;
+    char errorText_[256] = {};
+
+    StatusLine status_;
+    std::string location_;
+    bool headerDone_ = false;
+    std::exception_ptr sinkFailure_;
+
+    bool connected_ = false;
+    Clock::time_point start_;
+    Clock::time_point lastByte_;
+    LowSpeedRule pace_;
+};
+
+} // namespace ag
