@@ -27,6 +27,8 @@ void TransferLoop::SetHook(Hook hook) {
 }
 
 void TransferLoop::Start(Transfer& transfer) {
+    // A transfer started anew is no longer one that ended and was not yet reported.
+    ended_.erase(std::remove(ended_.begin(), ended_.end(), &transfer), ended_.end());
     transfer.Begin(Clock::now());
     const CURLMcode added = curl_multi_add_handle(multi_.get(), transfer.Easy().get());
     if (added != CURLM_OK)
@@ -45,7 +47,6 @@ void TransferLoop::AbandonAll() {
         Transfer& transfer = *running_.back();
         Detach(transfer);
         transfer.end_ = Transfer::End::Abandoned;
-        ended_.push_back(&transfer);
     }
 }
 

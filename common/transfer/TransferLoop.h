@@ -47,7 +47,8 @@ public:
     /// how it ended.
     Transfer::End Run(Transfer& transfer);
 
-    /// Ends every running transfer at once (End::Abandoned), closing its connection.
+    /// Ends every running transfer at once (End::Abandoned), closing its connection. Abandoned
+    /// transfers are not reported by Next(): the caller that abandons them knows them.
     void AbandonAll();
 
     /// Transfers started and not yet ended.

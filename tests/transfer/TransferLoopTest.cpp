@@ -131,51 +131,50 @@ ag::TransferLimits Limits(std::chrono::milliseconds stall, std::chrono::millisec
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LimitTest,
-    ::testing::Values(
-        LimitCase{"StallBeforeHead", [](Reply& r) { r.headStall = 120s; }, Limits(400ms, 60s), 0ms,
-                  0ms, End::Stalled},
-        LimitCase{"StallBeforeBody", [](Reply& r) { r.stall = 120s; }, Limits(400ms, 60s), 0ms, 0ms,
-                  End::Stalled},
-        LimitCase{"PauseShorterThanTheStallLimit", [](Reply& r) { r.stall = 100ms; },
-                  Limits(1s, 60s), 0ms, 0ms, End::Done},
-        // 4 bytes a second, for 5 s.
-        LimitCase{"BodyTricklesByteByByte",
-                  [](Reply& r) {
-                      r.trickleEvery = 250ms;
-                      r.trickleBytes = 20;
-                  },
-                  Limits(30s, 1s), 0ms, 0ms, End::Trickled},
-        // The head alone takes some 10 s at this pace.
-        LimitCase{"HeadTricklesByteByByte",
-                  [](Reply& r) {
-                      r.trickleEvery = 250ms;
-                      r.trickleHead = true;
-                  },
-                  Limits(30s, 1s), 0ms, 0ms, End::Trickled},
-        // 800 bytes a second: short of the minimum.
-        LimitCase{"ShortOfTheMinimum",
-                  [](Reply& r) {
-                      r.trickleEvery = 250ms;
-                      r.trickleStep = 200;
-                      r.trickleBytes = 4000;
-                  },
-                  Limits(30s, 1s), 0ms, 0ms, End::Trickled},
-        // 2400 bytes a second for 2.5 s, longer than the window: the pace holds.
-        LimitCase{"SteadyPaceAboveTheMinimum",
-                  [](Reply& r) {
-                      r.trickleEvery = 250ms;
-                      r.trickleStep = 600;
-                      r.trickleBytes = 6000;
-                  },
-                  Limits(30s, 1s), 0ms, 0ms, End::Done},
-        // The head arrives at once, the body 2 s later, 0.3 s after a hold of 1.5 s: counting
-        // the hold, 1.7 s would pass without a byte.
-        LimitCase{"HookTimeIsNoStall", [](Reply& r) { r.stall = 2s; }, Limits(1s, 60s), 1500ms,
-                  200ms, End::Done},
-        // The head arrives at once, the body 2 s later, 0.3 s after a hold of 1.5 s:
-        // counting the hold, the window of 1 s would pass with a few bytes only.
-        LimitCase{"HookTimeIsNoTrickle", [](Reply& r) { r.stall = 2s; }, Limits(30s, 1s), 1500ms,
-                  200ms, End::Done}),
+    ::testing::Values(LimitCase{"StallBeforeHead", [](Reply& r) { r.headStall = 120s; },
+                                Limits(400ms, 60s), 0ms, 0ms, End::Stalled},
+                      LimitCase{"StallBeforeBody", [](Reply& r) { r.stall = 120s; },
+                                Limits(400ms, 60s), 0ms, 0ms, End::Stalled},
+                      LimitCase{"PauseShorterThanTheStallLimit", [](Reply& r) { r.stall = 100ms; },
+                                Limits(1s, 60s), 0ms, 0ms, End::Done},
+                      // 4 bytes a second, for 5 s.
+                      LimitCase{"BodyTricklesByteByByte",
+                                [](Reply& r) {
+                                    r.trickleEvery = 250ms;
+                                    r.trickleBytes = 20;
+                                },
+                                Limits(30s, 1s), 0ms, 0ms, End::Trickled},
+                      // The head alone takes some 10 s at this pace.
+                      LimitCase{"HeadTricklesByteByByte",
+                                [](Reply& r) {
+                                    r.trickleEvery = 250ms;
+                                    r.trickleHead = true;
+                                },
+                                Limits(30s, 1s), 0ms, 0ms, End::Trickled},
+                      // 800 bytes a second: short of the minimum.
+                      LimitCase{"ShortOfTheMinimum",
+                                [](Reply& r) {
+                                    r.trickleEvery = 250ms;
+                                    r.trickleStep = 200;
+                                    r.trickleBytes = 4000;
+                                },
+                                Limits(30s, 1s), 0ms, 0ms, End::Trickled},
+                      // 2400 bytes a second for 2.5 s, longer than the window: the pace holds.
+                      LimitCase{"SteadyPaceAboveTheMinimum",
+                                [](Reply& r) {
+                                    r.trickleEvery = 250ms;
+                                    r.trickleStep = 600;
+                                    r.trickleBytes = 6000;
+                                },
+                                Limits(30s, 1s), 0ms, 0ms, End::Done},
+                      // The head arrives at once, the body 2 s later, 0.3 s after a hold of 1.5 s:
+                      // counting the hold, 1.7 s would pass without a byte.
+                      LimitCase{"HookTimeIsNoStall", [](Reply& r) { r.stall = 2s; },
+                                Limits(1s, 60s), 1500ms, 200ms, End::Done},
+                      // The head arrives at once, the body 2 s later, 0.3 s after a hold of 1.5 s:
+                      // counting the hold, the window of 1 s would pass with a few bytes only.
+                      LimitCase{"HookTimeIsNoTrickle", [](Reply& r) { r.stall = 2s; },
+                                Limits(30s, 1s), 1500ms, 200ms, End::Done}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferLoopTest, ConnectPastItsLimitEnds) {
@@ -297,6 +296,12 @@ TEST_F(TransferLoopTest, HookThatThrowsAbandonsEveryTransferAndTheLoopGoesOn) {
     Get next(server.Base() + "/page");
     EXPECT_EQ(loop.Run(next.transfer), End::Done);
     EXPECT_EQ(next.sink.text, "page");
+    // An abandoned transfer may be run again, as a new one.
+    const std::string page = server.Base() + "/page";
+    curl_easy_setopt(first.easy.get(), CURLOPT_URL, page.c_str());
+    EXPECT_EQ(loop.Run(first.transfer), End::Done);
+    EXPECT_EQ(first.transfer.Status().code, 200);
+    EXPECT_EQ(first.sink.text, "page");
 }
 
 TEST_F(TransferLoopTest, HookCannotDriveTheLoop) {
