@@ -2,13 +2,11 @@
 
 #include "albumgrab-legacy/PageLines.h"
 #include "albumgrab-legacy/PageScan.h"
-#include "common/core/BoundedSink.h"
+#include "common/core/BoundedPageFetch.h"
 #include "common/core/Convert.h"
 #include "common/core/FileNameRules.h"
-#include "common/core/FileSink.h"
 #include "common/core/JobProtocol.h"
 #include "common/core/JobTexts.h"
-#include "common/core/PageLimit.h"
 #include "common/core/Renumbering.h"
 #include "common/core/StagedFile.h"
 #include "common/core/StringList.h"
@@ -32,10 +30,7 @@ constexpr const char* kNoImageLines =
 /// Fetches a page into the page file, ending the job with a clear message when the page is
 /// larger than ag::kMaxPageBytes, so that no page is ever held whole in memory beyond that.
 void FetchPageFile(BodyFileHttp& getter, const std::string& address, const std::string& path) {
-    ag::FileSink file(path);
-    ag::BoundedSink bounded(file, ag::kMaxPageBytes,
-                            ag::texts::PageTooLarge(address, ag::kMaxPageBytes));
-    getter.Get(address, bounded);
+    ag::FetchBoundedPage(address, path, [&](ag::ByteSink& page) { getter.Get(address, page); });
 }
 
 } // namespace

@@ -1,9 +1,6 @@
 #include "albumgrab/PageFetcher.h"
 
-#include "common/core/BoundedSink.h"
-#include "common/core/FileSink.h"
-#include "common/core/JobTexts.h"
-#include "common/core/PageLimit.h"
+#include "common/core/BoundedPageFetch.h"
 
 #include <cstdio>
 #include <memory>
@@ -26,11 +23,8 @@ void FetchInto(HttpClient& getter, const std::string& address, ag::ByteSink& sin
 }
 
 void FetchPage(HttpClient& getter, const std::string& address, const std::string& pagePath) {
-    // The file is closed when `file` goes out of scope: on success and on every failure.
-    ag::FileSink file(pagePath);
-    ag::BoundedSink bounded(file, ag::kMaxPageBytes,
-                            ag::texts::PageTooLarge(address, ag::kMaxPageBytes));
-    FetchInto(getter, address, bounded);
+    ag::FetchBoundedPage(address, pagePath,
+                         [&](ag::ByteSink& page) { FetchInto(getter, address, page); });
 }
 
 std::string ReadWholeFile(const std::string& path) {

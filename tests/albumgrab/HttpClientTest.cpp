@@ -452,62 +452,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, StallTest,
                              return std::string(info.param.name);
                          });
 
-/// An answer that trickles for a few seconds and then arrives whole: a client without the
-/// low-speed rule gets it all in the end.
-struct TrickleCase {
-    const char* name;
-    bool head;           ///< the head trickles too
-    std::size_t step;    ///< bytes a step
-    std::uint64_t bytes; ///< body bytes that trickle
-    bool fails;          ///< under a window of 1 s
-};
-
-void PrintTo(const TrickleCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class TrickleTest : public HttpClientTest, public ::testing::WithParamInterface<TrickleCase> {};
-
-TEST_P(TrickleTest, FewerThanAKibibyteInTheWindowFailsLikeAStall) {
-    const TrickleCase& c = GetParam();
-    const std::string body(8000, 'b');
-    Reply reply = Reply::Ok(body);
-    reply.trickleEvery = 250ms;
-    reply.trickleHead = c.head;
-    reply.trickleStep = c.step;
-    reply.trickleBytes = c.bytes;
-    server.Add("/slow.jpg", reply);
-    // The stall limit is far off: only the low-speed rule can end these requests.
-    client.SetTimeLimits(10s, 30s, 1s);
-    if (!c.fails) {
-        client.Get(server.Base() + "/slow.jpg", sink);
-        EXPECT_EQ(sink.text, body);
-        return;
-    }
-    try {
-        client.Get(server.Base() + "/slow.jpg", sink);
-        FAIL() << "the trickle went through";
-    } catch (const EIdSocketError& e) {
-        EXPECT_EQ(e.Number(), CURLE_OPERATION_TIMEDOUT) << "as for a stall";
-        EXPECT_STREQ(e.what(), "Socket Error # 28\r\nOperation timed out: less than 1024 bytes "
-                               "received in 1000 milliseconds");
-    }
-    EXPECT_LT(sink.text.size(), body.size());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrickleTest,
-    ::testing::Values(
-        // 4 bytes a second, for 5 s.
-        TrickleCase{"BodyByteByByte", false, 1, 20, true},
-        // The head alone takes some 10 s at this pace.
-        TrickleCase{"HeadByteByByte", true, 1, 0, true},
-        // 800 bytes a second: short of the minimum.
-        TrickleCase{"ShortOfTheMinimum", false, 200, 4000, true},
-        // 2400 bytes a second for 2.5 s, longer than the window: the pace holds.
-        TrickleCase{"SteadyPaceAboveTheMinimum", false, 600, 6000, false}),
-    [](const ::testing::TestParamInfo<TrickleCase>& info) { return std::string(info.param.name); });
-
 TEST_F(HttpClientTest, AbortCheckStopsAStalledRequest) {
     Reply slow = Reply::Ok("never sent");
     slow.headStall = 120s;

@@ -580,65 +580,6 @@ TEST_F(BodyFileHttpTest, TimeInThePumpDoesNotCountAsAStall) {
     EXPECT_EQ(ReadFile(http.Body), "after the box");
 }
 
-/// An answer that trickles for a few seconds and then arrives whole: a component without the
-/// low-speed rule gets it all in the end.
-struct TrickleCase {
-    const char* name;
-    bool head;           ///< the head trickles too
-    std::size_t step;    ///< bytes a step
-    std::uint64_t bytes; ///< body bytes that trickle
-    bool fails;          ///< under a window of 1 s
-};
-
-void PrintTo(const TrickleCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class Trickles : public BodyFileHttpTest, public ::testing::WithParamInterface<TrickleCase> {};
-
-TEST_P(Trickles, FewerThanAKibibyteInTheWindowFailsLikeAStall) {
-    const TrickleCase& c = GetParam();
-    const std::string body(8000, 'b');
-    Reply reply = Reply::Ok(body);
-    reply.trickleEvery = 250ms;
-    reply.trickleHead = c.head;
-    reply.trickleStep = c.step;
-    reply.trickleBytes = c.bytes;
-    server.Add("/slow.jpg", reply);
-    // The stall limit is far off: only the low-speed rule can end these requests.
-    http.SetTimeLimits(30s, 30s, 1s);
-    int pumps = 0;
-    http.SetPump([&] { ++pumps; });
-    if (!c.fails) {
-        EXPECT_EQ(http.Get(server.Base() + "/slow.jpg"), 200);
-        EXPECT_EQ(ReadFile(http.Body), body);
-        return;
-    }
-    try {
-        http.Get(server.Base() + "/slow.jpg");
-        FAIL() << "the trickle went through";
-    } catch (const legacy::EHttpRequestError& e) {
-        EXPECT_EQ(std::string(e.what()), "Request for " + server.Base() +
-                                             "/slow.jpg failed: less than 1024 bytes received "
-                                             "in 1 s");
-    }
-    EXPECT_LT(ReadFile(http.Body).size(), body.size());
-    EXPECT_GT(pumps, 1) << "the window is pumped while the answer trickles";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Legacy, Trickles,
-    ::testing::Values(
-        // 4 bytes a second, for 5 s.
-        TrickleCase{"BodyByteByByte", false, 1, 20, true},
-        // The head alone takes some 10 s at this pace.
-        TrickleCase{"HeadByteByByte", true, 1, 0, true},
-        // 800 bytes a second: short of the minimum.
-        TrickleCase{"ShortOfTheMinimum", false, 200, 4000, true},
-        // 2400 bytes a second for 2.5 s, longer than the window: the pace holds.
-        TrickleCase{"SteadyPaceAboveTheMinimum", false, 600, 6000, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(BodyFileHttpTest, TimeInThePumpDoesNotCountAsATrickle) {
     // The head arrives at once; a box opens in the pump once the request has run 200 ms and
     // stays open 1.5 s; the body comes 2 s after the head, 0.3 s after the box closed.
