@@ -66,6 +66,7 @@ struct HttpClient::Impl {
     ag::HeaderList headers;
     ag::TransferLimits limits;
     std::function<bool()> abortCheck;
+    std::function<void()> pump;
     /// The last http or https address requested: the origin of a path-only address.
     std::string previousUrl;
     /// Location header of the last answer, as sent.
@@ -146,6 +147,8 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     // Photos run to megabytes: a larger buffer takes them in far fewer reads than the default.
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
     impl_->loop.SetHook([this] {
+        if (impl_->pump)
+            impl_->pump();
         if (impl_->abortCheck && impl_->abortCheck())
             throw ERequestAborted();
     });
@@ -160,6 +163,10 @@ void HttpClient::SetTimeLimits(std::chrono::milliseconds connect, std::chrono::m
 
 void HttpClient::SetAbortCheck(std::function<bool()> check) {
     impl_->abortCheck = std::move(check);
+}
+
+void HttpClient::SetPump(std::function<void()> pump) {
+    impl_->pump = std::move(pump);
 }
 
 void HttpClient::SetProxy(std::optional<std::string> proxy) {

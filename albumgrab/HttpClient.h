@@ -102,6 +102,15 @@ public:
     /// Get throws ERequestAborted. An empty function (the default) never stops a request.
     void SetAbortCheck(std::function<bool()> check);
 
+    /// While a request runs, `pump` is called every 25 ms or so, just before the abort check:
+    /// the window's ProcessMessages, so that it repaints and takes keys and clicks while it
+    /// waits. The pump may throw: the request then stops at once, its connection is dropped,
+    /// and the exception goes on unchanged. Time spent inside the pump (a modal box, say)
+    /// does not count against the time limits. A request must not be started from inside the
+    /// pump of a running one (std::logic_error). An empty function (the default) pumps
+    /// nothing.
+    void SetPump(std::function<void()> pump);
+
     /// The proxy for the requests from now on. No value (the default): libcurl reads the
     /// environment itself for each request: http_proxy (only in lower case: libcurl leaves
     /// HTTP_PROXY alone, since a CGI program gets the request header "Proxy:" under that

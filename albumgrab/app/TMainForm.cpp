@@ -8,6 +8,7 @@
 #include "common/core/SiteBase.h"
 #include "common/ui/StopSignalWatch.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -34,8 +35,11 @@ TMainForm::TMainForm(QWidget* owner)
     : ag::TDownloadForm(owner), siteBase_(ag::SiteBaseFromEnvironment(kSiteBase)) {
     CreateControls();
     PrepareMatcher();
-    // The client does not pump while it waits, so SIGTERM and SIGHUP reach a request (and a
-    // pattern scan) through these checks.
+    // While a request waits the window takes its events, so it repaints and takes keys and
+    // clicks; these are not the job's own pumps (ProcessMessages), which are the steps the
+    // window shows. SIGTERM and SIGHUP reach a request through the abort check, and a pattern
+    // scan, which takes no events, through its own check.
+    Getter.SetPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     Getter.SetAbortCheck(&ag::StopSignalWatch::Requested);
     SetMatchStopCheck(&ag::StopSignalWatch::Requested);
 }

@@ -19,7 +19,8 @@ namespace albumgrab {
 ///
 /// The download job runs inside DlButtonClick on the user-interface thread and talks to the
 /// window only through ag::JobWindow, which this window implements over its controls; the
-/// window reacts during a job only at the job's pumps (ProcessMessages).
+/// window reacts during a job at the job's pumps (ProcessMessages) and, while a request waits,
+/// every 25 ms or so (the HTTP client's pump dispatches the window's events).
 ///
 /// The site's scheme and host are read once, at construction, from the environment
 /// (ag::SiteBaseFromEnvironment over kSiteBase).

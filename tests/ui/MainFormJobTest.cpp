@@ -420,6 +420,107 @@ TEST_F(MainFormJob, AboutDuringAJobHoldsTheJobUntilTheBoxIsClosed) {
     EXPECT_FALSE(AboutBox->isVisible());
 }
 
+// --- While a request waits -------------------------------------------------------------------
+
+class MainFormRequest : public MainFormJob {
+protected:
+    /// Photo `i` answers with its head at once and its body `delay` later.
+    void Delay(int i, std::chrono::milliseconds delay) {
+        auto reply = LoopbackServer::Reply::Ok(Album::PhotoBody(i));
+        reply.stall = delay;
+        server_.Add(Album::PhotoTarget(i), reply);
+    }
+    /// The request for photo `i` is at the server and its file is not there yet.
+    bool Waiting(int i) const {
+        return Requests(Album::PhotoTarget(i)) == 1 &&
+               !QFile::exists(
+                   QString::fromStdString(Folder() + "/" + kFivePhotos.titles[i] + ".jpg"));
+    }
+};
+
+TEST_F(MainFormRequest, WindowTakesEventsWhileAPhotoTrickles) {
+    Serve(kFivePhotos);
+    // 2,000 bytes in steps of 100 every 50 ms: a second under way, above the low-speed minimum.
+    auto reply = LoopbackServer::Reply::Ok(std::string(2000, 'j'));
+    reply.trickleEvery = std::chrono::milliseconds(50);
+    reply.trickleStep = 100;
+    reply.trickleBytes = 2000;
+    server_.Add(Album::PhotoTarget(1), reply);
+    int ticksDuringRequest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksDuringRequest += Waiting(1); });
+    ticker.start(10);
+
+    ClickDownload();
+
+    EXPECT_GT(ticksDuringRequest, 5) << "the window took no event while the photo arrived";
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(Files().size(), 5u);
+    EXPECT_EQ(pumps.size(), 10u) << "the job's own pumps are as before";
+}
+
+TEST_F(MainFormRequest, CancelIsTakenWhileThePhotoRequestWaits) {
+    Serve(kFivePhotos);
+    Delay(2, std::chrono::milliseconds(400));
+    bool duringRequest = false;
+    uitest::WhenTrue third([this] { return Requests(Album::PhotoTarget(2)) == 1; },
+                           [&] {
+                               duringRequest = Waiting(2);
+                               EXPECT_EQ(MainForm->DlButton->Caption(), "Отменить");
+                               MainForm->DlButton->Click();
+                               EXPECT_TRUE(MainForm->CancelRequested()) << "taken at once";
+                           });
+
+    ClickDownload();
+
+    EXPECT_TRUE(third.Fired());
+    EXPECT_TRUE(duringRequest);
+    // The photo under way is finished; none after it is asked for.
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Отменено! Скачано 3 изображений");
+    EXPECT_EQ(Files().size(), 3u);
+    EXPECT_EQ(Requests(Album::PhotoTarget(3)), 0);
+    EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
+}
+
+TEST_F(MainFormRequest, AboutDuringARequestHoldsItWithoutTrippingTheLimits) {
+    Serve(kFivePhotos);
+    // The body comes 2 s after the head, the stall limit is 1 s: only the 1.5 s that the box
+    // is open, left out, keep the request within it.
+    Delay(1, std::chrono::milliseconds(2000));
+    MainForm->Getter.SetTimeLimits(std::chrono::seconds(10), std::chrono::seconds(1));
+    bool heldWhileShown = false;
+    uitest::WhenTrue second([this] { return Waiting(1); }, [&] { MainForm->AboutButton->Click(); });
+    uitest::WhenTrue shown([] { return AboutBox->isVisible() && AboutBox->Modal(); },
+                           [&] {
+                               uitest::WaitFor([] { return false; }, 1500);
+                               heldWhileShown = Requests(Album::PhotoTarget(2)) == 0;
+                               AboutBox->Button1->Click();
+                           });
+
+    ClickDownload();
+
+    EXPECT_TRUE(second.Fired());
+    EXPECT_TRUE(shown.Fired());
+    EXPECT_TRUE(heldWhileShown);
+    EXPECT_EQ(boxes_.boxes.size(), 0u) << "no failure shown";
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(Files().size(), 5u);
+    EXPECT_FALSE(AboutBox->isVisible());
+}
+
+TEST_F(MainFormRequest, ExitWhileARequestWaitsLetsTheJobRunThrough) {
+    Serve(kFivePhotos);
+    Delay(0, std::chrono::milliseconds(300));
+    uitest::WhenTrue first([this] { return Waiting(0); }, [] { MainForm->ExitButton->Click(); });
+
+    ClickDownload();
+
+    EXPECT_TRUE(first.Fired());
+    EXPECT_TRUE(app_.Terminated());
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(Files().size(), 5u);
+}
+
 enum class ExitWay { ExitButton, CloseBox };
 
 void PrintTo(ExitWay way, std::ostream* os) {
