@@ -3,12 +3,16 @@
 #include "albumgrab-legacy/HttpAddress.h"
 #include "albumgrab-legacy/ProxyChoice.h"
 #include "common/core/FileSink.h"
+#include "common/core/JobTexts.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
+#include "common/transfer/RetryRule.h"
 #include "common/transfer/Transfer.h"
 #include "common/transfer/TransferLoop.h"
 
 #include <curl/curl.h>
+
+#include <optional>
 
 namespace legacy {
 
@@ -66,11 +70,21 @@ struct BodyFileHttp::Impl {
     std::string previousAuthority;
     bool busy = false;
 
-    /// Runs one hop, its body (unless it is a followed redirect) into `sink`; returns its
-    /// status, and in `redirectTarget` the absolute address of a followed redirect. Throws
-    /// on every failure below HTTP.
+    ag::RetryRule retryRule;
+    std::function<bool()> stopWaiting;
+    /// Tries of the last hop.
+    int tries = 0;
+
+    /// Runs one hop, its body (unless it is a followed redirect) into `sink`, tried again
+    /// after a transient failure as retryRule allows; returns its status, and in
+    /// `redirectTarget` the absolute address of a followed redirect. Throws on every failure
+    /// below HTTP.
     int RunHop(const HttpAddress& address, const std::string& original, ag::ByteSink& sink,
                std::string& redirectTarget);
+    /// One try of a hop, retry number `retry` of it (1 for the first try): as RunHop, or
+    /// nothing when the try failed transiently and the wait before the next one has passed.
+    std::optional<int> TryHop(const HttpAddress& address, const std::string& original,
+                              ag::ByteSink& sink, std::string& redirectTarget, int retry);
     /// Refuses a request started from the pump of a running one, before any file is touched.
     void EnsureIdle(const std::string& address) const {
         if (busy)
@@ -83,6 +97,18 @@ struct BodyFileHttp::Impl {
 
 int BodyFileHttp::Impl::RunHop(const HttpAddress& address, const std::string& original,
                                ag::ByteSink& sink, std::string& redirectTarget) {
+    tries = 0;
+    for (int retry = 1;; ++retry) {
+        ++tries;
+        if (const auto status = TryHop(address, original, sink, redirectTarget, retry))
+            return *status;
+        sink.Clear();
+    }
+}
+
+std::optional<int> BodyFileHttp::Impl::TryHop(const HttpAddress& address,
+                                              const std::string& original, ag::ByteSink& sink,
+                                              std::string& redirectTarget, int retry) {
     ag::EasyHandle easy;
     CURL* h = easy.get();
     ag::HeaderList headers;
@@ -120,9 +146,16 @@ int BodyFileHttp::Impl::RunHop(const HttpAddress& address, const std::string& or
     hopSink.Watch(transfer);
 
     const auto fail = [&](const std::string& what) {
-        return EHttpRequestError("Request for " + original + " failed: " + what);
+        return EHttpRequestError(
+            ag::texts::WithTries("Request for " + original + " failed: " + what, tries));
     };
-    switch (loop.Run(transfer)) {
+    loop.Run(transfer);
+    if (ag::RetryRule::IsTransient(transfer)) {
+        if (const auto delay = retryRule.DelayBefore(retry, transfer.RetryAfter());
+            delay && loop.Wait(*delay, stopWaiting))
+            return std::nullopt;
+    }
+    switch (transfer.Ended()) {
     case ag::Transfer::End::ConnectTimedOut:
         throw fail("connection timed out");
     case ag::Transfer::End::Stalled:
@@ -200,6 +233,15 @@ void BodyFileHttp::SetPump(Pump pump) {
 void BodyFileHttp::SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
                                  std::chrono::milliseconds lowSpeedWindow) {
     impl_->limits = {connect, stall, lowSpeedWindow};
+}
+
+void BodyFileHttp::SetRetries(int retries, std::function<bool()> stopWaiting) {
+    impl_->retryRule = ag::RetryRule(retries);
+    impl_->stopWaiting = std::move(stopWaiting);
+}
+
+int BodyFileHttp::Tries() const {
+    return impl_->tries;
 }
 
 bool BodyFileHttp::IsFollowedRedirect(int status) {

@@ -91,6 +91,17 @@ public:
     /// does; a URL replaces the proxy variables; an empty text turns every proxy off.
     void SetProxy(std::optional<std::string> proxy);
 
+    /// Retries from now on: a hop that fails transiently (ag::RetryRule: a 5xx or 429 status,
+    /// a refused, reset or dropped connection, a time limit) is tried again up to `retries`
+    /// times, after the rule's waits, its body emptied first (Clear(), or the body file
+    /// emptied). The pump runs during a wait as during a request; `stopWaiting`, when it gives
+    /// true, ends a wait at once and the failure or status stands. The message of a failure
+    /// after more than one try says how many (ag::texts::WithTries). Default: 0, no retry.
+    void SetRetries(int retries, std::function<bool()> stopWaiting = {});
+
+    /// Tries of the last hop of the last Get (1 unless it was retried).
+    int Tries() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -131,7 +131,7 @@ bool LegacyAlbumJob::DownloadPhoto(const std::string& address, const std::string
     ag::StagedFile staged(target);
     // A final 3xx is a redirect that the getter does not follow (304, say): no photo either.
     if (const int status = getter_.Get(address, staged); status >= 300) {
-        failure = "HTTP " + ag::IntToStr(status);
+        failure = ag::texts::WithTries("HTTP " + ag::IntToStr(status), getter_.Tries());
         return false;
     }
     staged.Commit();

@@ -1,7 +1,9 @@
 #include "albumgrab/HttpClient.h"
 
+#include "common/core/JobTexts.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
+#include "common/transfer/RetryRule.h"
 #include "common/transfer/Transfer.h"
 #include "common/transfer/TransferLoop.h"
 
@@ -67,6 +69,8 @@ struct HttpClient::Impl {
     ag::TransferLimits limits;
     std::function<bool()> abortCheck;
     std::function<void()> pump;
+    ag::RetryRule retry;
+    std::function<bool()> stopWaiting;
     /// The last http or https address requested: the origin of a path-only address.
     std::string previousUrl;
     /// Location header of the last answer, as sent.
@@ -178,6 +182,7 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
     Impl& d = *impl_;
     location_.clear();
     d.locationHeader.clear();
+    tries_ = 0;
     const std::string url = d.Resolve(address);
     if (IsHttpUrl(url))
         d.previousUrl = url;
@@ -186,22 +191,45 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
     curl_easy_setopt(d.easy.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(d.easy.get(), CURLOPT_HTTPHEADER, d.headers.get());
 
-    ag::Transfer transfer(d.easy, sink, d.limits);
-    ag::Transfer::End end = ag::Transfer::End::Running;
-    try {
-        end = d.loop.Run(transfer);
-    } catch (...) {
-        // The sink's failure or the abort check's.
+    for (int retry = 1;; ++retry) {
+        ++tries_;
+        ag::Transfer transfer(d.easy, sink, d.limits);
+        try {
+            d.loop.Run(transfer);
+        } catch (...) {
+            // The sink's failure or the abort check's.
+            connectionsOpened_ += transfer.ConnectionsOpened();
+            throw;
+        }
         connectionsOpened_ += transfer.ConnectionsOpened();
-        throw;
+        location_.clear();
+        if (transfer.Ended() == ag::Transfer::End::Done) {
+            d.locationHeader = transfer.Location();
+            location_ = d.ResolveLocation();
+            const int code = transfer.Status().code;
+            if (code >= 200 && code < 300 && location_.empty())
+                return;
+        }
+        // An answer with a Location is for the caller's retry at that Location, which comes
+        // first; it is not tried again here.
+        if (ag::RetryRule::IsTransient(transfer) && location_.empty()) {
+            if (const auto delay = d.retry.DelayBefore(retry, transfer.RetryAfter());
+                delay && d.loop.Wait(*delay, d.stopWaiting)) {
+                sink.Clear();
+                continue;
+            }
+        }
+        ThrowFailure(transfer);
     }
-    connectionsOpened_ += transfer.ConnectionsOpened();
+}
 
-    const auto timedOut = [](const std::string& text) {
+void HttpClient::ThrowFailure(const ag::Transfer& transfer) const {
+    const Impl& d = *impl_;
+    const auto timedOut = [this](const std::string& text) {
         return EIdSocketError(static_cast<int>(CURLE_OPERATION_TIMEDOUT),
-                              "Operation timed out: " + text);
+                              ag::texts::WithTries("Operation timed out: " + text, tries_));
     };
-    switch (end) {
+    switch (transfer.Ended()) {
     case ag::Transfer::End::ConnectTimedOut:
         throw timedOut("no connection within " + std::to_string(d.limits.connect.count()) +
                        " milliseconds");
@@ -218,20 +246,22 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
             !transfer.ErrorText().empty()
                 ? transfer.ErrorText()
                 : curl_easy_strerror(static_cast<CURLcode>(transfer.CurlCode()));
-        throw EIdSocketError(osErrno != 0 ? static_cast<int>(osErrno) : transfer.CurlCode(), text);
+        throw EIdSocketError(osErrno != 0 ? static_cast<int>(osErrno) : transfer.CurlCode(),
+                             ag::texts::WithTries(text, tries_));
     }
     default:
         break;
     }
-
-    d.locationHeader = transfer.Location();
-    location_ = d.ResolveLocation();
     const int code = transfer.Status().code;
-    if (code >= 200 && code < 300 && location_.empty())
-        return;
     // The status line without its first word: the code and the reason as the server sent them.
     const std::string& text = transfer.Status().text;
-    throw EIdProtocolReplyError(code, text.empty() ? std::to_string(code) : text);
+    throw EIdProtocolReplyError(
+        code, ag::texts::WithTries(text.empty() ? std::to_string(code) : text, tries_));
+}
+
+void HttpClient::SetRetries(int retries, std::function<bool()> stopWaiting) {
+    impl_->retry = ag::RetryRule(retries);
+    impl_->stopWaiting = std::move(stopWaiting);
 }
 
 } // namespace albumgrab

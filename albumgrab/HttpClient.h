@@ -10,6 +10,10 @@
 #include <optional>
 #include <string>
 
+namespace ag {
+class Transfer;
+}
+
 namespace albumgrab {
 
 /// The server answered with a status that is no success (3xx, 4xx, 5xx, or 2xx with a
@@ -120,14 +124,30 @@ public:
     /// An empty text: no proxy at all, whatever the environment says.
     void SetProxy(std::optional<std::string> proxy);
 
+    /// Retries from now on: a request that fails transiently (ag::RetryRule: 5xx or 429
+    /// without a Location, a refused, reset or dropped connection, a time limit) is tried
+    /// again up to `retries` times, after the rule's waits, each try into the sink emptied
+    /// with Clear(). The pump and the abort check run during a wait as during a request;
+    /// `stopWaiting`, when it gives true, ends a wait at once and the failure stands. When a
+    /// request was tried more than once, its failure's message says how many times
+    /// (ag::texts::WithTries). Default: 0, no retry.
+    void SetRetries(int retries, std::function<bool()> stopWaiting = {});
+
+    /// Tries the last Get made (1 unless it was retried).
+    int Tries() const { return tries_; }
+
     /// Number of connections opened over the client's life (for showing reuse).
     long ConnectionsOpened() const { return connectionsOpened_; }
 
 private:
     struct Impl;
+    /// Throws the failure that `transfer`, ended without success, stands for.
+    [[noreturn]] void ThrowFailure(const ag::Transfer& transfer) const;
+
     std::unique_ptr<Impl> impl_;
     std::string location_;
     long connectionsOpened_ = 0;
+    int tries_ = 0;
 };
 
 } // namespace albumgrab

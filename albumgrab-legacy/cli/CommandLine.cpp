@@ -23,6 +23,8 @@ int RunCommandLine(int argc, char** argv) {
             // request too; from the second press on the pump throws and abandons it.
             BodyFileHttp getter([&window] { window.ProcessMessages(); });
             getter.SetProxy(invocation.proxy);
+            // Ctrl-C, the first press included, ends a wait before a retry at once.
+            getter.SetRetries(invocation.retries, [&window] { return window.CancelRequested(); });
             try {
                 return LegacyAlbumJob(window, getter, invocation.siteBase).Run();
             } catch (const EAlbumPageError& error) {

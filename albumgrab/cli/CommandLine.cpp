@@ -27,6 +27,9 @@ int RunCommandLine(int argc, char** argv) {
             // not stored.
             getter.SetAbortCheck(&ag::cli::InterruptWatch::AbortRequested);
             getter.SetProxy(invocation.proxy);
+            // Ctrl-C, the first press included, ends a wait before a retry at once.
+            getter.SetRetries(invocation.retries,
+                              [] { return ag::cli::InterruptWatch::Presses() >= 1; });
             return AlbumJob(window, getter, invocation.siteBase).Run();
         });
 }

@@ -13,7 +13,7 @@ namespace {
 
 std::string UsageLine(const ProgramInfo& program) {
     return program.name + " [-q]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
-           " [--site-base URL] [--proxy URL] ALBUM_ADDRESS FOLDER";
+           " [--site-base URL] [--proxy URL] [--retries N] ALBUM_ADDRESS FOLDER";
 }
 
 std::string Usage(const ProgramInfo& program) {
@@ -121,6 +121,13 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList
         "Proxy for every request, such as http://127.0.0.1:3128; wins over http_proxy, "
         "https_proxy and all_proxy (no_proxy still applies); --proxy \"\" turns proxies off.",
         "URL");
+    const QCommandLineOption retries(
+        "retries",
+        "Try a page or photo that failed for a passing reason (an answer 5xx or 429, a "
+        "connection refused, reset or dropped, a stall) up to N times more, after 1, 2, 4 ... "
+        "s (at most 30 s; a Retry-After of up to 60 s is waited for). Other failures are not "
+        "retried. Default 0.",
+        "N");
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(quiet);
@@ -128,6 +135,7 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList
         parser.addOption(skip);
     parser.addOption(siteBase);
     parser.addOption(proxy);
+    parser.addOption(retries);
     parser.addPositionalArgument("ALBUM_ADDRESS", QString::fromStdString(program.albumHelp));
     parser.addPositionalArgument(
         "FOLDER",
@@ -171,6 +179,14 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList
     }
     if (parser.isSet(proxy))
         invocation.proxy = parser.value(proxy).toStdString();
+    if (parser.isSet(retries)) {
+        bool number = false;
+        const int n = parser.value(retries).toInt(&number);
+        if (!number || n < 0 || n > kMaxRetries)
+            return BadUsage(program, "--retries needs a whole number from 0 to " +
+                                         std::to_string(kMaxRetries));
+        invocation.retries = n;
+    }
     ParsedCommandLine parsed;
     parsed.invocation = std::move(invocation);
     return parsed;

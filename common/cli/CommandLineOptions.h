@@ -21,6 +21,9 @@ struct ProgramInfo {
     bool pagesFromSiteBase = false;
 };
 
+/// The most --retries takes.
+constexpr int kMaxRetries = 100;
+
 /// A job to run, as the arguments give it.
 struct Invocation {
     std::string album;  ///< ALBUM_ADDRESS, the album edit's text (UTF-8)
@@ -36,6 +39,8 @@ struct Invocation {
     /// --proxy: no value when not given (the environment's proxy variables decide); an empty
     /// text for no proxy at all; otherwise the proxy to use, as typed.
     std::optional<std::string> proxy;
+    /// --retries: how many times a page or photo that failed transiently is tried again.
+    int retries = 0;
 };
 
 /// What the arguments ask for: a job, or an exit with texts to print.
@@ -50,10 +55,12 @@ struct ParsedCommandLine {
 };
 
 /// Parses `arguments` (the first one is the program's own name):
-///   NAME [-q|--quiet] [--skip-existing] [--site-base URL] [--proxy URL] ALBUM_ADDRESS FOLDER
+///   NAME [-q|--quiet] [--skip-existing] [--site-base URL] [--proxy URL] [--retries N]
+///        ALBUM_ADDRESS FOLDER
 ///   NAME -h|--help | -V|--version
 /// --skip-existing exists only when the program has the option. --site-base takes an http or
-/// https address of a host (no path beyond "/", no query); anything else is bad usage.
+/// https address of a host (no path beyond "/", no query); --retries a whole number from 0 to
+/// kMaxRetries; anything else is bad usage.
 ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList& arguments);
 
 } // namespace ag::cli

@@ -61,4 +61,10 @@ std::string PhotoTally(int stored, int skipped, int notStored) {
            ", не сохранено " + IntToStr(notStored);
 }
 
+std::string WithTries(const std::string& reason, int tries) {
+    if (tries <= 1)
+        return reason;
+    return reason + " (попыток: " + IntToStr(tries) + ")";
+}
+
 } // namespace ag::texts

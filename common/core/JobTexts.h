@@ -34,6 +34,9 @@ std::string PhotoNotStored(int number, const std::string& fileName, const std::s
 /// "В альбоме заявлено <declared> изображений, на его страницах найдено <found>: <declared -
 /// found> не скачать"
 std::string PhotosNotFound(int declared, int found);
+/// `reason` followed by " (попыток: <tries>)" when a request was tried more than once (the
+/// command line's retries); `reason` as it stands otherwise.
+std::string WithTries(const std::string& reason, int tries);
 /// "Сохранено <stored>, пропущено (уже были в папке) <skipped>, не сохранено <notStored>"
 std::string PhotoTally(int stored, int skipped, int notStored);
 } // namespace texts

@@ -54,11 +54,14 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
         // A new answer begins (the final one follows any 1xx): only its own lines count.
         self.status_ = std::move(*status);
         self.location_.clear();
+        self.retryAfter_.clear();
         self.headerDone_ = false;
     } else if (Trim(line).empty()) {
         self.headerDone_ = true;
     } else if (!self.headerDone_ && length >= 9 && ::strncasecmp(data, "Location:", 9) == 0) {
         self.location_ = std::string(Trim(line.substr(9)));
+    } else if (!self.headerDone_ && length >= 12 && ::strncasecmp(data, "Retry-After:", 12) == 0) {
+        self.retryAfter_ = std::string(Trim(line.substr(12)));
     }
     return length;
 }
@@ -96,6 +99,7 @@ void Transfer::Begin(Clock::time_point now) {
     errorText_[0] = '\0';
     status_ = {};
     location_.clear();
+    retryAfter_.clear();
     headerDone_ = false;
     sinkFailure_ = nullptr;
     connected_ = false;

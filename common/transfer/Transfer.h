@@ -58,6 +58,8 @@ public:
     const StatusLine& Status() const { return status_; }
     /// The Location header of the latest answer, as sent, spaces trimmed; empty when none.
     const std::string& Location() const { return location_; }
+    /// The Retry-After header of the latest answer, as sent, spaces trimmed; empty when none.
+    const std::string& RetryAfter() const { return retryAfter_; }
     /// True once the latest answer's header has ended (its body, if any, follows).
     bool HeaderComplete() const { return headerDone_; }
 
@@ -94,6 +96,7 @@ private:
 
     StatusLine status_;
     std::string location_;
+    std::string retryAfter_;
     bool headerDone_ = false;
     std::exception_ptr sinkFailure_;
 

@@ -128,6 +128,31 @@ std::vector<Transfer*> TransferLoop::Next() {
     return ended;
 }
 
+bool TransferLoop::Wait(std::chrono::milliseconds duration,
+                        const std::function<bool()>& stopWaiting) {
+    if (inHook_)
+        throw std::logic_error("TransferLoop driven from its own hook");
+    const auto deadline = Clock::now() + duration;
+    for (;;) {
+        if (stopWaiting && stopWaiting())
+            return false;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return true;
+        if (!running_.empty()) {
+            Slice();
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        const auto slice =
+            std::clamp(left, std::chrono::milliseconds(1),
+                       std::chrono::duration_cast<std::chrono::milliseconds>(kSlice));
+        // With no transfer in it, the poll is a plain sleep.
+        curl_multi_poll(multi_.get(), nullptr, 0, static_cast<int>(slice.count()), nullptr);
+        CallHook();
+    }
+}
+
 Transfer::End TransferLoop::Run(Transfer& transfer) {
     if (inHook_)
         throw std::logic_error("TransferLoop driven from its own hook");

@@ -47,6 +47,13 @@ public:
     /// how it ended.
     Transfer::End Run(Transfer& transfer);
 
+    /// Waits `duration` (a pause before a retry), calling the hook every kSlice as while a
+    /// transfer runs and driving the transfers that run meanwhile (those that end are kept
+    /// for Next()). `stopWaiting`, when given, is asked every slice too: when it gives true
+    /// the wait ends at once. True when the whole wait passed. The hook's exceptions go on as
+    /// in Next().
+    bool Wait(std::chrono::milliseconds duration, const std::function<bool()>& stopWaiting = {});
+
     /// Ends every running transfer at once (End::Abandoned), closing its connection. Abandoned
     /// transfers are not reported by Next(): the caller that abandons them knows them.
     void AbandonAll();

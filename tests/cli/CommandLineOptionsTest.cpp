@@ -269,13 +269,60 @@ INSTANTIATE_TEST_SUITE_P(
                     ProxyOptionCase{"MissingValue", true, {kAlbum, kFolder, "--proxy"}, 2}),
     [](const testing::TestParamInfo<ProxyOptionCase>& info) { return info.param.name; });
 
+// --- The retries option ---------------------------------------------------------------------
+
+struct RetriesCase {
+    std::string name;
+    QStringList arguments; ///< after the program's name
+    int exitStatus;        ///< -1: a job is to run
+    int retries = 0;
+};
+
+void PrintTo(const RetriesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RetriesOptionTest : public testing::TestWithParam<RetriesCase> {};
+
+TEST_P(RetriesOptionTest, TakesAWholeNumberWithinTheBound) {
+    const RetriesCase& c = GetParam();
+    for (bool skipOption : {true, false}) {
+        QStringList arguments = c.arguments;
+        arguments.prepend(QString::fromStdString(Program(skipOption).name));
+        const auto parsed = ParseCommandLine(Program(skipOption), arguments);
+        if (c.exitStatus >= 0) {
+            EXPECT_FALSE(parsed.invocation.has_value());
+            EXPECT_EQ(parsed.exitStatus, c.exitStatus);
+            EXPECT_NE(parsed.err.find("retries"), std::string::npos) << parsed.err;
+            continue;
+        }
+        ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
+        EXPECT_EQ(parsed.invocation->retries, c.retries);
+        EXPECT_EQ(parsed.invocation->folder, "Фото/альбом");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RetriesOptionTest,
+    testing::Values(RetriesCase{"NotGiven", {kAlbum, kFolder}, -1, 0},
+                    RetriesCase{"Given", {"--retries", "3", kAlbum, kFolder}, -1, 3},
+                    RetriesCase{
+                        "WithEqualsAfterTheArguments", {kAlbum, kFolder, "--retries=0"}, -1, 0},
+                    RetriesCase{"AtTheBound", {"--retries", "100", kAlbum, kFolder}, -1, 100},
+                    RetriesCase{"PastTheBound", {"--retries", "101", kAlbum, kFolder}, 2},
+                    RetriesCase{"Negative", {"--retries=-1", kAlbum, kFolder}, 2},
+                    RetriesCase{"NoNumber", {"--retries", "two", kAlbum, kFolder}, 2},
+                    RetriesCase{"Empty", {"--retries=", kAlbum, kFolder}, 2},
+                    RetriesCase{"MissingValue", {kAlbum, kFolder, "--retries"}, 2}),
+    [](const testing::TestParamInfo<RetriesCase>& info) { return info.param.name; });
+
 TEST(ParseCommandLine, HelpListsTheProxyOptionAndVariables) {
     for (bool skipOption : {true, false}) {
         const ProgramInfo program = Program(skipOption);
         const auto parsed =
             ParseCommandLine(program, {QString::fromStdString(program.name), "--help"});
         for (const char* part : {"[--proxy URL]", "--proxy <URL>", "http_proxy", "https_proxy",
-                                 "all_proxy", "no_proxy"})
+                                 "all_proxy", "no_proxy", "[--retries N]", "--retries <N>"})
             EXPECT_NE(parsed.out.find(part), std::string::npos) << part << "\n" << parsed.out;
     }
 }

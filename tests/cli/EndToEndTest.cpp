@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -576,6 +577,181 @@ INSTANTIATE_TEST_SUITE_P(
                       25,
                       "404 Not Found"}),
     [](const testing::TestParamInfo<PhotoFailCase>& info) { return info.param.name; });
+
+// --- Retries ---------------------------------------------------------------------------------
+
+struct RetryCase {
+    std::string name;
+    Program program;
+    QStringList siteOptions;
+    QStringList options; ///< given before the album address
+    int exitStatus;
+    /// The photo (from 1) named as not stored, or 0 when every photo is stored.
+    int failed;
+    /// Part of the failure line's reason; what it must not hold.
+    std::string reason;
+    std::string notInReason;
+    /// The run takes at least this long (the waits before the tries).
+    std::chrono::milliseconds atLeast{0};
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Retries : public testing::TestWithParam<RetryCase> {};
+
+TEST_P(Retries, TransientFailuresAreTriedAgainAndOthersAreNot) {
+    const RetryCase& c = GetParam();
+    if (c.program.exe.empty())
+        GTEST_SKIP() << c.program.name << " is not built";
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/photos";
+    SampleSiteProcess site(c.siteOptions);
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = clitest::Run(
+        c.program.exe, c.options + QStringList{Q(AlbumAddress(c.program, site.Base())), Q(folder)},
+        clitest::HeadlessEnvironment(site.Base()));
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, c.exitStatus) << result.err;
+    EXPECT_GE(took, c.atLeast);
+
+    const std::vector<std::string> failures = FailureLines(result.err);
+    std::map<std::string, int> expected = ExpectedFiles(25);
+    if (c.failed == 0) {
+        EXPECT_TRUE(failures.empty()) << result.err;
+        EXPECT_EQ(result.out, "Готово. Скачано 25 изображений\n");
+    } else {
+        ASSERT_EQ(failures.size(), 1u) << result.err;
+        EXPECT_TRUE(failures[0].starts_with("Не сохранено изображение " + std::to_string(c.failed) +
+                                            " (" + PhotoFileName(c.failed) + "): "))
+            << failures[0];
+        EXPECT_NE(failures[0].find(c.reason), std::string::npos) << failures[0];
+        expected.erase(PhotoFileName(c.failed));
+    }
+    if (!c.notInReason.empty()) {
+        for (const std::string& line : failures)
+            EXPECT_EQ(line.find(c.notInReason), std::string::npos) << line;
+    }
+    ExpectFolderHolds(folder, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Retries,
+    testing::Values(RetryCase{"ServiceUnavailableThenSuccess",
+                              kAlbumgrab,
+                              {"--flaky-photo", "3"},
+                              {"--retries", "2"},
+                              0,
+                              0,
+                              "",
+                              "",
+                              std::chrono::milliseconds(1000)},
+                    RetryCase{"LegacyServiceUnavailableThenSuccess",
+                              kLegacy,
+                              {"--flaky-photo", "3"},
+                              {"--retries", "2"},
+                              0,
+                              0,
+                              "",
+                              "",
+                              std::chrono::milliseconds(1000)},
+                    RetryCase{"ServiceUnavailableWithoutRetries",
+                              kAlbumgrab,
+                              {"--flaky-photo", "3"},
+                              {},
+                              4,
+                              3,
+                              "503",
+                              "попыток"},
+                    RetryCase{"LegacyServiceUnavailableWithoutRetries",
+                              kLegacy,
+                              {"--flaky-photo", "3"},
+                              {},
+                              4,
+                              3,
+                              "HTTP 503",
+                              "попыток"},
+                    // The backoff would wait 1 s; the server asks for 2.
+                    RetryCase{"TooManyRequestsWaitsForRetryAfter",
+                              kAlbumgrab,
+                              {"--flaky-photo", "4", "--flaky-status", "429", "--retry-after", "2"},
+                              {"--retries", "1"},
+                              0,
+                              0,
+                              "",
+                              "",
+                              std::chrono::milliseconds(2000)},
+                    RetryCase{"LegacyTooManyRequestsWaitsForRetryAfter",
+                              kLegacy,
+                              {"--flaky-photo", "4", "--flaky-status", "429", "--retry-after", "2"},
+                              {"--retries", "1"},
+                              0,
+                              0,
+                              "",
+                              "",
+                              std::chrono::milliseconds(2000)},
+                    RetryCase{"NotFoundIsNotRetried",
+                              kAlbumgrab,
+                              {"--missing-photo", "5"},
+                              {"--retries", "3"},
+                              4,
+                              5,
+                              "404 Not Found",
+                              "попыток"},
+                    RetryCase{"LegacyNotFoundIsNotRetried",
+                              kLegacy,
+                              {"--missing-photo", "5"},
+                              {"--retries", "3"},
+                              4,
+                              5,
+                              "HTTP 404",
+                              "попыток"},
+                    RetryCase{"DroppedThenSuccess",
+                              kAlbumgrab,
+                              {"--flaky-photo", "2", "--flaky-status", "0"},
+                              {"--retries", "1"},
+                              0,
+                              0,
+                              "",
+                              ""},
+                    RetryCase{"DroppedWithoutRetries",
+                              kAlbumgrab,
+                              {"--flaky-photo", "2", "--flaky-status", "0"},
+                              {},
+                              4,
+                              2,
+                              "Socket Error",
+                              "попыток"},
+                    RetryCase{"LegacyDroppedThenSuccess",
+                              kLegacy,
+                              {"--flaky-photo", "2", "--flaky-status", "0"},
+                              {"--retries", "1"},
+                              0,
+                              0,
+                              "",
+                              ""},
+                    // 1 s and 2 s of waits, then the failure says how many tries were made.
+                    RetryCase{"FailingEveryTryIsNamedWithItsTries",
+                              kAlbumgrab,
+                              {"--flaky-photo", "6", "--flaky-times", "5"},
+                              {"--retries", "2"},
+                              4,
+                              6,
+                              "(попыток: 3)",
+                              "",
+                              std::chrono::milliseconds(3000)},
+                    RetryCase{"LegacyFailingEveryTryIsNamedWithItsTries",
+                              kLegacy,
+                              {"--flaky-photo", "6", "--flaky-times", "5"},
+                              {"--retries", "2"},
+                              4,
+                              6,
+                              "HTTP 503 (попыток: 3)",
+                              "",
+                              std::chrono::milliseconds(3000)}),
+    [](const testing::TestParamInfo<RetryCase>& info) { return info.param.name; });
 
 // --- The skip option ---------------------------------------------------------------------
 

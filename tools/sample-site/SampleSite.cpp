@@ -167,6 +167,18 @@ SiteReply SampleSite::PhotoReply(const Photo& photo) const {
     };
     if (isAt(options_.missingPhoto))
         return Error(404, "Not Found");
+    bool failNow = false;
+    if (isAt(options_.flakyPhoto)) {
+        std::lock_guard lock(flakyMutex_);
+        failNow = flakyServed_ < options_.flakyTimes;
+        ++flakyServed_;
+    }
+    if (failNow && options_.flakyStatus != 0) {
+        SiteReply failed = Error(options_.flakyStatus, "Try Again");
+        if (options_.retryAfter >= 0)
+            failed.retryAfter = std::to_string(options_.retryAfter);
+        return failed;
+    }
     SiteReply reply;
     reply.exitProcess = isAt(options_.exitAtPhoto);
     reply.contentType = "image/jpeg";
@@ -174,6 +186,7 @@ SiteReply SampleSite::PhotoReply(const Photo& photo) const {
     reply.delay = options_.photoDelay;
     reply.stallHalfway =
         options_.stallPhoto > 0 && photo.id == kFirstPhotoId + options_.stallPhoto - 1;
+    reply.dropHalfway = failNow;
     return reply;
 }
 

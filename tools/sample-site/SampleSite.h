@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace sample {
@@ -25,6 +26,13 @@ struct SiteOptions {
     /// A request for the photo at this position (from 1; 0 for none) ends the whole site at
     /// once, unanswered, as a crashed server ends: later requests find nothing listening.
     int exitAtPhoto = 0;
+    /// The photo at this position (from 1; 0 for none) fails its first `flakyTimes` requests:
+    /// answered with `flakyStatus`, or, when that is 0, cut off halfway through its body.
+    int flakyPhoto = 0;
+    int flakyTimes = 1;
+    int flakyStatus = 503;
+    /// When not negative, a flaky photo's failed answer says "Retry-After: <seconds>".
+    int retryAfter = -1;
 };
 
 /// A request as the site sees it.
@@ -46,6 +54,10 @@ struct SiteReply {
     std::chrono::milliseconds delay{0};
     /// Send half of the body, then stall until the server stops or the client goes away.
     bool stallHalfway = false;
+    /// Send half of the body, then close the connection.
+    bool dropHalfway = false;
+    /// A Retry-After header to send, when not empty.
+    std::string retryAfter;
     /// Send nothing: the site's process ends at once.
     bool exitProcess = false;
 
@@ -73,6 +85,9 @@ private:
     const SampleAlbum& album_;
     std::string base_;
     SiteOptions options_;
+    /// Requests of the flaky photo answered so far (answers come from several threads).
+    mutable std::mutex flakyMutex_;
+    mutable int flakyServed_ = 0;
 };
 
 } // namespace sample

@@ -52,7 +52,20 @@ void SampleSiteServer::Bind(int port) {
              waited += std::chrono::milliseconds(10))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         response.status = reply.status;
+        if (!reply.retryAfter.empty())
+            response.set_header("Retry-After", reply.retryAfter);
         const std::string& body = reply.Body();
+        if (reply.dropHalfway) {
+            const std::string* photo = reply.photo;
+            response.set_content_provider(
+                body.size(), reply.contentType.c_str(),
+                [photo](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    const std::size_t half = photo->size() / 2;
+                    // Past the half the provider fails: the connection is closed.
+                    return offset < half && sink.write(photo->data() + offset, half - offset);
+                });
+            return;
+        }
         if (!reply.stallHalfway) {
             response.set_content(body.data(), body.size(), reply.contentType.c_str());
             return;

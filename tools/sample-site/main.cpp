@@ -62,6 +62,16 @@ bool Parse(const QStringList& arguments, Settings& settings) {
         {"missing-photo", "Photo N (from 1) is answered 404 Not Found.", "N", "0"},
         {"exit-at-photo", "The site ends at once, unanswered, when photo N (from 1) is requested.",
          "N", "0"},
+        {"flaky-photo",
+         "Photo N (from 1) fails its first requests (see --flaky-times and --flaky-status).", "N",
+         "0"},
+        {"flaky-times", "How many requests of the flaky photo fail.", "N", "1"},
+        {"flaky-status",
+         "Status of the flaky photo's failed answers; 0 cuts the connection halfway through the "
+         "body instead.",
+         "CODE", "503"},
+        {"retry-after", "Seconds that a flaky photo's failed answer names in Retry-After.", "S",
+         "-1"},
         {"stop-on-eof", "Stop when standard input closes (for tests and scripts)."},
         {"log", "Print each request on standard error."},
     });
@@ -86,7 +96,11 @@ bool Parse(const QStringList& arguments, Settings& settings) {
         !ReadInt(parser, "photo-delay-ms", 0, delayMs) ||
         !ReadInt(parser, "stall-photo", 0, settings.site.stallPhoto) ||
         !ReadInt(parser, "missing-photo", 0, settings.site.missingPhoto) ||
-        !ReadInt(parser, "exit-at-photo", 0, settings.site.exitAtPhoto))
+        !ReadInt(parser, "exit-at-photo", 0, settings.site.exitAtPhoto) ||
+        !ReadInt(parser, "flaky-photo", 0, settings.site.flakyPhoto) ||
+        !ReadInt(parser, "flaky-times", 0, settings.site.flakyTimes) ||
+        !ReadInt(parser, "flaky-status", 0, settings.site.flakyStatus) ||
+        !ReadInt(parser, "retry-after", -1, settings.site.retryAfter))
         return false;
     if (settings.port > 65535) {
         std::cerr << "albumgrab-sample-site: no such port\n";
