@@ -38,7 +38,7 @@ public:
     const std::string& SiteBase() const { return siteBase_; }
 
 protected:
-    /// AboutBox.
+    /// The program's about box (AboutBox); nullptr until start-up has made it.
     ag::TForm* AboutForm() const override;
 
 private:

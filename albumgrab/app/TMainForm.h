@@ -42,7 +42,7 @@ public:
     bool SkipExisting() const override;
 
 protected:
-    /// AboutBox.
+    /// The program's about box (AboutBox); nullptr until start-up has made it.
     ag::TForm* AboutForm() const override;
 
 private:
