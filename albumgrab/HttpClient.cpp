@@ -353,7 +353,7 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
     if (d.sinkFailure)
         std::rethrow_exception(d.sinkFailure);
     if (aborted)
-        throw ERequestAborted();
+        throw ag::EInterrupted();
     if (stalled)
         throw EIdSocketError(static_cast<int>(CURLE_OPERATION_TIMEDOUT),
                              "Operation timed out: no data received for " +

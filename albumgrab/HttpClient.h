@@ -36,13 +36,6 @@ private:
     int number_;
 };
 
-/// The request was stopped because the client's abort check asked for it (a second Ctrl-C on
-/// the command line, say). Message: "Прервано".
-class ERequestAborted : public ag::Exception {
-public:
-    ERequestAborted() : Exception("Прервано") {}
-};
-
 /// The HTTP client of the window (`Getter`): HTTP/1.1 GET requests carrying exactly these
 /// lines, in this order, and nothing else:
 ///   GET <path and query> HTTP/1.1
@@ -99,7 +92,7 @@ public:
 
     /// While a request runs, `check` is called at least every 100 ms or so (on the calling
     /// thread); when it gives true the request stops at once, its connection is dropped, and
-    /// Get throws ERequestAborted. An empty function (the default) never stops a request.
+    /// Get throws ag::EInterrupted. An empty function (the default) never stops a request.
     void SetAbortCheck(std::function<bool()> check);
 
     /// The proxy for the requests from now on. No value (the default): libcurl reads the

@@ -2,7 +2,6 @@
 
 #include "albumgrab/AlbumPatterns.h"
 #include "albumgrab/PatternMatcher.h"
-#include "common/core/Cp1251.h"
 #include "common/core/FileNameRules.h"
 
 namespace albumgrab {
@@ -17,10 +16,6 @@ std::string TrailingNumberByPattern(const std::string& name) {
 
 Renumbering RenumberingOf(const std::string& name) {
     return ag::RenumberingOf(name, &TrailingNumberByPattern);
-}
-
-std::string TitleToFileName(std::string_view title) {
-    return ag::BareFileName(ag::Cp1251ToUtf8(title));
 }
 
 UniqueNames::UniqueNames() : ag::UniqueFileNames(&TrailingNumberByPattern) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/core/FileNameRules.h"
 #include "common/core/Renumbering.h"
 #include "common/core/UniqueFileNames.h"
 
@@ -22,7 +23,7 @@ Renumbering RenumberingOf(const std::string& name);
 /// The bare file name (UTF-8) of a photo title as the page has it (Windows-1251 bytes):
 /// decoded, then made an ag::BareFileName (forbidden characters replaced, never empty, never
 /// hidden, cut to the length limit).
-std::string TitleToFileName(std::string_view title);
+using ag::TitleToFileName;
 
 /// The unique file names of one job's photos (ag::UniqueFileNames), the final number of a
 /// taken name found by the pattern matcher. Needs PrepareMatcher to have run.

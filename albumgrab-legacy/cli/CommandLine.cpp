@@ -3,7 +3,6 @@
 #include "albumgrab-legacy/BodyFileHttp.h"
 #include "albumgrab-legacy/LegacyAlbumJob.h"
 #include "albumgrab-legacy/Program.h"
-#include "common/cli/CliErrors.h"
 #include "common/cli/CommandLineDriver.h"
 
 namespace legacy {
@@ -23,11 +22,7 @@ int RunCommandLine(int argc, char** argv) {
             // request too; from the second press on the pump throws and abandons it.
             BodyFileHttp getter([&window] { window.ProcessMessages(); });
             getter.SetProxy(invocation.proxy);
-            try {
-                return LegacyAlbumJob(window, getter, invocation.siteBase).Run();
-            } catch (const EAlbumPageError& error) {
-                throw ag::cli::EEmptyAlbum(error.what());
-            }
+            return LegacyAlbumJob(window, getter, invocation.siteBase).Run();
         });
 }
 

@@ -495,7 +495,7 @@ TEST_F(AlbumJobTest, AbortedRequestEndsTheJobAndLeavesNoPartialPhoto) {
     server.Add(PhotoPath("p2"), slow);
     // Stop once the second photo's request is under way (its staging file exists by then).
     getter.SetAbortCheck([this] { return !RequestsFor(PhotoPath("p2")).empty(); });
-    EXPECT_THROW(Run(), albumgrab::ERequestAborted);
+    EXPECT_THROW(Run(), ag::EInterrupted);
     EXPECT_EQ(window.caption, "Скачать");
     EXPECT_EQ(EntriesOf(Folder()), std::vector<std::string>{"Photo 1.jpg"})
         << "the aborted photo left a file, or the job went on with the next one";

@@ -1,4 +1,5 @@
 #include "albumgrab/HttpClient.h"
+#include "common/core/Exceptions.h"
 
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedVariable.h"
@@ -24,7 +25,6 @@ namespace {
 using agtest::LoopbackServer;
 using albumgrab::EIdProtocolReplyError;
 using albumgrab::EIdSocketError;
-using albumgrab::ERequestAborted;
 using albumgrab::HttpClient;
 using Framing = LoopbackServer::Framing;
 using Reply = LoopbackServer::Reply;
@@ -519,7 +519,7 @@ TEST_F(HttpClientTest, AbortCheckStopsAStalledRequest) {
     try {
         client.Get(server.Base() + "/slow", sink);
         FAIL() << "no failure";
-    } catch (const ERequestAborted& e) {
+    } catch (const ag::EInterrupted& e) {
         EXPECT_STREQ(e.what(), "Прервано");
     }
     EXPECT_EQ(calls, 5);

@@ -543,10 +543,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [](LegacyJobTest& t) {
                         t.ServeFirstPage(AlbumPage("<div>57 фото</div>", NumberedPhotos(3)));
                     },
-                    Is<legacy::EAlbumPageError>(), "EAlbumPageError", 1},
+                    Is<ag::EEmptyAlbum>(), "EEmptyAlbum", 1},
         FailureCase{"CountButNoImageLine",
                     [](LegacyJobTest& t) { t.ServeFirstPage(AlbumPage(CountLine("5"), {})); },
-                    Is<legacy::EAlbumPageError>(), "EAlbumPageError", 1},
+                    Is<ag::EEmptyAlbum>(), "EEmptyAlbum", 1},
         FailureCase{"NoDigitAfterCountMarker",
                     [](LegacyJobTest& t) {
                         t.ServeFirstPage(AlbumPage(CountLine(" 5"), NumberedPhotos(3)));
