@@ -21,7 +21,7 @@ Renumbering RenumberingOf(const std::string& name) {
 UniqueNames::UniqueNames() : ag::UniqueFileNames(&TrailingNumberByPattern) {}
 
 std::string UniqueNames::AddTitle(std::string_view title) {
-    return AddName(TitleToFileName(title));
+    return AddName(ag::TitleToFileName(title));
 }
 
 } // namespace albumgrab

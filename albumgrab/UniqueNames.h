@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/core/FileNameRules.h"
 #include "common/core/Renumbering.h"
 #include "common/core/UniqueFileNames.h"
 
@@ -19,11 +18,6 @@ std::string TrailingNumberByPattern(const std::string& name);
 /// The renumbering of a taken name (UTF-8), read from the number that kTrailingNumberPattern
 /// finds at its end (ag::RenumberingOf gives the rules). PrepareMatcher must have run.
 Renumbering RenumberingOf(const std::string& name);
-
-/// The bare file name (UTF-8) of a photo title as the page has it (Windows-1251 bytes):
-/// decoded, then made an ag::BareFileName (forbidden characters replaced, never empty, never
-/// hidden, cut to the length limit).
-using ag::TitleToFileName;
 
 /// The unique file names of one job's photos (ag::UniqueFileNames), the final number of a
 /// taken name found by the pattern matcher. Needs PrepareMatcher to have run.

@@ -4,6 +4,7 @@
 #include "albumgrab/PatternMatcher.h"
 #include "albumgrab/UniqueNames.h"
 #include "bench/BenchAlbum.h"
+#include "common/core/FileNameRules.h"
 #include "tests/support/LinearNames.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ std::vector<std::string> LinearNames(const std::vector<std::string>& titles) {
     std::vector<std::string> bareNames;
     bareNames.reserve(titles.size());
     for (const std::string& title : titles)
-        bareNames.push_back(albumgrab::TitleToFileName(title));
+        bareNames.push_back(ag::TitleToFileName(title));
     return agtest::LinearNames(bareNames, &albumgrab::RenumberingOf);
 }
 

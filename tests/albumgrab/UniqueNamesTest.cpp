@@ -45,7 +45,7 @@ std::vector<std::string> LegacyNamesOf(const std::vector<std::string>& titles) {
     ag::UniqueFileNames names(&ag::TrailingNumberOf);
     std::vector<std::string> result;
     for (const std::string& title : titles)
-        result.push_back(names.AddName(albumgrab::TitleToFileName(ag::Utf8ToCp1251(title))));
+        result.push_back(names.AddName(ag::TitleToFileName(ag::Utf8ToCp1251(title))));
     return result;
 }
 
