@@ -20,13 +20,6 @@ namespace legacy {
 
 namespace {
 
-constexpr const char* kNoPhotoCount =
-    "На странице альбома не найдено число фотографий: это не страница альбома или сайт "
-    "изменился";
-constexpr const char* kNoImageLines =
-    "На странице альбома не найдено ни одной фотографии: это не страница альбома или сайт "
-    "изменился";
-
 /// Fetches a page into the page file, ending the job with a clear message when the page is
 /// larger than ag::kMaxPageBytes, so that no page is ever held whole in memory beyond that.
 void FetchPageFile(BodyFileHttp& getter, const std::string& address, const std::string& path) {
@@ -57,11 +50,11 @@ ag::JobResult LegacyAlbumJob::Run() {
 
     const std::optional<std::string> countText = PhotoCountText(pageLines);
     if (!countText)
-        throw EAlbumPageError(kNoPhotoCount);
+        throw ag::EEmptyAlbum(ag::texts::kLegacyNoPhotoCount);
     int photoCount = ag::StrToInt(*countText);
     const int photosPerPage = CountImageLines(pageLines);
     if (photosPerPage == 0 && photoCount > 0)
-        throw EAlbumPageError(kNoImageLines);
+        throw ag::EEmptyAlbum(ag::texts::kLegacyNoImageLines);
     const int pageCount = PageCountFor(photoCount, photosPerPage);
 
     window_.SetProgressPosition(0);

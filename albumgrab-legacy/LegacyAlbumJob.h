@@ -9,14 +9,6 @@
 
 namespace legacy {
 
-/// The album's first page cannot be scanned: it declares no photo count (no line holds the
-/// count marker), or it declares photos but holds no image line. Nothing has been
-/// downloaded. The message says which, in the window's language.
-class EAlbumPageError : public ag::Exception {
-public:
-    using Exception::Exception;
-};
-
 /// One download job of the older page layout (album at SiteBase + "/album.php?id=" + number,
 /// pages by "&pager=" + N), from the click on Download to the final status, talking to the
 /// window only through `window` and to the site only through `getter`:
@@ -61,8 +53,9 @@ public:
     /// Runs the whole job. Returns Done or Cancelled and the number of photos stored. Every
     /// failure ends the job as an exception, with no further request and no final status:
     /// ag::EJobInputError for an empty folder text; ag::EFolderError, before any request, for
-    /// a folder that cannot be created or written; EAlbumPageError for a first page without
-    /// the count or without image lines; ag::EConvertError when the count marker is followed
+    /// a folder that cannot be created or written; ag::EEmptyAlbum for a first page without
+    /// the count (texts::kLegacyNoPhotoCount) or without image lines
+    /// (texts::kLegacyNoImageLines); ag::EConvertError when the count marker is followed
     /// by no digit or by more than a 32-bit number; EHttpRequestError when a page or photo
     /// request gets no answer or its address is empty (a photo already at the target stays as
     /// it was); ag::EFCreateError / ag::EWriteError when the page file or a photo file cannot

@@ -1,6 +1,5 @@
 #include "albumgrab-legacy/PageScan.h"
 
-#include "common/core/Cp1251.h"
 #include "common/core/FileNameRules.h"
 
 #include <cstdint>
@@ -85,7 +84,7 @@ std::string PhotoNameOf(std::string_view trimmedTitleLine) {
     const std::size_t end = title.find(kTitleEnd);
     if (end != std::string_view::npos)
         title = title.substr(0, end);
-    return ag::BareFileName(ag::Cp1251ToUtf8(title));
+    return ag::TitleToFileName(title);
 }
 
 int PageCountFor(int photoCount, int photosPerPage) {

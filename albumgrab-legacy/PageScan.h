@@ -50,7 +50,7 @@ std::string PhotoAddressOf(std::string_view trimmedImageLine);
 
 /// The photo's file base name on a trimmed title line: what follows the prefix up to the
 /// first "</b>" (the rest of the line when there is none), decoded from Windows-1251 to
-/// UTF-8 and made a bare file name (ag::BareFileName), so it names a file directly in the
+/// UTF-8 and made a bare file name (ag::TitleToFileName), so it names a file directly in the
 /// destination folder. No character reference is decoded and no space trimmed.
 std::string PhotoNameOf(std::string_view trimmedTitleLine);
 

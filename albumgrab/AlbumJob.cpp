@@ -159,7 +159,7 @@ int AlbumJob::DownloadPhotos(const Album& album) {
                 FetchInto(getter_, album.photoUrls[i], photo);
                 photo.Commit();
                 ++downloaded;
-            } catch (const ERequestAborted&) {
+            } catch (const ag::EInterrupted&) {
                 throw; // the user asked the whole program to stop now
             } catch (const ag::Exception& failure) {
                 // A photo that cannot be stored fails alone; the job goes on.

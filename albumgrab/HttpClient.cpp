@@ -154,7 +154,7 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
         if (impl_->pump)
             impl_->pump();
         if (impl_->abortCheck && impl_->abortCheck())
-            throw ERequestAborted();
+            throw ag::EInterrupted();
     });
 }
 

@@ -40,13 +40,6 @@ private:
     int number_;
 };
 
-/// The request was stopped because the client's abort check asked for it (a second Ctrl-C on
-/// the command line, say). Message: "Прервано".
-class ERequestAborted : public ag::Exception {
-public:
-    ERequestAborted() : Exception("Прервано") {}
-};
-
 /// The HTTP client of the window (`Getter`): HTTP/1.1 GET requests carrying exactly these
 /// lines, in this order, and nothing else:
 ///   GET <path and query> HTTP/1.1
@@ -103,7 +96,7 @@ public:
 
     /// While a request runs, `check` is called at least every 100 ms or so (on the calling
     /// thread); when it gives true the request stops at once, its connection is dropped, and
-    /// Get throws ERequestAborted. An empty function (the default) never stops a request.
+    /// Get throws ag::EInterrupted. An empty function (the default) never stops a request.
     void SetAbortCheck(std::function<bool()> check);
 
     /// While a request runs, `pump` is called every 25 ms or so, just before the abort check:

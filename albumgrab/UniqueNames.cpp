@@ -2,7 +2,6 @@
 
 #include "albumgrab/AlbumPatterns.h"
 #include "albumgrab/PatternMatcher.h"
-#include "common/core/Cp1251.h"
 #include "common/core/FileNameRules.h"
 
 namespace albumgrab {
@@ -19,14 +18,10 @@ Renumbering RenumberingOf(const std::string& name) {
     return ag::RenumberingOf(name, &TrailingNumberByPattern);
 }
 
-std::string TitleToFileName(std::string_view title) {
-    return ag::BareFileName(ag::Cp1251ToUtf8(title));
-}
-
 UniqueNames::UniqueNames() : ag::UniqueFileNames(&TrailingNumberByPattern) {}
 
 std::string UniqueNames::AddTitle(std::string_view title) {
-    return AddName(TitleToFileName(title));
+    return AddName(ag::TitleToFileName(title));
 }
 
 } // namespace albumgrab

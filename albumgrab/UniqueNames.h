@@ -19,11 +19,6 @@ std::string TrailingNumberByPattern(const std::string& name);
 /// finds at its end (ag::RenumberingOf gives the rules). PrepareMatcher must have run.
 Renumbering RenumberingOf(const std::string& name);
 
-/// The bare file name (UTF-8) of a photo title as the page has it (Windows-1251 bytes):
-/// decoded, then made an ag::BareFileName (forbidden characters replaced, never empty, never
-/// hidden, cut to the length limit).
-std::string TitleToFileName(std::string_view title);
-
 /// The unique file names of one job's photos (ag::UniqueFileNames), the final number of a
 /// taken name found by the pattern matcher. Needs PrepareMatcher to have run.
 class UniqueNames : public ag::UniqueFileNames {

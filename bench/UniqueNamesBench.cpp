@@ -4,7 +4,8 @@
 #include "albumgrab/PatternMatcher.h"
 #include "albumgrab/UniqueNames.h"
 #include "bench/BenchAlbum.h"
-#include "common/core/StringList.h"
+#include "common/core/FileNameRules.h"
+#include "tests/support/LinearNames.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,28 +29,11 @@ std::vector<std::string> HashedNames(const std::vector<std::string>& titles) {
 /// The reference: a list searched from its start for every candidate, the counter going up
 /// by one while the candidate is taken.
 std::vector<std::string> LinearNames(const std::vector<std::string>& titles) {
-    std::vector<std::string> keys;
-    std::vector<std::string> result;
-    const auto taken = [&keys](const std::string& name) {
-        const std::string key = ag::StringList::CaselessKey(name);
-        for (const std::string& k : keys)
-            if (k == key)
-                return true;
-        return false;
-    };
-    for (const std::string& title : titles) {
-        std::string name = albumgrab::TitleToFileName(title);
-        if (taken(name)) {
-            const albumgrab::Renumbering renumbering = albumgrab::RenumberingOf(name);
-            std::int64_t counter = renumbering.first;
-            while (taken(renumbering.NameWith(counter)))
-                ++counter;
-            name = renumbering.NameWith(counter);
-        }
-        keys.push_back(ag::StringList::CaselessKey(name));
-        result.push_back(name);
-    }
-    return result;
+    std::vector<std::string> bareNames;
+    bareNames.reserve(titles.size());
+    for (const std::string& title : titles)
+        bareNames.push_back(ag::TitleToFileName(title));
+    return agtest::LinearNames(bareNames, &albumgrab::RenumberingOf);
 }
 
 /// Wall and processor time of one naming run, in seconds.

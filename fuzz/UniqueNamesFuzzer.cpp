@@ -12,6 +12,7 @@
 
 #include "albumgrab/PatternMatcher.h"
 #include "albumgrab/UniqueNames.h"
+#include "common/core/FileNameRules.h"
 #include "common/core/Renumbering.h"
 #include "common/core/StringList.h"
 #include "common/core/UniqueFileNames.h"
@@ -52,17 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)prepared;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    const std::string whole = albumgrab::TitleToFileName(input);
+    const std::string whole = ag::TitleToFileName(input);
     agfuzz::RequireSoundFileName(whole);
-    Require(albumgrab::TitleToFileName(input) == whole, "the same title gives the same name",
-            input);
+    Require(ag::TitleToFileName(input) == whole, "the same title gives the same name", input);
 
     albumgrab::UniqueNames first;
     albumgrab::UniqueNames second;
     ag::UniqueFileNames legacyNames(&ag::TrailingNumberOf);
     std::unordered_set<std::string> keys;
     for (const std::string_view title : Lines(input)) {
-        const std::string bare = albumgrab::TitleToFileName(title);
+        const std::string bare = ag::TitleToFileName(title);
         const bool free = first.Names().IndexOf(bare) < 0;
         const std::string name = first.AddTitle(title);
         agfuzz::RequireSoundFileName(name);

@@ -3,11 +3,7 @@
 #include "albumgrab-legacy/LegacyAlbumJob.h"
 #include "albumgrab-legacy/Program.h"
 #include "albumgrab-legacy/app/TAboutBox.h"
-#include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
-
-#include <QDir>
-#include <QStandardPaths>
 
 namespace legacy {
 
@@ -18,100 +14,31 @@ namespace {
 // The example in the two edits: one album, which the user overwrites.
 constexpr const char* kExampleAlbum = "205177";
 
-std::string PicturesFolder() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath() + QStringLiteral("/Pictures");
-    return folder.toStdString();
-}
-
 } // namespace
 
 TMainForm::TMainForm(QWidget* owner)
     : ag::TDownloadForm(owner), siteBase_(ag::SiteBaseFromEnvironment(kSiteBase)) {
-    CreateControls();
+    Placement placement;
+    placement.clientHeight = 184;
+    placement.left = 192;
+    placement.top = 105;
+    placement.buttonsTop = 152;
+    placement.version = kVersion;
+    placement.albumExample = siteBase_ + "/album.php?id=" + kExampleAlbum;
+    placement.folderExample = kExampleAlbum;
+    CreateDownloadControls(placement);
     Getter.SetPump([this] { ProcessMessages(); });
 }
 
 TMainForm::~TMainForm() = default;
-
-void TMainForm::CreateControls() {
-    using namespace ag;
-    SetCaption(std::string("Tarnel Albumgrab ") + kVersion);
-    SetBorderStyle(TFormBorderStyle::Single);
-    SetBorderIcons(biSystemMenu | biMinimize);
-    SetClientSize(320, 184);
-    SetLeft(192);
-    SetTop(105);
-    SetPosition(TPosition::Designed);
-
-    Label1 = new TLabel(this);
-    Label1->SetBounds(8, 8, 98, 13);
-    Label1->SetCaption("Ссылка на альбом:");
-
-    Label2 = new TLabel(this);
-    Label2->SetBounds(8, 56, 121, 13);
-    Label2->SetCaption("Папка для фотографий:");
-
-    StatusLabel = new TLabel(this);
-    StatusLabel->SetBounds(8, 128, 203, 13);
-    StatusLabel->SetCaption("Введите данные и нажмите \"Скачать\"...");
-
-    AlbumEdit = new TEdit(this);
-    AlbumEdit->SetBounds(8, 28, 305, 21);
-    AlbumEdit->SetAnchors(akLeft | akTop | akRight);
-    AlbumEdit->SetTabOrder(0);
-    AlbumEdit->SetText(siteBase_ + "/album.php?id=" + kExampleAlbum);
-
-    DlButton = new TButton(this);
-    DlButton->SetBounds(8, 152, 113, 25);
-    DlButton->SetAnchors(akLeft | akRight | akBottom);
-    DlButton->SetCaption(texts::kDownload);
-    DlButton->SetTabOrder(1);
-    DlButton->OnClick = BindEvent(this, &TMainForm::DlButtonClick);
-
-    ExitButton = new TButton(this);
-    ExitButton->SetBounds(240, 152, 75, 25);
-    ExitButton->SetAnchors(akRight | akBottom);
-    ExitButton->SetCaption("Выход");
-    ExitButton->SetTabOrder(2);
-    ExitButton->OnClick = BindEvent(this, &TMainForm::ExitButtonClick);
-
-    AboutButton = new TButton(this);
-    AboutButton->SetBounds(128, 152, 105, 25);
-    AboutButton->SetAnchors(akRight | akBottom);
-    AboutButton->SetCaption("О программе");
-    AboutButton->SetTabOrder(3);
-    AboutButton->OnClick = BindEvent(this, &TMainForm::AboutButtonClick);
-
-    FullProgressBar = new TProgressBar(this);
-    FullProgressBar->SetBounds(8, 104, 305, 17);
-    FullProgressBar->SetMin(0);
-    FullProgressBar->SetMax(100);
-    FullProgressBar->SetPosition(0);
-    FullProgressBar->SetSmooth(true);
-    FullProgressBar->SetStep(1);
-    FullProgressBar->SetTabOrder(4);
-
-    mFolderEdit = new TEdit(this);
-    mFolderEdit->SetBounds(8, 76, 305, 21);
-    mFolderEdit->SetAnchors(akLeft | akTop | akRight);
-    mFolderEdit->SetTabOrder(5);
-    mFolderEdit->SetText(PicturesFolder() + "/" + kExampleAlbum + "/");
-}
 
 void TMainForm::DlButtonClick(ag::TObject*) {
     LegacyAlbumJob job(*this, Getter, siteBase_);
     (void)job.Run();
 }
 
-void TMainForm::AboutButtonClick(ag::TObject*) {
-    if (AboutBox)
-        (void)AboutBox->ShowModal();
-}
-
-void TMainForm::ExitButtonClick(ag::TObject*) {
-    Close();
+ag::TForm* TMainForm::AboutForm() const {
+    return AboutBox;
 }
 
 } // namespace legacy

@@ -3,7 +3,6 @@
 #include "albumgrab-legacy/BodyFileHttp.h"
 #include "albumgrab-legacy/LegacyAlbumJob.h"
 #include "albumgrab-legacy/Program.h"
-#include "common/cli/CliErrors.h"
 #include "common/cli/CommandLineDriver.h"
 
 namespace legacy {
@@ -25,11 +24,7 @@ int RunCommandLine(int argc, char** argv) {
             getter.SetProxy(invocation.proxy);
             // Ctrl-C, the first press included, ends a wait before a retry at once.
             getter.SetRetries(invocation.retries, [&window] { return window.CancelRequested(); });
-            try {
-                return LegacyAlbumJob(window, getter, invocation.siteBase).Run();
-            } catch (const EAlbumPageError& error) {
-                throw ag::cli::EEmptyAlbum(error.what());
-            }
+            return LegacyAlbumJob(window, getter, invocation.siteBase).Run();
         });
 }
 

@@ -1,13 +1,9 @@
 #pragma once
 
 #include "albumgrab/HttpClient.h"
-#include "common/ui/TButton.h"
 #include "common/ui/TCheckBox.h"
 #include "common/ui/TDownloadForm.h"
-#include "common/ui/TEdit.h"
-#include "common/ui/TLabel.h"
 #include "common/ui/TObject.h"
-#include "common/ui/TProgressBar.h"
 
 #include <string>
 
@@ -31,22 +27,14 @@ public:
     explicit TMainForm(QWidget* owner = nullptr);
     ~TMainForm() override;
 
-    // The other controls and the HTTP client (the base holds the job's controls); the window
+    // The HTTP client and the skip option (the base holds the shared controls); the window
     // owns them for its whole life.
-    ag::TLabel* Label1 = nullptr;
-    ag::TLabel* Label2 = nullptr;
-    ag::TButton* ExitButton = nullptr;
-    ag::TButton* AboutButton = nullptr;
     HttpClient Getter;
     ag::TCheckBox* CheckBox1 = nullptr;
 
     /// Runs one download job; its failures leave as exceptions (the layer's dispatch shows
     /// them). The Download button is idle again whenever it returns or throws.
     void DlButtonClick(ag::TObject* Sender) override;
-    /// Shows the about box modally; returns when it is closed.
-    void AboutButtonClick(ag::TObject* Sender);
-    /// Closes the window, which ends the application once the running handler has returned.
-    void ExitButtonClick(ag::TObject* Sender);
 
     /// Scheme and host of the site that jobs use.
     const std::string& SiteBase() const { return siteBase_; }
@@ -54,9 +42,11 @@ public:
     /// Whether CheckBox1 is ticked, read afresh.
     bool SkipExisting() const override;
 
-private:
-    void CreateControls();
+protected:
+    /// The program's about box (AboutBox); nullptr until start-up has made it.
+    ag::TForm* AboutForm() const override;
 
+private:
     std::string siteBase_;
 };
 

@@ -1,11 +1,11 @@
 #include "common/cli/CommandLineDriver.h"
 
-#include "common/cli/CliErrors.h"
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/SiteBaseHint.h"
 #include "common/cli/TerminalText.h"
+#include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 
 #include <QCoreApplication>
@@ -20,14 +20,6 @@
 namespace ag::cli {
 
 namespace {
-
-constexpr const char* kNoPhotoCount =
-    "На странице альбома не найдено число фотографий: скачивать нечего. Проверьте ссылку на "
-    "альбом.";
-constexpr const char* kNoPhotoLinks =
-    "На странице альбома не найдено ни одной ссылки на фотографию: скачивать нечего.";
-constexpr const char* kStopping =
-    "Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы остановить сразу";
 
 bool StatusIsLive() {
     const char* term = std::getenv("TERM");
@@ -65,7 +57,7 @@ int RunJob(const ProgramInfo& program, const Invocation& invocation, const JobRu
     // The notice is written from the signal handler: a photo request holds this thread until
     // it ends, so a notice printed at the next pump could come a minute after the press. On a
     // live display it first erases the status line, which is then drawn again below it.
-    const InterruptWatch watch(std::string(live ? "\r\033[K" : "") + kStopping + "\n");
+    const InterruptWatch watch(std::string(live ? "\r\033[K" : "") + texts::kStopAfterPhoto + "\n");
     ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
                          {live, TerminalColumns, invocation.quiet}, InterruptWatch::Presses);
     JobResult result;
@@ -76,19 +68,19 @@ int RunJob(const ProgramInfo& program, const Invocation& invocation, const JobRu
         // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or
         // pump.
         if (InterruptWatch::AbortRequested()) {
-            std::cerr << EInterrupted().what() << std::endl;
+            std::cerr << texts::kInterrupted << std::endl;
             return InterruptWatch::StoppedStatus();
         }
         std::cerr << ForTerminal(failure.what()) << std::endl;
-        return dynamic_cast<const EEmptyAlbum*>(&failure) ? kExitEmptyAlbum : kExitFailure;
+        return dynamic_cast<const ag::EEmptyAlbum*>(&failure) ? kExitEmptyAlbum : kExitFailure;
     }
     window.CloseStatusLine();
     switch (result.end) {
     case JobResult::End::NoPhotoCount:
-        std::cerr << kNoPhotoCount << std::endl;
+        std::cerr << texts::kNoPhotoCount << std::endl;
         return kExitEmptyAlbum;
     case JobResult::End::NoPhotoLinks:
-        std::cerr << kNoPhotoLinks << std::endl;
+        std::cerr << texts::kNoPhotoLinks << std::endl;
         return kExitEmptyAlbum;
     case JobResult::End::Cancelled:
     case JobResult::End::Done:

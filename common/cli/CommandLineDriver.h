@@ -10,7 +10,7 @@
 namespace ag::cli {
 
 /// Runs one download job on `window` as `invocation` asks (the site at its siteBase, through
-/// its proxy) and says how it ended; a failure goes on as an exception (EEmptyAlbum for an
+/// its proxy) and says how it ended; a failure goes on as an exception (ag::EEmptyAlbum for an
 /// album page that gave nothing to download). Called once, on the calling thread.
 using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& invocation)>;
 

@@ -1,7 +1,7 @@
 #include "common/cli/ConsoleWindow.h"
 
-#include "common/cli/CliErrors.h"
 #include "common/cli/TerminalText.h"
+#include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 
 #include <algorithm>
@@ -58,7 +58,7 @@ void ConsoleWindow::SetProgressMax(int max) {
 
 void ConsoleWindow::ProcessMessages() {
     if (presses_() >= 2)
-        throw EInterrupted();
+        throw ag::EInterrupted();
 }
 
 bool ConsoleWindow::CancelRequested() const {

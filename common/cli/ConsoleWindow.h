@@ -16,7 +16,7 @@ namespace ag::cli {
 /// an album whose pages gave fewer photos than it declares, each get a line of their own on
 /// the status output, quiet or not, and are counted. The stop flag also follows Ctrl-C: once
 /// the button runs Cancel, a press counts as a click on it (also a press made before the job
-/// started), and from the second press on every pump throws EInterrupted.
+/// started), and from the second press on every pump throws ag::EInterrupted.
 class ConsoleWindow : public JobWindow {
 public:
     struct Arguments {
@@ -53,7 +53,7 @@ public:
     void SetButtonCaption(const std::string& caption) override { caption_ = caption; }
     void SetButtonHandler(ButtonHandler handler) override { handler_ = handler; }
 
-    /// Throws EInterrupted from the second Ctrl-C on; there is nothing else to dispatch.
+    /// Throws ag::EInterrupted from the second Ctrl-C on; there is nothing else to dispatch.
     void ProcessMessages() override;
 
     bool CancelRequested() const override;

@@ -1,5 +1,6 @@
 #include "common/cli/SiteBaseHint.h"
 
+#include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
 
 #include <QUrl>
@@ -29,12 +30,8 @@ std::optional<std::string> SiteBaseHint(const ProgramInfo& program, const Invoca
                                                 QUrl::RemoveQuery | QUrl::RemoveFragment)
                                       .toString()
                                       .toStdString();
-    const std::string what =
-        program.pagesFromSiteBase ? "Страницы альбома и фотографии" : "Фотографии";
-    const std::string why =
-        program.pagesFromSiteBase ? " (из адреса альбома берётся только его номер)" : "";
-    return what + " будут скачаны с " + invocation.siteBase + ", а не с " + albumSite + why +
-           "; другой адрес сайта задаётся ключом --site-base или переменной " + kSiteBaseVariable;
+    return texts::SiteBaseNotice(program.pagesFromSiteBase, invocation.siteBase, albumSite,
+                                 kSiteBaseVariable);
 }
 
 } // namespace ag::cli

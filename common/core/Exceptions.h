@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/JobTexts.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +43,20 @@ public:
 class EFolderError : public Exception {
 public:
     using Exception::Exception;
+};
+
+/// The album page gave nothing to download: it declares no photo count, or it declares
+/// photos but holds no photo. Nothing has been downloaded. The message says which.
+class EEmptyAlbum : public Exception {
+public:
+    using Exception::Exception;
+};
+
+/// The job was abandoned where it stood: a stop signal, or the second Ctrl-C, reached a pump,
+/// a request or a pattern scan. Message: "Прервано" (texts::kInterrupted).
+class EInterrupted : public Exception {
+public:
+    EInterrupted() : Exception(texts::kInterrupted) {}
 };
 
 } // namespace ag

@@ -1,5 +1,7 @@
 #include "common/core/FileNameRules.h"
 
+#include "common/core/Cp1251.h"
+
 namespace ag {
 
 namespace {
@@ -31,6 +33,10 @@ bool IsC1ControlAt(std::string_view text, std::size_t i) {
     return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
            static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
            static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+}
+
+std::string TitleToFileName(std::string_view title) {
+    return BareFileName(Cp1251ToUtf8(title));
 }
 
 std::string BareFileName(std::string_view title) {

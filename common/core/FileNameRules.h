@@ -28,6 +28,10 @@ inline constexpr std::string_view kUntitledName = "untitled";
 /// kMaxBareNameBytes. Everything else stays as it is: equal titles give equal names.
 std::string BareFileName(std::string_view title);
 
+/// The bare file name (UTF-8) of a photo title as the page has it (Windows-1251 bytes):
+/// decoded, then made a BareFileName.
+std::string TitleToFileName(std::string_view title);
+
 /// True when the UTF-8 character at byte `i` of `text` is a C1 control (U+0080..U+009F, the
 /// bytes C2 80..C2 9F). `i` must be below text.size().
 bool IsC1ControlAt(std::string_view text, std::size_t i);

@@ -6,6 +6,19 @@
 
 namespace ag::texts {
 
+std::string SiteBaseNotice(bool pagesFromSiteBase, const std::string& siteBase,
+                           const std::string& albumSite, const std::string& variable) {
+    const std::string what = pagesFromSiteBase ? "Страницы альбома и фотографии" : "Фотографии";
+    const std::string why =
+        pagesFromSiteBase ? " (из адреса альбома берётся только его номер)" : "";
+    return what + " будут скачаны с " + siteBase + ", а не с " + albumSite + why +
+           "; другой адрес сайта задаётся ключом --site-base или переменной " + variable;
+}
+
+std::string ProgramTitle(const std::string& version) {
+    return "Tarnel Albumgrab " + version;
+}
+
 std::string PageStatus(int page, int count) {
     return "Получение информации: страница " + IntToStr(page) + " из " + IntToStr(count) + " ...";
 }

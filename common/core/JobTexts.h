@@ -5,12 +5,58 @@
 
 namespace ag {
 
-/// Status and button texts that both download jobs show, UTF-8.
+/// Every text that the programs give their user, UTF-8: the jobs' status, button and failure
+/// texts, the command line's messages and the captions of the windows that both programs
+/// share. What one program alone says about itself (its about box's account of itself) stays
+/// with that program.
 namespace texts {
 inline constexpr const char* kGettingAlbumInfo = "Получение информации об альбоме...";
 inline constexpr const char* kDownload = "Скачать";
 inline constexpr const char* kCancel = "Отменить";
 inline constexpr const char* kEmptyFolder = "Не указана папка для фотографий";
+/// The message of a job abandoned where it stood (ag::EInterrupted).
+inline constexpr const char* kInterrupted = "Прервано";
+
+/// The current layout's album page without a photo count, or without a photo link: the
+/// command line's message for a job that ended with nothing to download.
+inline constexpr const char* kNoPhotoCount =
+    "На странице альбома не найдено число фотографий: скачивать нечего. Проверьте ссылку на "
+    "альбом.";
+inline constexpr const char* kNoPhotoLinks =
+    "На странице альбома не найдено ни одной ссылки на фотографию: скачивать нечего.";
+/// The older layout's album page without a photo count, or with a count but no image line:
+/// the failure (ag::EEmptyAlbum) that ends its job, in the window and on the command line.
+inline constexpr const char* kLegacyNoPhotoCount =
+    "На странице альбома не найдено число фотографий: это не страница альбома или сайт "
+    "изменился";
+inline constexpr const char* kLegacyNoImageLines =
+    "На странице альбома не найдено ни одной фотографии: это не страница альбома или сайт "
+    "изменился";
+
+/// The command line's notice at the first Ctrl-C.
+inline constexpr const char* kStopAfterPhoto =
+    "Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы остановить сразу";
+/// The command line's notice when the album address names another site than the one that
+/// photos (and, when `pagesFromSiteBase`, the album's pages) come from: "<what> будут скачаны
+/// с <siteBase>, а не с <albumSite>...; другой адрес сайта задаётся ключом --site-base или
+/// переменной <variable>".
+std::string SiteBaseNotice(bool pagesFromSiteBase, const std::string& siteBase,
+                           const std::string& albumSite, const std::string& variable);
+
+/// "Tarnel Albumgrab <version>": the main window's caption and the about box's title.
+std::string ProgramTitle(const std::string& version);
+// The captions of the main window's shared controls.
+inline constexpr const char* kAlbumLabel = "Ссылка на альбом:";
+inline constexpr const char* kFolderLabel = "Папка для фотографий:";
+inline constexpr const char* kStartHint = "Введите данные и нажмите \"Скачать\"...";
+inline constexpr const char* kExit = "Выход";
+inline constexpr const char* kAbout = "О программе";
+inline constexpr const char* kSkipExisting = "Не трогать уже скачанные файлы";
+// The about box's shared texts: its caption is kAbout.
+inline constexpr const char* kCopyright = "© 2006 Tarnel. Все права защищены.";
+inline constexpr const char* kEmail = "e-mail: tarnel@example.org";
+inline constexpr const char* kIcq = "icq # 123456789";
+inline constexpr const char* kCloseAbout = "Закрыть окно";
 
 /// "Получение информации: страница <page> из <count> ..."
 std::string PageStatus(int page, int count);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/core/Exceptions.h"
 #include "common/core/ScopedSignalHandler.h"
 
 #include <QObject>
@@ -13,7 +12,7 @@ namespace ag {
 
 /// The window program's answer to SIGTERM and SIGHUP: the program ends as the user would end
 /// it, cleanly. While the watch exists, the first such signal
-/// - makes every later pump (TApplication::ProcessMessages) throw EStopSignal and a request
+/// - makes every later pump (TApplication::ProcessMessages) throw EInterrupted and a request
 ///   or pattern scan that checks Requested stop, so a running job unwinds and removes what it
 ///   staged;
 /// - keeps failures that leave handlers from being shown (TApplication::HandleException);
@@ -39,12 +38,6 @@ private:
 
     QSocketNotifier* notifier_ = nullptr;
     std::unique_ptr<ScopedSignalHandler> handler_;
-};
-
-/// A pump that found a stop signal: the job is abandoned where it stands.
-class EStopSignal : public Exception {
-public:
-    EStopSignal() : Exception("Прервано") {}
 };
 
 } // namespace ag

@@ -1,5 +1,6 @@
 #include "common/ui/TApplication.h"
 
+#include "common/core/Exceptions.h"
 #include "common/ui/StopSignalWatch.h"
 
 #include <QApplication>
@@ -105,7 +106,7 @@ void TApplication::ProcessMessages() {
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (StopSignalWatch::Requested())
-        throw EStopSignal();
+        throw EInterrupted();
 }
 
 void TApplication::Terminate() {

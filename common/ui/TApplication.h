@@ -61,7 +61,7 @@ public:
     void Run();
 
     /// Dispatches every event waiting in the queue, then returns. Handlers (clicks, a modal
-    /// form, even the handler that is calling this) run inside this call. Throws EStopSignal
+    /// form, even the handler that is calling this) run inside this call. Throws EInterrupted
     /// once a StopSignalWatch has seen SIGTERM or SIGHUP.
     void ProcessMessages();
 

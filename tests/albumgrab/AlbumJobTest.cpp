@@ -5,18 +5,18 @@
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 #include "tests/support/FakeWindow.h"
+#include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,9 @@ using End = ag::JobResult::End;
 using Handler = ag::JobWindow::ButtonHandler;
 namespace fs = std::filesystem;
 namespace texts = ag::texts;
+using agtest::EntryNames;
+using agtest::ReadFile;
+using agtest::WriteFile;
 
 /// The album's path on the site; its photos' link paths are "/ivan/7/<id>".
 const std::string kAlbumPath = "/users/ivan/7/";
@@ -78,26 +81,6 @@ std::string AlbumPage(const std::optional<std::string>& countText,
 std::string WarningPage() {
     return ag::Utf8ToCp1251("<html><body>Только для взрослых. <a href=\"" + kWarningPath +
                             "\">Войти</a></body></html>\n");
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-/// Names of the entries of a folder, sorted.
-std::vector<std::string> EntriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
@@ -220,7 +203,7 @@ TEST_F(AlbumJobTest, WholeAlbumOverSeveralPages) {
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].Header("Referer"), PageUrl(id));
     }
-    EXPECT_EQ(EntriesOf(Folder()).size(), 25u);
+    EXPECT_EQ(EntryNames(Folder()).size(), 25u);
     EXPECT_EQ(RequestsFor(kAlbumPath)[0].Header("Referer"), "") << "no photo fetched yet";
 }
 
@@ -286,7 +269,7 @@ TEST_F(AlbumJobTest, DeclaredCountOfZeroFetchesNothingMore) {
     EXPECT_EQ(window.maxima, (std::vector<int>{0, 0}));
     EXPECT_EQ(window.statuses,
               (std::vector<std::string>{texts::kGettingAlbumInfo, texts::FinalStatus(false, 0)}));
-    EXPECT_TRUE(EntriesOf(Folder()).empty());
+    EXPECT_TRUE(EntryNames(Folder()).empty());
 }
 
 TEST_F(AlbumJobTest, CountNearTheTopOfTheRangeDoesNotWrap) {
@@ -367,7 +350,7 @@ TEST_P(AlbumJobEarlyEnd, LeavesStatusAndProgressAndGivesTheButtonBack) {
     EXPECT_EQ(window.caption, texts::kDownload);
     EXPECT_EQ(window.handler, Handler::Download);
     EXPECT_EQ(window.pumps, 1);
-    EXPECT_TRUE(EntriesOf(Folder()).empty());
+    EXPECT_TRUE(EntryNames(Folder()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -394,7 +377,7 @@ TEST_F(AlbumJobTest, ShorterListsCapTheDeclaredCount) {
     std::vector<std::string> files;
     for (const std::string& title : Titles(28))
         files.push_back(title + ".jpg");
-    EXPECT_EQ(EntriesOf(Folder()), Sorted(files));
+    EXPECT_EQ(EntryNames(Folder()), Sorted(files));
     const auto targets = server.Targets();
     EXPECT_EQ(std::count_if(targets.begin(), targets.end(),
                             [](const std::string& t) { return t.rfind("/photo/", 0) == 0; }),
@@ -419,7 +402,7 @@ TEST_F(AlbumJobTest, StopDuringThePageLoopFinishesThatPageAndTriesNoPhoto) {
     EXPECT_EQ(window.maxima, (std::vector<int>{5, 4})) << "the links of pages 1 and 2 were kept";
     EXPECT_EQ(window.status, "Отменено! Скачано 0 изображений");
     EXPECT_EQ(window.caption, texts::kDownload);
-    EXPECT_TRUE(EntriesOf(Folder()).empty());
+    EXPECT_TRUE(EntryNames(Folder()).empty());
     EXPECT_TRUE(window.notFound.empty()) << "a scan cut short by a stop is no short album";
 }
 
@@ -434,7 +417,7 @@ TEST_F(AlbumJobTest, StopDuringAPhotoFinishesThatPhoto) {
     EXPECT_EQ(result.downloaded, 3);
     EXPECT_EQ(window.status, "Отменено! Скачано 3 изображений");
     EXPECT_EQ(server.Targets().back(), PhotoPath("p3"));
-    EXPECT_EQ(EntriesOf(Folder()),
+    EXPECT_EQ(EntryNames(Folder()),
               (std::vector<std::string>{"Photo 1.jpg", "Photo 2.jpg", "Photo 3.jpg"}));
     EXPECT_EQ(window.position, 3);
 }
@@ -464,7 +447,7 @@ TEST_F(AlbumJobTest, MissingPhotoFailsAloneAndLeavesNoFile) {
     EXPECT_EQ(window.status, texts::FinalStatus(false, 2));
     EXPECT_EQ(window.position, 3) << "a failed photo advances the progress too";
     EXPECT_EQ(server.Targets().back(), PhotoPath("p3"));
-    EXPECT_EQ(EntriesOf(Folder()), (std::vector<std::string>{"Photo 1.jpg", "Photo 3.jpg"}));
+    EXPECT_EQ(EntryNames(Folder()), (std::vector<std::string>{"Photo 1.jpg", "Photo 3.jpg"}));
     ASSERT_EQ(window.failed.size(), 1u);
     EXPECT_EQ(window.failed[0].number, 2);
     EXPECT_EQ(window.failed[0].fileName, "Photo 2.jpg");
@@ -495,9 +478,9 @@ TEST_F(AlbumJobTest, AbortedRequestEndsTheJobAndLeavesNoPartialPhoto) {
     server.Add(PhotoPath("p2"), slow);
     // Stop once the second photo's request is under way (its staging file exists by then).
     getter.SetAbortCheck([this] { return !RequestsFor(PhotoPath("p2")).empty(); });
-    EXPECT_THROW(Run(), albumgrab::ERequestAborted);
+    EXPECT_THROW(Run(), ag::EInterrupted);
     EXPECT_EQ(window.caption, "Скачать");
-    EXPECT_EQ(EntriesOf(Folder()), std::vector<std::string>{"Photo 1.jpg"})
+    EXPECT_EQ(EntryNames(Folder()), std::vector<std::string>{"Photo 1.jpg"})
         << "the aborted photo left a file, or the job went on with the next one";
     EXPECT_TRUE(RequestsFor(PhotoPath("p3")).empty());
 }
@@ -523,7 +506,7 @@ TEST_P(AlbumJobFailedPhoto, LeavesTheFileAlreadyThereUntouched) {
     EXPECT_EQ(result.end, End::Done);
     EXPECT_EQ(result.downloaded, 0);
     EXPECT_EQ(ReadFile(Folder() + "Photo 1.jpg"), "OLD COMPLETE PHOTO");
-    EXPECT_EQ(EntriesOf(Folder()), std::vector<std::string>{"Photo 1.jpg"})
+    EXPECT_EQ(EntryNames(Folder()), std::vector<std::string>{"Photo 1.jpg"})
         << "no staging file left behind";
     ASSERT_EQ(window.failed.size(), 1u) << "the failure is told";
     EXPECT_FALSE(window.failed[0].reason.empty());
@@ -584,10 +567,10 @@ TEST_F(AlbumJobTest, TitlesWithPathsStayInsideTheFolder) {
     ServeAlbum("4", Ids(4), titles, 4);
     const ag::JobResult result = Run();
     EXPECT_EQ(result.downloaded, 4);
-    EXPECT_EQ(EntriesOf(Dest() + "/outer/photos"),
+    EXPECT_EQ(EntryNames(Dest() + "/outer/photos"),
               Sorted({"___.._evil.jpg", "___.._evil1.jpg", "sub_dir.jpg", "__.jpg"}));
-    EXPECT_EQ(EntriesOf(Dest() + "/outer"), std::vector<std::string>{"photos"});
-    EXPECT_EQ(EntriesOf(Dest()), std::vector<std::string>{"outer"});
+    EXPECT_EQ(EntryNames(Dest() + "/outer"), std::vector<std::string>{"photos"});
+    EXPECT_EQ(EntryNames(Dest()), std::vector<std::string>{"outer"});
 }
 
 TEST_F(AlbumJobTest, DuplicateAndCyrillicTitlesGiveUniqueNames) {
@@ -655,8 +638,8 @@ TEST_F(AlbumJobTest, FolderEditedBetweenPhotosTakesEffectForTheNextPhoto) {
             w.folder = other;
     };
     EXPECT_EQ(Run().downloaded, 3);
-    EXPECT_EQ(EntriesOf(Folder()), std::vector<std::string>{"Photo 1.jpg"});
-    EXPECT_EQ(EntriesOf(other), (std::vector<std::string>{"Photo 2.jpg", "Photo 3.jpg"}));
+    EXPECT_EQ(EntryNames(Folder()), std::vector<std::string>{"Photo 1.jpg"});
+    EXPECT_EQ(EntryNames(other), (std::vector<std::string>{"Photo 2.jpg", "Photo 3.jpg"}));
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "albumgrab/HttpClient.h"
+#include "common/core/Exceptions.h"
 
+#include "tests/support/ClosedPort.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/StringSink.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -14,9 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <netinet/in.h>
 #include <optional>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -24,32 +24,12 @@ namespace {
 using agtest::LoopbackServer;
 using albumgrab::EIdProtocolReplyError;
 using albumgrab::EIdSocketError;
-using albumgrab::ERequestAborted;
 using albumgrab::HttpClient;
 using Framing = LoopbackServer::Framing;
 using Reply = LoopbackServer::Reply;
 using namespace std::chrono_literals;
-
-/// Keeps the whole body in memory: for tests with small bodies.
-class StringSink : public ag::ByteSink {
-public:
-    void Write(const char* data, std::size_t size) override { text.append(data, size); }
-    void Clear() override { text.clear(); }
-    std::string text;
-};
-
-/// A port on 127.0.0.1 that nobody listens on.
-int UnusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using agtest::ClosedPort;
+using agtest::StringSink;
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -299,7 +279,7 @@ TEST_F(HttpClientTest, LocationBelongsToTheLastAnswer) {
     EXPECT_EQ(client.Location(), "");
 
     EXPECT_THROW(client.Get(server.Base() + "/moved", sink), EIdProtocolReplyError);
-    EXPECT_THROW(client.Get("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/", sink),
+    EXPECT_THROW(client.Get("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", sink),
                  EIdSocketError);
     EXPECT_EQ(client.Location(), "") << "no answer, no Location";
 }
@@ -393,7 +373,7 @@ TEST_F(HttpClientTest, LargeBodyStreamsToTheSink) {
 
 TEST_F(HttpClientTest, RefusedConnectionIsSocketError) {
     try {
-        client.Get("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/album", sink);
+        client.Get("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/album", sink);
         FAIL() << "no failure";
     } catch (const EIdSocketError& e) {
         EXPECT_EQ(e.Number(), ECONNREFUSED);
@@ -404,7 +384,7 @@ TEST_F(HttpClientTest, RefusedConnectionIsSocketError) {
 }
 
 TEST_F(HttpClientTest, FailureAfterAnotherKindOfFailureGivesItsOwnNumber) {
-    EXPECT_THROW(client.Get("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/", sink),
+    EXPECT_THROW(client.Get("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", sink),
                  EIdSocketError);
     Reply reply = Reply::Ok(std::string(1000, 'x'));
     reply.dropAfter = 10;
@@ -463,7 +443,7 @@ TEST_F(HttpClientTest, AbortCheckStopsAStalledRequest) {
     try {
         client.Get(server.Base() + "/slow", sink);
         FAIL() << "no failure";
-    } catch (const ERequestAborted& e) {
+    } catch (const ag::EInterrupted& e) {
         EXPECT_STREQ(e.what(), "Прервано");
     }
     EXPECT_EQ(calls, 5);

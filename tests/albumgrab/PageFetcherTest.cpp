@@ -1,13 +1,12 @@
 #include "albumgrab/PageFetcher.h"
 
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdlib.h>
 #include <string>
 #include <vector>
@@ -22,15 +21,8 @@ using albumgrab::HttpClient;
 using albumgrab::ReadWholeFile;
 using Reply = LoopbackServer::Reply;
 using Targets = std::vector<std::string>;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using agtest::ReadFile;
+using agtest::WriteFile;
 
 /// A private folder, removed with everything in it at the end of the test.
 class PageFetcherTest : public ::testing::Test {
@@ -74,7 +66,7 @@ TEST_P(RedirectTest, FollowedOnceWithTheSameReferer) {
 
     FetchPage(getter, server.Base() + "/start", pagePath);
 
-    EXPECT_EQ(ReadBytes(pagePath), "second body");
+    EXPECT_EQ(ReadFile(pagePath), "second body");
     if (toOther) {
         EXPECT_EQ(server.Targets(), Targets{"/start"});
         EXPECT_EQ(other.Targets(), Targets{"/final"});
@@ -108,7 +100,7 @@ TEST_F(PageFetcherTest, SecondRedirectFailsAfterTwoRequests) {
         EXPECT_STREQ(e.what(), "302 Found");
     }
     EXPECT_EQ(server.Targets(), (Targets{"/a", "/b"}));
-    EXPECT_EQ(ReadBytes(pagePath), "second redirect");
+    EXPECT_EQ(ReadFile(pagePath), "second redirect");
 }
 
 TEST_F(PageFetcherTest, NotFoundMakesOneRequestAndTheNextFetchStartsAfresh) {
@@ -121,10 +113,10 @@ TEST_F(PageFetcherTest, NotFoundMakesOneRequestAndTheNextFetchStartsAfresh) {
         EXPECT_STREQ(e.what(), "404 Not Found");
     }
     EXPECT_EQ(server.Targets(), Targets{"/missing"});
-    EXPECT_EQ(ReadBytes(pagePath), "no such page, sorry");
+    EXPECT_EQ(ReadFile(pagePath), "no such page, sorry");
 
     FetchPage(getter, server.Base() + "/ok", pagePath);
-    EXPECT_EQ(ReadBytes(pagePath), "ok");
+    EXPECT_EQ(ReadFile(pagePath), "ok");
 }
 
 TEST_F(PageFetcherTest, NoAnswerLeavesAnEarlierLocationUnused) {
@@ -158,7 +150,7 @@ class ForbiddenSchemeTest : public PageFetcherTest,
 
 TEST_P(ForbiddenSchemeTest, RedirectThereFailsWithoutRequest) {
     const std::string secret = folder + "/secret";
-    WriteBytes(secret, "secret");
+    WriteFile(secret, "secret");
     server.Add("/start", Reply::Redirect(
                              302, GetParam().file
                                       ? "file://" + secret
@@ -166,7 +158,7 @@ TEST_P(ForbiddenSchemeTest, RedirectThereFailsWithoutRequest) {
     EXPECT_THROW(FetchPage(getter, server.Base() + "/start", pagePath), EIdSocketError);
     EXPECT_EQ(server.Targets(), Targets{"/start"});
     EXPECT_EQ(other.Connections(), 0);
-    EXPECT_EQ(ReadBytes(pagePath), "");
+    EXPECT_EQ(ReadFile(pagePath), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ForbiddenSchemeTest,
@@ -204,7 +196,7 @@ void PrintTo(const TextCase& c, std::ostream* os) {
 class ReadWholeFileTest : public PageFetcherTest, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(ReadWholeFileTest, TextModeReading) {
-    WriteBytes(pagePath, GetParam().bytes);
+    WriteFile(pagePath, GetParam().bytes);
     EXPECT_EQ(ReadWholeFile(pagePath), GetParam().text);
 }
 

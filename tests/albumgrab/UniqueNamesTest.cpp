@@ -5,6 +5,7 @@
 #include "common/core/Renumbering.h"
 #include "common/core/StringList.h"
 #include "common/core/UniqueFileNames.h"
+#include "tests/support/LinearNames.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ std::vector<std::string> LegacyNamesOf(const std::vector<std::string>& titles) {
     ag::UniqueFileNames names(&ag::TrailingNumberOf);
     std::vector<std::string> result;
     for (const std::string& title : titles)
-        result.push_back(names.AddName(albumgrab::TitleToFileName(ag::Utf8ToCp1251(title))));
+        result.push_back(names.AddName(ag::TitleToFileName(ag::Utf8ToCp1251(title))));
     return result;
 }
 
@@ -131,32 +132,6 @@ TEST(UniqueNames, LongCyrillicTitleIsCutWholeAndStillNumbered) {
               ag::kMaxFileNameBytes);
 }
 
-/// The names a plain linear search gives: every candidate compared with every name taken.
-std::vector<std::string> LinearNames(const std::vector<std::string>& bareNames) {
-    std::vector<std::string> keys;
-    std::vector<std::string> names;
-    const auto taken = [&keys](const std::string& name) {
-        const std::string key = ag::StringList::CaselessKey(name);
-        for (const std::string& k : keys)
-            if (k == key)
-                return true;
-        return false;
-    };
-    for (const std::string& name : bareNames) {
-        std::string chosen = name;
-        if (taken(name)) {
-            const albumgrab::Renumbering renumbering = albumgrab::RenumberingOf(name);
-            std::int64_t counter = renumbering.first;
-            while (taken(renumbering.NameWith(counter)))
-                ++counter;
-            chosen = renumbering.NameWith(counter);
-        }
-        keys.push_back(ag::StringList::CaselessKey(chosen));
-        names.push_back(chosen);
-    }
-    return names;
-}
-
 TEST(UniqueNames, MemoisedWalkGivesTheNamesOfTheLinearSearch) {
     albumgrab::PrepareMatcher();
     // Titles that keep taking each other's candidates, in a fixed pseudo-random order.
@@ -174,7 +149,7 @@ TEST(UniqueNames, MemoisedWalkGivesTheNamesOfTheLinearSearch) {
     std::vector<std::string> bareNames;
     for (const std::string& title : titles)
         bareNames.push_back(ag::BareFileName(title));
-    EXPECT_EQ(NamesOf(titles), LinearNames(bareNames));
+    EXPECT_EQ(NamesOf(titles), agtest::LinearNames(bareNames, &albumgrab::RenumberingOf));
 }
 
 } // namespace

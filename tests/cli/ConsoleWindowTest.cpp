@@ -1,5 +1,5 @@
 #include "common/cli/ConsoleWindow.h"
-#include "common/cli/CliErrors.h"
+#include "common/core/Exceptions.h"
 #include "common/core/JobProtocol.h"
 
 #include <gtest/gtest.h>
@@ -115,8 +115,8 @@ TEST(ConsoleWindow, SecondCtrlCMakesEveryPumpThrow) {
     ag::StartJob(console.window);
     EXPECT_FALSE(console.window.CancelRequested());
     console.presses = 2;
-    EXPECT_THROW(console.window.ProcessMessages(), ag::cli::EInterrupted);
-    EXPECT_THROW(console.window.ProcessMessages(), ag::cli::EInterrupted);
+    EXPECT_THROW(console.window.ProcessMessages(), ag::EInterrupted);
+    EXPECT_THROW(console.window.ProcessMessages(), ag::EInterrupted);
 }
 
 struct PhotoLineCase {

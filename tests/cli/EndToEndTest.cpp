@@ -3,8 +3,10 @@
 
 #include "tests/cli/ProgramRun.h"
 #include "tests/cli/SampleSiteProcess.h"
+#include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackRelay.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TestFiles.h"
 #include "tools/sample-site/SampleAlbum.h"
 #include "tools/sample-site/SiteAddresses.h"
 
@@ -28,6 +30,8 @@
 
 namespace {
 
+using agtest::FileNames;
+using agtest::ReadFile;
 using clitest::SampleSiteProcess;
 
 struct Program {
@@ -93,34 +97,15 @@ const sample::SampleAlbum& DefaultAlbum() {
     return album;
 }
 
-std::string ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
-
-/// Every file in `folder` (hidden ones included), by name.
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const QString& name :
-         QDir(QString::fromStdString(folder))
-             .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-        names.push_back(name.toStdString());
-    return names;
-}
-
 /// `folder` holds exactly the expected files, each byte for byte the photo it names.
 void ExpectFolderHolds(const std::string& folder, const std::map<std::string, int>& expected) {
     std::vector<std::string> names;
     for (const auto& [name, index] : expected)
         names.push_back(name);
-    std::vector<std::string> present = FilesIn(folder);
     std::sort(names.begin(), names.end());
-    std::sort(present.begin(), present.end());
-    EXPECT_EQ(present, names);
+    EXPECT_EQ(FileNames(folder), names);
     for (const auto& [name, index] : expected) {
-        const std::string bytes = ReadFile(QString::fromStdString(folder + "/" + name));
+        const std::string bytes = ReadFile(folder + "/" + name);
         EXPECT_TRUE(bytes == DefaultAlbum().At(index).jpeg)
             << name << " does not hold photo " << index + 1 << " (" << bytes.size() << " bytes)";
     }
@@ -403,7 +388,7 @@ TEST_P(ExitStatus, EndsWithItsStatusAndMessage) {
     errorPart.replace("{dead}", Q(dead));
     EXPECT_NE(result.err.find(errorPart.toStdString()), std::string::npos) << result.err;
     EXPECT_FALSE(result.err.empty());
-    EXPECT_TRUE(FilesIn(folder).empty());
+    EXPECT_TRUE(FileNames(folder).empty());
 }
 
 const QString kAlbum = "{base}/users/demo/1001/";
@@ -775,9 +760,9 @@ TEST(SkipExisting, LeavesFilesAlreadyThereAndFetchesTheRest) {
     EXPECT_TRUE(FailureLines(result.err).empty()) << result.err;
     EXPECT_EQ(Lines(result.err).back(),
               "Сохранено 23, пропущено (уже были в папке) 2, не сохранено 0");
-    EXPECT_EQ(ReadFile(Q(folder + "/Sea1.jpg")), "kept");
-    EXPECT_EQ(ReadFile(Q(folder + "/Утро.jpg")), "kept");
-    EXPECT_EQ(ReadFile(Q(folder + "/Sea2.jpg")), DefaultAlbum().At(3).jpeg);
+    EXPECT_EQ(ReadFile(folder + "/Sea1.jpg"), "kept");
+    EXPECT_EQ(ReadFile(folder + "/Утро.jpg"), "kept");
+    EXPECT_EQ(ReadFile(folder + "/Sea2.jpg"), DefaultAlbum().At(3).jpeg);
 
     // Without the option every photo is fetched again and replaces what was there.
     result = clitest::Run(kAlbumgrab.exe, {album, Q(folder)}, environment);

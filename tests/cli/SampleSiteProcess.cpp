@@ -1,9 +1,8 @@
 #include "tests/cli/SampleSiteProcess.h"
 
-#include <netinet/in.h>
+#include "tests/support/ClosedPort.h"
+
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace clitest {
 
@@ -32,17 +31,7 @@ SampleSiteProcess::~SampleSiteProcess() {
 }
 
 std::string DeadSiteBase() {
-    // A port that the system just gave out and that is closed again at once.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("no loopback port");
-    close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    return "http://127.0.0.1:" + std::to_string(agtest::ClosedPort());
 }
 
 } // namespace clitest

@@ -4,29 +4,19 @@
 #include "common/core/FileSystem.h"
 #include "common/core/StagedFile.h"
 #include "common/core/TempPageFile.h"
+#include "tests/support/FolderListing.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Spit(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using agtest::ReadFile;
+using agtest::WriteFile;
 
 class Files : public ::testing::Test {
 protected:
@@ -34,10 +24,7 @@ protected:
     std::string Path(const std::string& name) const {
         return dir.path().toStdString() + "/" + name;
     }
-    std::size_t EntryCount() const {
-        return static_cast<std::size_t>(std::distance(
-            fs::directory_iterator(dir.path().toStdString()), fs::directory_iterator()));
-    }
+    std::size_t EntryCount() const { return agtest::EntryNames(dir.path().toStdString()).size(); }
 };
 
 TEST_F(Files, StagedFileAppearsOnlyWhenCommitted) {
@@ -52,7 +39,7 @@ TEST_F(Files, StagedFileAppearsOnlyWhenCommitted) {
         EXPECT_EQ(file.StagingPath().size(), target.size() + ag::kStagingSuffixBytes);
         file.Commit();
     }
-    EXPECT_EQ(Slurp(target), "image");
+    EXPECT_EQ(ReadFile(target), "image");
     EXPECT_EQ(EntryCount(), 1u);
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -61,26 +48,26 @@ TEST_F(Files, StagedFileAppearsOnlyWhenCommitted) {
 
 TEST_F(Files, UncommittedStagedFileLeavesNothingAndKeepsTheOldFile) {
     const std::string target = Path("photo.jpg");
-    Spit(target, "finished before");
+    WriteFile(target, "finished before");
     {
         ag::StagedFile file(target);
         file.Write("half", 4);
     }
-    EXPECT_EQ(Slurp(target), "finished before");
+    EXPECT_EQ(ReadFile(target), "finished before");
     EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(Files, CommitReplacesAnExistingFile) {
     const std::string target = Path("photo.jpg");
-    Spit(target, "old");
+    WriteFile(target, "old");
     ag::StagedFile file(target);
     file.Write("new", 3);
     file.Commit();
-    EXPECT_EQ(Slurp(target), "new");
+    EXPECT_EQ(ReadFile(target), "new");
 }
 
 TEST_F(Files, StagedFileInAMissingOrFileFolderFailsWithTheTargetsName) {
-    Spit(Path("plain"), "x");
+    WriteFile(Path("plain"), "x");
     for (const std::string& target : {Path("missing/photo.jpg"), Path("plain/photo.jpg")}) {
         try {
             ag::StagedFile file(target);
@@ -93,12 +80,12 @@ TEST_F(Files, StagedFileInAMissingOrFileFolderFailsWithTheTargetsName) {
 
 TEST_F(Files, FileSinkCreatesOrEmpties) {
     const std::string path = Path("page");
-    Spit(path, "a long old content");
+    WriteFile(path, "a long old content");
     {
         ag::FileSink sink(path);
         sink.Write("new", 3);
     }
-    EXPECT_EQ(Slurp(path), "new");
+    EXPECT_EQ(ReadFile(path), "new");
     EXPECT_THROW(ag::FileSink(Path("missing/page")), ag::EFCreateError);
 }
 
@@ -123,29 +110,6 @@ TEST_F(Files, TempPageFileIsPrivateAndRemoved) {
     EXPECT_FALSE(ag::FileExists(path));
 }
 
-/// Sets an environment variable for the scope; restores the old value after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST_F(Files, TempPageFilePrefersTmpdirThenTheRuntimeFolder) {
     const std::string tmp = Path("tmp");
     const std::string runtime = Path("runtime");
@@ -153,21 +117,21 @@ TEST_F(Files, TempPageFilePrefersTmpdirThenTheRuntimeFolder) {
     ASSERT_TRUE(ag::CreateDirectoryLevel(runtime));
     const auto folderOf = [](const std::string& path) { return path.substr(0, path.rfind('/')); };
     {
-        ScopedEnv a("TMPDIR", tmp.c_str()), b("XDG_RUNTIME_DIR", runtime.c_str());
+        const agtest::ScopedVariable a("TMPDIR", tmp), b("XDG_RUNTIME_DIR", runtime);
         EXPECT_EQ(folderOf(ag::TempPageFile().Path()), tmp);
     }
     {
-        ScopedEnv a("TMPDIR", nullptr), b("XDG_RUNTIME_DIR", runtime.c_str());
+        const agtest::ScopedVariable a("TMPDIR", std::nullopt), b("XDG_RUNTIME_DIR", runtime);
         EXPECT_EQ(folderOf(ag::TempPageFile().Path()), runtime);
     }
     {
-        ScopedEnv a("TMPDIR", nullptr), b("XDG_RUNTIME_DIR", Path("gone").c_str());
+        const agtest::ScopedVariable a("TMPDIR", std::nullopt), b("XDG_RUNTIME_DIR", Path("gone"));
         EXPECT_EQ(folderOf(ag::TempPageFile().Path()), "/tmp");
     }
 }
 
 TEST_F(Files, ExistenceTests) {
-    Spit(Path("f"), "");
+    WriteFile(Path("f"), "");
     EXPECT_TRUE(ag::FileExists(Path("f")));
     EXPECT_FALSE(ag::FileExists(dir.path().toStdString()));
     EXPECT_FALSE(ag::FileExists(Path("none")));

@@ -1,9 +1,9 @@
 #include "tests/faults/Sandbox.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace faults {
 
@@ -11,18 +11,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using agtest::ReadFile;
+using agtest::WriteFile;
+
 constexpr const char* kFolderMark = "<folder>";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-bool WriteFile(const fs::path& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary);
-    file << content;
-    return static_cast<bool>(file);
-}
 
 } // namespace
 

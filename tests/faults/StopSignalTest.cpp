@@ -5,10 +5,11 @@
 
 #include "tests/faults/AlbumSites.h"
 #include "tests/faults/FaultScene.h"
+#include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
 
-#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -29,23 +30,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using Reply = agtest::LoopbackServer::Reply;
+using agtest::FileNames;
 
 /// Long enough that only the signal can end the request in the time the test waits.
 constexpr std::chrono::milliseconds kHeld{60000};
 constexpr int kWaitMs = 20000;
-
-std::string ExecutableOf(Program program) {
-    return program == Program::Albumgrab ? ALBUMGRAB_EXE : LEGACY_EXE;
-}
-
-/// The files of `folder` (hidden ones included), by name.
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const QString& name :
-         QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        names.push_back(name.toStdString());
-    return names;
-}
 
 /// A staged photo: "<name>.jpg." and six characters.
 bool IsStaged(const std::string& name) {
@@ -54,7 +43,7 @@ bool IsStaged(const std::string& name) {
 }
 
 bool AnyStaged(const std::string& folder) {
-    for (const std::string& name : FilesIn(folder))
+    for (const std::string& name : FileNames(folder))
         if (IsStaged(name))
             return true;
     return false;
@@ -87,19 +76,6 @@ void PrintTo(const SignalCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-/// A job of `program`'s command line on the sandbox's destination, with the site at `base`.
-void StartJob(QProcess& process, Program program, const std::string& base,
-              const std::string& destination) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ALBUMGRAB_SITE_BASE", QString::fromStdString(base));
-    environment.remove("DISPLAY");
-    environment.remove("WAYLAND_DISPLAY");
-    process.setProcessEnvironment(environment);
-    process.start(
-        QString::fromStdString(ExecutableOf(program)),
-        {QString::fromStdString(AlbumAddress(program, base)), QString::fromStdString(destination)});
-}
-
 class StopSignals : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(StopSignals, EndWithTheSignalsStatusAndLeaveNothingStaged) {
@@ -127,7 +103,7 @@ TEST_P(StopSignals, EndWithTheSignalsStatusAndLeaveNothingStaged) {
     // What the signal must clean up is there while the request is held.
     const bool staged = c.heldAt == HeldAt::Photo
                             ? WaitFor([&] { return AnyStaged(sandbox.Destination()); })
-                            : WaitFor([&] { return !FilesIn(temporary).empty(); });
+                            : WaitFor([&] { return !FileNames(temporary).empty(); });
     ASSERT_TRUE(staged) << "the job never reached the held request";
     std::this_thread::sleep_for(200ms);
 
@@ -141,7 +117,7 @@ TEST_P(StopSignals, EndWithTheSignalsStatusAndLeaveNothingStaged) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(process.exitCode(), c.exitStatus) << err;
     EXPECT_FALSE(AnyStaged(sandbox.Destination()));
-    EXPECT_TRUE(FilesIn(temporary).empty()) << "the page file was left in the temporary folder";
+    EXPECT_TRUE(FileNames(temporary).empty()) << "the page file was left in the temporary folder";
     // The photos before the held one are kept.
     if (c.heldAt == HeldAt::Photo) {
         EXPECT_EQ(sandbox.DestinationEntries().count(scene.photos[0].fileName), 1u);
@@ -217,7 +193,7 @@ TEST_P(FileSizeLimit, WriteFailsInsteadOfKillingTheProgram) {
     EXPECT_NE(err.find(c.errorPart), std::string::npos) << err;
     // No photo fits, so the folder is as it was: nothing staged, nothing replaced.
     EXPECT_EQ(sandbox.DestinationEntries(), before);
-    EXPECT_TRUE(FilesIn(std::string(qgetenv("TMPDIR"))).empty());
+    EXPECT_TRUE(FileNames(std::string(qgetenv("TMPDIR"))).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

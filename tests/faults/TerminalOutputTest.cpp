@@ -4,11 +4,11 @@
 
 #include "tests/faults/AlbumSites.h"
 #include "tests/faults/FaultScene.h"
+#include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -23,10 +23,6 @@ using Reply = agtest::LoopbackServer::Reply;
 const std::string kHostileReason = "Not Found \x1b]2;owned\x07\x1b[2J\xC2\x9B"
                                    "31m";
 const std::string kShownReason = "Not Found \\033]2;owned\\007\\033[2J\\302\\23331m";
-
-std::string ExecutableOf(Program program) {
-    return program == Program::Albumgrab ? ALBUMGRAB_EXE : LEGACY_EXE;
-}
 
 /// The first byte of `text` that a terminal would act on (a control character other than a
 /// line feed), or npos.
@@ -75,12 +71,7 @@ TEST_P(HostileStatusLine, ReachesTheTerminalEscaped) {
     ServeScene(server, c.program, scene);
 
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ALBUMGRAB_SITE_BASE", QString::fromStdString(server.Base()));
-    process.setProcessEnvironment(environment);
-    process.start(QString::fromStdString(ExecutableOf(c.program)),
-                  {QString::fromStdString(AlbumAddress(c.program, server.Base())),
-                   QString::fromStdString(sandbox.Destination())});
+    StartJob(process, c.program, server.Base(), sandbox.Destination());
     ASSERT_TRUE(process.waitForFinished(30000));
     const std::string out = process.readAllStandardOutput().toStdString();
     const std::string err = process.readAllStandardError().toStdString();

@@ -1,8 +1,11 @@
 #include "albumgrab-legacy/BodyFileHttp.h"
 #include "albumgrab-legacy/HttpAddress.h"
 #include "common/core/Cp1251.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/StringSink.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,36 +27,10 @@ namespace {
 using agtest::LoopbackServer;
 using Reply = LoopbackServer::Reply;
 using namespace std::chrono_literals;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-/// Collects what a GET delivers.
-class StringSink : public ag::ByteSink {
-public:
-    std::string text;
-    void Write(const char* data, std::size_t size) override { text.append(data, size); }
-    void Clear() override { text.clear(); }
-};
-
-/// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using agtest::ClosedPort;
+using agtest::ReadFile;
+using agtest::StringSink;
+using agtest::WriteFile;
 
 std::string ExpectedRequest(const std::string& target, const std::string& host) {
     return "GET " + target + " HTTP/1.0\r\n" + "Host: " + host + "\r\n" +

@@ -3,21 +3,18 @@
 #include "common/core/Cp1251.h"
 #include "common/core/FileSystem.h"
 #include "common/core/JobTexts.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/FakeWindow.h"
+#include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,15 +22,9 @@ using agtest::LoopbackServer;
 using Reply = LoopbackServer::Reply;
 using Handler = ag::JobWindow::ButtonHandler;
 using namespace std::chrono_literals;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using agtest::ClosedPort;
+using agtest::ReadFile;
+using agtest::WriteFile;
 
 /// One photo of a served album.
 struct Photo {
@@ -84,19 +75,6 @@ std::string CountLine(const std::string& count) {
     return "<td class=\"info\"><div class=\"photoname\">" + count + " фото</div></td>";
 }
 
-/// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 class LegacyJobTest : public ::testing::Test {
 public:
     void SetUp() override {
@@ -139,21 +117,11 @@ public:
 
     std::string File(const std::string& name) const { return folder + "/" + name; }
 
-    /// Names of the files in the destination folder, sorted.
-    std::vector<std::string> FolderEntries() const {
-        std::vector<std::string> names;
-        for (const QString& name :
-             QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden))
-            names.push_back(name.toStdString());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    /// Names of the files in the destination folder (hidden ones included), sorted.
+    std::vector<std::string> FolderEntries() const { return agtest::FileNames(folder); }
 
     /// How often `target` was requested.
-    long Requested(const std::string& target) const {
-        const auto targets = server.Targets();
-        return std::count(targets.begin(), targets.end(), target);
-    }
+    int Requested(const std::string& target) const { return server.TimesRequested(target); }
 
     void ExpectIdle() const {
         EXPECT_EQ(window.caption, "Скачать");
@@ -543,10 +511,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [](LegacyJobTest& t) {
                         t.ServeFirstPage(AlbumPage("<div>57 фото</div>", NumberedPhotos(3)));
                     },
-                    Is<legacy::EAlbumPageError>(), "EAlbumPageError", 1},
+                    Is<ag::EEmptyAlbum>(), "EEmptyAlbum", 1},
         FailureCase{"CountButNoImageLine",
                     [](LegacyJobTest& t) { t.ServeFirstPage(AlbumPage(CountLine("5"), {})); },
-                    Is<legacy::EAlbumPageError>(), "EAlbumPageError", 1},
+                    Is<ag::EEmptyAlbum>(), "EEmptyAlbum", 1},
         FailureCase{"NoDigitAfterCountMarker",
                     [](LegacyJobTest& t) {
                         t.ServeFirstPage(AlbumPage(CountLine(" 5"), NumberedPhotos(3)));

@@ -178,6 +178,11 @@ std::vector<std::string> LoopbackServer::Targets() const {
     return targets;
 }
 
+int LoopbackServer::TimesRequested(const std::string& target) const {
+    const std::vector<std::string> targets = Targets();
+    return static_cast<int>(std::count(targets.begin(), targets.end(), target));
+}
+
 void LoopbackServer::AcceptLoop() {
     while (!stopping_) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);

@@ -86,6 +86,8 @@ public:
     std::vector<Request> Requests() const;
     /// Targets of the requests received so far, in order.
     std::vector<std::string> Targets() const;
+    /// How many of the requests received so far were for exactly this target.
+    int TimesRequested(const std::string& target) const;
     /// Connections accepted so far.
     int Connections() const { return connections_.load(); }
 

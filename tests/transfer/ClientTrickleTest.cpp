@@ -3,6 +3,7 @@
 #include "albumgrab-legacy/BodyFileHttp.h"
 #include "albumgrab/HttpClient.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StringSink.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,9 @@
 namespace {
 
 using agtest::LoopbackServer;
+using agtest::StringSink;
 using Reply = LoopbackServer::Reply;
 using namespace std::chrono_literals;
-
-class StringSink : public ag::ByteSink {
-public:
-    void Write(const char* data, std::size_t size) override { text.append(data, size); }
-    void Clear() override { text.clear(); }
-    std::string text;
-};
 
 /// One program's client, with a low-speed window of 1 s and the stall limit far off, and a
 /// function called between the slices of its transfers.

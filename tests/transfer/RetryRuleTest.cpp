@@ -1,6 +1,7 @@
 #include "common/transfer/RetryRule.h"
 
 #include "common/transfer/TransferLoop.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <curl/curl.h>
@@ -108,12 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RetryRule, RefusedConnectionIsTransient) {
     ag::TransferLoop loop;
     ag::EasyHandle easy;
-    int port = 0;
-    {
-        LoopbackServer gone;
-        port = gone.Port();
-    }
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/a";
+    const std::string url = "http://127.0.0.1:" + std::to_string(agtest::ClosedPort()) + "/a";
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
     class : public ag::ByteSink {
     public:

@@ -3,7 +3,9 @@
 #include "common/core/Exceptions.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StringSink.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -22,17 +24,11 @@
 namespace {
 
 using agtest::LoopbackServer;
+using agtest::StringSink;
 using End = ag::Transfer::End;
 using Framing = LoopbackServer::Framing;
 using Reply = LoopbackServer::Reply;
 using namespace std::chrono_literals;
-
-class StringSink : public ag::ByteSink {
-public:
-    void Write(const char* data, std::size_t size) override { text.append(data, size); }
-    void Clear() override { text.clear(); }
-    std::string text;
-};
 
 class FailingSink : public ag::ByteSink {
 public:
@@ -53,19 +49,6 @@ struct Get {
     StringSink sink;
     ag::Transfer transfer;
 };
-
-/// A port on 127.0.0.1 that nobody listens on.
-int UnusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 class TransferLoopTest : public ::testing::Test {
 protected:
@@ -208,7 +191,7 @@ TEST_F(TransferLoopTest, ConnectPastItsLimitEnds) {
 // --- Failures -------------------------------------------------------------------------------
 
 TEST_F(TransferLoopTest, RefusedConnectionFailsWithTheSystemsNumber) {
-    Get get("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/a");
+    Get get("http://127.0.0.1:" + std::to_string(agtest::ClosedPort()) + "/a");
     EXPECT_EQ(loop.Run(get.transfer), End::Failed);
     EXPECT_EQ(get.transfer.CurlCode(), CURLE_COULDNT_CONNECT);
     EXPECT_EQ(get.transfer.OsErrno(), ECONNREFUSED);

@@ -9,9 +9,12 @@
 #include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
 #include "common/ui/TApplication.h"
+#include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackRelay.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/ui/ControlLayout.h"
+#include "tests/ui/ProxyRoute.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <QCheckBox>
@@ -62,12 +65,9 @@ protected:
 
     std::string Folder() const { return folder_.filePath(QStringLiteral("album")).toStdString(); }
 
+    /// Names of the files in the destination folder (hidden ones left out), sorted.
     std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const QString& name : QDir(QString::fromStdString(Folder())).entryList(QDir::Files))
-            names.push_back(name.toStdString());
-        std::sort(names.begin(), names.end());
-        return names;
+        return agtest::FileNames(Folder(), agtest::HiddenFiles::Left);
     }
 
     /// Album 42 with one photo per title, `perPage` to a page; photo k (from 0) is served at
@@ -104,10 +104,7 @@ protected:
         MainForm->mFolderEdit->SetText(Folder());
     }
 
-    int Requests(const std::string& target) const {
-        const std::vector<std::string> targets = server_.Targets();
-        return static_cast<int>(std::count(targets.begin(), targets.end(), target));
-    }
+    int Requests(const std::string& target) const { return server_.TimesRequested(target); }
 
     void ExpectIdle() const {
         EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
@@ -121,80 +118,16 @@ protected:
 
 // --- Layout -----------------------------------------------------------------------------
 
-struct ControlCase {
-    const char* name;
-    std::function<TControl*()> control;
-    QRect bounds;
-    TAnchors anchors;
-    std::function<std::string()> text; // empty: the control shows no fixed text
-    std::string expectedText;
-    bool sizesToText; // an AutoSize label: its size follows its text in the platform's font
-};
-
-void PrintTo(const ControlCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class MainFormLayout : public LegacyWindow, public testing::WithParamInterface<ControlCase> {};
+class MainFormLayout : public LegacyWindow,
+                       public testing::WithParamInterface<uitest::ControlLayout> {};
 
 TEST_P(MainFormLayout, ControlHasItsPlaceSizeAnchorsAndText) {
-    const ControlCase& c = GetParam();
-    TControl* control = c.control();
-    QWidget& widget = control->Widget();
-    EXPECT_EQ(widget.parentWidget(), MainForm);
-    EXPECT_EQ(widget.pos(), c.bounds.topLeft());
-    if (!c.sizesToText) {
-        EXPECT_EQ(widget.size(), c.bounds.size());
-    }
-    EXPECT_EQ(control->Anchors(), c.anchors);
-    if (c.text) {
-        EXPECT_EQ(c.text(), c.expectedText);
-    }
-    EXPECT_EQ(widget.font().pointSize(), 8);
+    uitest::ExpectLaidOut(GetParam(), MainForm);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Start, MainFormLayout,
-    testing::Values(
-        ControlCase{"Label1", [] { return MainForm->Label1; }, QRect(8, 8, 98, 13), akLeft | akTop,
-                    [] { return MainForm->Label1->Caption(); }, "Ссылка на альбом:", true},
-        ControlCase{"AlbumEdit",
-                    [] { return MainForm->AlbumEdit; },
-                    QRect(8, 28, 305, 21),
-                    akLeft | akTop | akRight,
-                    {},
-                    "",
-                    false},
-        ControlCase{"Label2", [] { return MainForm->Label2; }, QRect(8, 56, 121, 13),
-                    akLeft | akTop, [] { return MainForm->Label2->Caption(); },
-                    "Папка для фотографий:", true},
-        ControlCase{"mFolderEdit",
-                    [] { return MainForm->mFolderEdit; },
-                    QRect(8, 76, 305, 21),
-                    akLeft | akTop | akRight,
-                    {},
-                    "",
-                    false},
-        ControlCase{"FullProgressBar",
-                    [] { return MainForm->FullProgressBar; },
-                    QRect(8, 104, 305, 17),
-                    akLeft | akTop,
-                    {},
-                    "",
-                    false},
-        ControlCase{"StatusLabel", [] { return MainForm->StatusLabel; }, QRect(8, 128, 203, 13),
-                    akLeft | akTop, [] { return MainForm->StatusLabel->Caption(); },
-                    "Введите данные и нажмите \"Скачать\"...", true},
-        ControlCase{"DlButton", [] { return MainForm->DlButton; }, QRect(8, 152, 113, 25),
-                    akLeft | akRight | akBottom, [] { return MainForm->DlButton->Caption(); },
-                    "Скачать", false},
-        ControlCase{"AboutButton", [] { return MainForm->AboutButton; }, QRect(128, 152, 105, 25),
-                    akRight | akBottom, [] { return MainForm->AboutButton->Caption(); },
-                    "О программе", false},
-        ControlCase{"ExitButton", [] { return MainForm->ExitButton; }, QRect(240, 152, 75, 25),
-                    akRight | akBottom, [] { return MainForm->ExitButton->Caption(); }, "Выход",
-                    false}),
-    [](const testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Start, MainFormLayout,
+                         testing::ValuesIn(uitest::DownloadFormLayout(MainForm, 152)),
+                         uitest::RowName);
 
 TEST_F(LegacyWindow, MainWindowIsSmallerFixedAndHasNoCheckBox) {
     EXPECT_EQ(MainForm->Caption(), "Tarnel Albumgrab 0.2");
@@ -325,13 +258,7 @@ TEST_F(LegacyWindow, DownloadGoesThroughTheProxyThatTheEnvironmentNames) {
     MainForm->DlButton->Click();
     EXPECT_EQ(MainForm->StatusLabel->Caption(), "Готово. Скачано 3 изображений");
     EXPECT_EQ(Files(), (std::vector<std::string>{"Горы.jpg", "Лес.jpg", "Море.jpg"}));
-    // Every request passed the proxy, naming the whole address there.
-    const auto atProxy = proxy.Requests();
-    const auto atSite = server_.Requests();
-    ASSERT_EQ(atProxy.size(), atSite.size());
-    ASSERT_FALSE(atSite.empty());
-    for (std::size_t i = 0; i < atSite.size(); ++i)
-        EXPECT_EQ(atProxy[i].target, server_.Base() + atSite[i].target);
+    uitest::ExpectEveryRequestThroughProxy(proxy, server_);
 }
 
 TEST_F(LegacyWindow, CancelIsTakenWhileThePhotoRequestWaits) {

@@ -6,6 +6,7 @@
 #include "albumgrab/app/TAboutBox.h"
 #include "albumgrab/app/TMainForm.h"
 #include "common/ui/TApplication.h"
+#include "tests/ui/ControlLayout.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ using albumgrab::MainForm;
 using namespace ag;
 
 int gArgc = 1;
-char gArg0[] = "ui_tests";
+char gArg0[] = "albumgrab_window_tests";
 char* gArgv[] = {gArg0, nullptr};
 
 // Start-up as the program runs it, without the message loop.
@@ -60,88 +61,22 @@ protected:
     TApplication app_{gArgc, gArgv};
 };
 
-struct ControlCase {
-    const char* name;
-    std::function<TControl*()> control;
-    QRect bounds;
-    TAnchors anchors;
-    std::function<std::string()> text; // empty: the control shows no fixed text
-    std::string expectedText;
-    bool sizesToText; // an AutoSize label: its size follows its text in the platform's font
-};
-
-void PrintTo(const ControlCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class MainFormLayout : public StartedProgram, public testing::WithParamInterface<ControlCase> {};
+class MainFormLayout : public StartedProgram,
+                       public testing::WithParamInterface<uitest::ControlLayout> {};
 
 TEST_P(MainFormLayout, ControlHasItsPlaceSizeAnchorsAndText) {
-    const ControlCase& c = GetParam();
-    TControl* control = c.control();
-    QWidget& widget = control->Widget();
-    EXPECT_EQ(widget.parentWidget(), MainForm);
-    EXPECT_EQ(widget.pos(), c.bounds.topLeft());
-    if (c.sizesToText) {
-        const QFontMetrics metrics(widget.font());
-        EXPECT_GE(widget.width(), metrics.horizontalAdvance(QString::fromStdString(c.text())));
-        EXPECT_GE(widget.height(), metrics.height());
-    } else {
-        EXPECT_EQ(widget.size(), c.bounds.size());
-    }
-    EXPECT_EQ(control->Anchors(), c.anchors);
-    if (c.text) {
-        EXPECT_EQ(c.text(), c.expectedText);
-    }
-    EXPECT_EQ(widget.font().pointSize(), 8);
-    EXPECT_EQ(widget.font().styleHint(), QFont::SansSerif);
+    uitest::ExpectLaidOut(GetParam(), MainForm);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Start, MainFormLayout,
-    testing::Values(
-        ControlCase{"Label1", [] { return MainForm->Label1; }, QRect(8, 8, 98, 13), akLeft | akTop,
-                    [] { return MainForm->Label1->Caption(); }, "Ссылка на альбом:", true},
-        ControlCase{"AlbumEdit",
-                    [] { return MainForm->AlbumEdit; },
-                    QRect(8, 28, 305, 21),
-                    akLeft | akTop | akRight,
-                    {},
-                    "",
-                    false},
-        ControlCase{"Label2", [] { return MainForm->Label2; }, QRect(8, 56, 121, 13),
-                    akLeft | akTop, [] { return MainForm->Label2->Caption(); },
-                    "Папка для фотографий:", true},
-        ControlCase{"mFolderEdit",
-                    [] { return MainForm->mFolderEdit; },
-                    QRect(8, 76, 305, 21),
-                    akLeft | akTop | akRight,
-                    {},
-                    "",
-                    false},
-        ControlCase{"FullProgressBar",
-                    [] { return MainForm->FullProgressBar; },
-                    QRect(8, 104, 305, 17),
-                    akLeft | akTop,
-                    {},
-                    "",
-                    false},
-        ControlCase{"StatusLabel", [] { return MainForm->StatusLabel; }, QRect(8, 128, 203, 13),
-                    akLeft | akTop, [] { return MainForm->StatusLabel->Caption(); },
-                    "Введите данные и нажмите \"Скачать\"...", true},
-        ControlCase{"CheckBox1", [] { return MainForm->CheckBox1; }, QRect(8, 144, 305, 17),
+std::vector<uitest::ControlLayout> MainFormRows() {
+    std::vector<uitest::ControlLayout> rows = uitest::DownloadFormLayout(MainForm, 165);
+    rows.push_back({"CheckBox1", [] { return MainForm->CheckBox1; }, QRect(8, 144, 305, 17),
                     akLeft | akTop, [] { return MainForm->CheckBox1->Caption(); },
-                    "Не трогать уже скачанные файлы", false},
-        ControlCase{"DlButton", [] { return MainForm->DlButton; }, QRect(8, 165, 113, 25),
-                    akLeft | akRight | akBottom, [] { return MainForm->DlButton->Caption(); },
-                    "Скачать", false},
-        ControlCase{"AboutButton", [] { return MainForm->AboutButton; }, QRect(128, 165, 105, 25),
-                    akRight | akBottom, [] { return MainForm->AboutButton->Caption(); },
-                    "О программе", false},
-        ControlCase{"ExitButton", [] { return MainForm->ExitButton; }, QRect(240, 165, 75, 25),
-                    akRight | akBottom, [] { return MainForm->ExitButton->Caption(); }, "Выход",
-                    false}),
-    [](const testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
+                    "Не трогать уже скачанные файлы", false});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, MainFormLayout, testing::ValuesIn(MainFormRows()), uitest::RowName);
 
 TEST_F(StartedProgram, MainWindowIsFixedWithoutMaximiseAtItsDesignedPlace) {
     EXPECT_EQ(MainForm->Caption(), "Tarnel Albumgrab 0.45");

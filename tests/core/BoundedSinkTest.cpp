@@ -3,48 +3,39 @@
 // fetch's retry at a redirect target) starts the count anew.
 
 #include "common/core/BoundedSink.h"
+#include "tests/support/StringSink.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace faults {
 namespace {
 
-/// Keeps what it is given in memory.
-class StringSink : public ag::ByteSink {
-public:
-    std::string bytes;
-    void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
-    void Clear() override { bytes.clear(); }
-};
-
 TEST(BoundedSink, TakesABodyUpToTheBoundAndRefusesTheWriteThatPassesIt) {
-    StringSink inner;
+    agtest::StringSink inner;
     ag::BoundedSink bounded(inner, 10, "too large: page");
     bounded.Write("12345", 5);
     bounded.Write("67890", 5);
-    EXPECT_EQ(inner.bytes, "1234567890");
+    EXPECT_EQ(inner.text, "1234567890");
     try {
         bounded.Write("x", 1);
         FAIL() << "a write past the bound went through";
     } catch (const ag::ETooLargeError& error) {
         EXPECT_STREQ(error.what(), "too large: page");
     }
-    EXPECT_EQ(inner.bytes, "1234567890") << "a refused write passed bytes on";
+    EXPECT_EQ(inner.text, "1234567890") << "a refused write passed bytes on";
     EXPECT_EQ(bounded.Written(), 10u);
 }
 
 TEST(BoundedSink, ClearEmptiesTheOtherSinkAndStartsTheCountAnew) {
-    StringSink inner;
+    agtest::StringSink inner;
     ag::BoundedSink bounded(inner, 4, "too large");
     bounded.Write("abc", 3);
     bounded.Clear();
-    EXPECT_EQ(inner.bytes, "");
+    EXPECT_EQ(inner.text, "");
     bounded.Write("wxyz", 4);
-    EXPECT_EQ(inner.bytes, "wxyz");
+    EXPECT_EQ(inner.text, "wxyz");
     EXPECT_THROW(bounded.Write("!", 1), ag::ETooLargeError);
 }
 
 } // namespace
-} // namespace faults

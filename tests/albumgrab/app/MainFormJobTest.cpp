@@ -9,9 +9,11 @@
 #include "common/core/SiteBase.h"
 #include "common/ui/StopSignalWatch.h"
 #include "common/ui/TApplication.h"
+#include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackRelay.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/ui/ProxyRoute.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <QDir>
@@ -38,7 +40,7 @@ using albumgrab::AboutBox;
 using albumgrab::MainForm;
 
 int gArgc = 1;
-char gArg0[] = "ui_tests";
+char gArg0[] = "albumgrab_window_tests";
 char* gArgv[] = {gArg0, nullptr};
 
 const char* const kReady = "Готово. Скачано 5 изображений";
@@ -124,19 +126,12 @@ protected:
 
     std::string Folder() const { return folder_.filePath(QStringLiteral("album")).toStdString(); }
 
-    // Names of the files in the destination folder, sorted.
+    /// Names of the files in the destination folder (hidden ones left out), sorted.
     std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const QString& name : QDir(QString::fromStdString(Folder())).entryList(QDir::Files))
-            names.push_back(name.toStdString());
-        std::sort(names.begin(), names.end());
-        return names;
+        return agtest::FileNames(Folder(), agtest::HiddenFiles::Left);
     }
 
-    int Requests(const std::string& target) const {
-        const std::vector<std::string> targets = server_.Targets();
-        return static_cast<int>(std::count(targets.begin(), targets.end(), target));
-    }
+    int Requests(const std::string& target) const { return server_.TimesRequested(target); }
 
     int PhotoRequests() const {
         int count = 0;
@@ -202,13 +197,7 @@ TEST_F(MainFormJob, JobGoesThroughTheProxyThatTheEnvironmentNames) {
     EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
     EXPECT_EQ(Files(), (std::vector<std::string>{"Горы.jpg", "Лес.jpg", "Море.jpg", "Поле.jpg",
                                                  "Река.jpg"}));
-    // Every request passed the proxy, naming the whole address there.
-    const auto atProxy = proxy.Requests();
-    const auto atSite = server_.Requests();
-    ASSERT_EQ(atProxy.size(), atSite.size());
-    ASSERT_FALSE(atSite.empty());
-    for (std::size_t i = 0; i < atSite.size(); ++i)
-        EXPECT_EQ(atProxy[i].target, server_.Base() + atSite[i].target);
+    uitest::ExpectEveryRequestThroughProxy(proxy, server_);
 }
 
 struct CancelCase {
