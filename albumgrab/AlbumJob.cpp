@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -138,6 +140,8 @@ void AlbumJob::ScanPages(const std::string& pagePath, Album& album) {
 }
 
 int AlbumJob::DownloadPhotos(const Album& album) {
+    if (parallelPhotos_ > 1)
+        return DownloadPhotosInParallel(album);
     window_.SetProgressPosition(0);
     window_.SetProgressMax(album.photoCount);
     int downloaded = 0;
@@ -168,6 +172,70 @@ int AlbumJob::DownloadPhotos(const Album& album) {
         }
         window_.SetProgressPosition(window_.ProgressPosition() + 1);
     }
+    return downloaded;
+}
+
+int AlbumJob::DownloadPhotosInParallel(const Album& album) {
+    window_.SetProgressPosition(0);
+    window_.SetProgressMax(album.photoCount);
+    int downloaded = 0;
+    int finished = 0;
+    int n = 0; // the last photo handed out, from 1
+    /// A photo in flight: its number and staged file, by request index.
+    struct InFlight {
+        int n;
+        std::string fileName;
+        std::unique_ptr<ag::StagedFile> photo;
+    };
+    std::map<int, InFlight> inFlight;
+    const auto finish = [&] {
+        ++finished;
+        window_.SetStatus(ag::texts::PhotoStatus(finished, album.photoCount));
+        window_.SetProgressPosition(window_.ProgressPosition() + 1);
+        window_.ProcessMessages();
+    };
+    int requests = 0;
+    getter_.GetParallel(
+        parallelPhotos_,
+        [&]() -> std::optional<HttpClient::ParallelRequest> {
+            window_.ProcessMessages();
+            while (n < album.photoCount && !window_.CancelRequested()) {
+                ++n;
+                const auto i = static_cast<std::size_t>(n - 1);
+                const std::string fileName =
+                    album.fileNames.Names()[static_cast<int>(i)] + std::string(ag::kPhotoExtension);
+                const std::string target = window_.FolderText() + fileName;
+                if (window_.SkipExisting() && ag::FileExists(target)) {
+                    window_.PhotoSkipped(n, fileName);
+                    finish();
+                    continue;
+                }
+                // Staged under its own temporary name: it appears under its name only once
+                // complete, so a failure leaves no file and never damages one that was there.
+                auto photo = std::make_unique<ag::StagedFile>(target);
+                HttpClient::ParallelRequest request{album.photoUrls[i], album.pageUrls[i],
+                                                    photo.get()};
+                inFlight[requests++] = InFlight{n, fileName, std::move(photo)};
+                return request;
+            }
+            return std::nullopt;
+        },
+        [&](int index, std::exception_ptr failure) {
+            const auto found = inFlight.find(index);
+            InFlight done = std::move(found->second);
+            inFlight.erase(found);
+            const auto i = static_cast<std::size_t>(done.n - 1);
+            try {
+                if (failure)
+                    std::rethrow_exception(failure);
+                done.photo->Commit();
+                ++downloaded;
+            } catch (const ag::Exception& error) {
+                // A photo that cannot be stored fails alone; the job goes on.
+                window_.PhotoFailed(done.n, done.fileName, error.what(), album.photoUrls[i]);
+            }
+            finish();
+        });
     return downloaded;
 }
 

@@ -30,6 +30,13 @@ public:
     /// is gone when Run returns or throws.
     ag::JobResult Run();
 
+    /// Photos fetched at once, 1 (the default: one after another, exactly the window's
+    /// requests) to HttpClient::kMaxParallel. With more than one, the photos are started in
+    /// order, each still staged and stored under the same name only once complete; the status
+    /// counts the photos as they finish, and a stop request starts no further photo while those
+    /// in flight run to their ends.
+    void SetParallelPhotos(int photos) { parallelPhotos_ = photos; }
+
 private:
     struct Album;
 
@@ -41,10 +48,13 @@ private:
     void ScanPages(const std::string& pagePath, Album& album);
     /// Stores the photos that can be paired; returns how many were stored.
     int DownloadPhotos(const Album& album);
+    /// DownloadPhotos, parallelPhotos_ at a time.
+    int DownloadPhotosInParallel(const Album& album);
 
     ag::JobWindow& window_;
     HttpClient& getter_;
     std::string siteBase_;
+    int parallelPhotos_ = 1;
 };
 
 } // namespace albumgrab

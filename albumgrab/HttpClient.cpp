@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string_view>
 #include <strings.h>
+#include <vector>
 
 namespace albumgrab {
 
@@ -75,10 +76,34 @@ struct HttpClient::Impl {
     std::string previousUrl;
     /// Location header of the last answer, as sent.
     std::string locationHeader;
+    /// The proxy setting, for handles made after it was set.
+    std::optional<std::string> proxy;
+
+    /// One place of GetParallel: its own handle and request lines, and the request it runs.
+    struct Slot {
+        ag::EasyHandle easy;
+        ag::HeaderList headers;
+        std::unique_ptr<ag::Transfer> transfer;
+        ParallelRequest request;
+        int index = -1;
+        int tries = 0;
+        bool followedLocation = false;
+        /// A retry waits until then before it starts.
+        std::chrono::steady_clock::time_point notBefore;
+        bool busy = false;
+    };
+    std::vector<std::unique_ptr<Slot>> slots;
 
     std::string Resolve(const std::string& address) const;
-    void BuildHeaders(const RequestSettings& request);
-    std::string ResolveLocation() const;
+    void BuildHeaders(const RequestSettings& request) { FillHeaders(headers, request); }
+    static void FillHeaders(ag::HeaderList& list, const RequestSettings& request);
+    /// The options every request of the client has, set on `easy`.
+    void SetUp(CURL* easy) const;
+    /// The Location header `header` of the answer that `easy` got, resolved.
+    static std::string ResolveLocation(CURL* easy, const std::string& header);
+    std::string ResolveLocation() const { return ResolveLocation(easy.get(), locationHeader); }
+    /// Starts the slot's request at `address` (a try, or the retry at a Location).
+    void StartSlot(Slot& slot, const std::string& address, const RequestSettings& request);
 };
 
 std::string HttpClient::Impl::Resolve(const std::string& address) const {
@@ -98,7 +123,7 @@ std::string HttpClient::Impl::Resolve(const std::string& address) const {
     return origin + (address.rfind('/', 0) == 0 ? "" : "/") + address;
 }
 
-void HttpClient::Impl::BuildHeaders(const RequestSettings& request) {
+void HttpClient::Impl::FillHeaders(ag::HeaderList& headers, const RequestSettings& request) {
     headers.Clear();
     // A name with nothing after its colon removes libcurl's own line of that name ("Accept:
     // */*"); our lines follow Host in the order given here.
@@ -114,17 +139,17 @@ void HttpClient::Impl::BuildHeaders(const RequestSettings& request) {
     headers.Add("Proxy-Connection:");
 }
 
-std::string HttpClient::Impl::ResolveLocation() const {
+std::string HttpClient::Impl::ResolveLocation(CURL* easy, const std::string& locationHeader) {
     if (locationHeader.empty())
         return {};
     // libcurl resolves the Location of a 3xx answer itself; for any other status it keeps
     // none, so the header is resolved against the address that was requested.
     char* redirect = nullptr;
-    if (curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK &&
+    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK &&
         redirect != nullptr && *redirect != '\0')
         return redirect;
     char* effective = nullptr;
-    curl_easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &effective);
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
     UrlHandle url;
     if (effective != nullptr && url.url != nullptr &&
         curl_url_set(url.url, CURLUPART_URL, effective, 0) == CURLUE_OK &&
@@ -137,8 +162,7 @@ std::string HttpClient::Impl::ResolveLocation() const {
     return locationHeader;
 }
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-    CURL* easy = impl_->easy.get();
+void HttpClient::Impl::SetUp(CURL* easy) const {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // An address without scheme is http, whatever its host name looks like.
@@ -150,6 +174,12 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     // Photos run to megabytes: a larger buffer takes them in far fewer reads than the default.
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    // No proxy option at all (null) is libcurl's default: the environment decides.
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy ? proxy->c_str() : nullptr);
+}
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+    impl_->SetUp(impl_->easy.get());
     impl_->loop.SetHook([this] {
         if (impl_->pump)
             impl_->pump();
@@ -174,8 +204,10 @@ void HttpClient::SetPump(std::function<void()> pump) {
 }
 
 void HttpClient::SetProxy(std::optional<std::string> proxy) {
-    // No proxy option at all (null) is libcurl's default: the environment decides.
-    curl_easy_setopt(impl_->easy.get(), CURLOPT_PROXY, proxy ? proxy->c_str() : nullptr);
+    impl_->proxy = std::move(proxy);
+    impl_->SetUp(impl_->easy.get());
+    for (const auto& slot : impl_->slots)
+        impl_->SetUp(slot->easy.get());
 }
 
 void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
@@ -224,10 +256,22 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
 }
 
 void HttpClient::ThrowFailure(const ag::Transfer& transfer) const {
+    std::rethrow_exception(FailureOf(transfer, tries_));
+}
+
+std::exception_ptr HttpClient::FailureOf(const ag::Transfer& transfer, int tries) const {
+    try {
+        ThrowFailureOf(transfer, tries);
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+void HttpClient::ThrowFailureOf(const ag::Transfer& transfer, int tries) const {
     const Impl& d = *impl_;
-    const auto timedOut = [this](const std::string& text) {
+    const auto timedOut = [tries](const std::string& text) {
         return EIdSocketError(static_cast<int>(CURLE_OPERATION_TIMEDOUT),
-                              ag::texts::WithTries("Operation timed out: " + text, tries_));
+                              ag::texts::WithTries("Operation timed out: " + text, tries));
     };
     switch (transfer.Ended()) {
     case ag::Transfer::End::ConnectTimedOut:
@@ -247,7 +291,7 @@ void HttpClient::ThrowFailure(const ag::Transfer& transfer) const {
                 ? transfer.ErrorText()
                 : curl_easy_strerror(static_cast<CURLcode>(transfer.CurlCode()));
         throw EIdSocketError(osErrno != 0 ? static_cast<int>(osErrno) : transfer.CurlCode(),
-                             ag::texts::WithTries(text, tries_));
+                             ag::texts::WithTries(text, tries));
     }
     default:
         break;
@@ -257,6 +301,142 @@ void HttpClient::ThrowFailure(const ag::Transfer& transfer) const {
     const std::string& text = transfer.Status().text;
     throw EIdProtocolReplyError(
         code, ag::texts::WithTries(text.empty() ? std::to_string(code) : text, tries_));
+}
+
+void HttpClient::Impl::StartSlot(Slot& slot, const std::string& address,
+                                 const RequestSettings& request) {
+    FillHeaders(slot.headers, request);
+    const std::string url = Resolve(address);
+    curl_easy_setopt(slot.easy.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(slot.easy.get(), CURLOPT_HTTPHEADER, slot.headers.get());
+    slot.transfer = std::make_unique<ag::Transfer>(slot.easy, *slot.request.sink, limits);
+    ++slot.tries;
+    loop.Start(*slot.transfer);
+}
+
+void HttpClient::GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,
+                             const std::function<void(int, std::exception_ptr)>& done) {
+    using Clock = std::chrono::steady_clock;
+    Impl& d = *impl_;
+    width = std::clamp(width, 1, kMaxParallel);
+    while (static_cast<int>(d.slots.size()) < width) {
+        d.slots.push_back(std::make_unique<Impl::Slot>());
+        d.SetUp(d.slots.back()->easy.get());
+    }
+    // A failure of the hook (the abort check, the pump) or of `next` or `done` abandons every
+    // request in flight; the slots forget them too.
+    struct Reset {
+        Impl& d;
+        ~Reset() {
+            d.loop.AbandonAll();
+            for (const auto& slot : d.slots) {
+                slot->busy = false;
+                slot->transfer.reset();
+            }
+        }
+    } reset{d};
+
+    int started = 0;
+    bool more = true;
+    for (;;) {
+        for (int i = 0; more && i < width; ++i) {
+            Impl::Slot& slot = *d.slots[static_cast<std::size_t>(i)];
+            if (slot.busy)
+                continue;
+            std::optional<ParallelRequest> request = next();
+            if (!request) {
+                more = false;
+                break;
+            }
+            slot.busy = true;
+            slot.request = std::move(*request);
+            slot.index = started++;
+            slot.tries = 0;
+            slot.followedLocation = false;
+            RequestSettings settings = Request;
+            settings.Referer = slot.request.referer;
+            d.StartSlot(slot, slot.request.address, settings);
+        }
+
+        // Retries whose wait has passed start again; the nearest of the others bounds the
+        // wait for an end.
+        std::optional<Clock::time_point> until;
+        bool inFlight = false;
+        for (int i = 0; i < width; ++i) {
+            Impl::Slot& slot = *d.slots[static_cast<std::size_t>(i)];
+            if (!slot.busy)
+                continue;
+            inFlight = true;
+            if (slot.transfer)
+                continue;
+            if (Clock::now() >= slot.notBefore) {
+                slot.request.sink->Clear();
+                RequestSettings settings = Request;
+                settings.Referer = slot.request.referer;
+                d.StartSlot(slot, slot.request.address, settings);
+            } else if (!until || slot.notBefore < *until) {
+                until = slot.notBefore;
+            }
+        }
+        if (!inFlight)
+            return;
+
+        for (ag::Transfer* ended : d.loop.Next(until)) {
+            const auto found = std::find_if(d.slots.begin(), d.slots.end(), [&](const auto& s) {
+                return s->transfer.get() == ended;
+            });
+            if (found == d.slots.end())
+                continue;
+            Impl::Slot& slot = **found;
+            ag::Transfer& transfer = *slot.transfer;
+            connectionsOpened_ += transfer.ConnectionsOpened();
+            std::exception_ptr failure;
+            std::string location;
+            if (transfer.Ended() == ag::Transfer::End::SinkFailed) {
+                try {
+                    transfer.RethrowSinkFailure();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            } else {
+                if (transfer.Ended() == ag::Transfer::End::Done) {
+                    location = Impl::ResolveLocation(slot.easy.get(), transfer.Location());
+                    const int code = transfer.Status().code;
+                    if (code >= 200 && code < 300 && location.empty()) {
+                        slot.busy = false;
+                        slot.transfer.reset();
+                        done(slot.index, nullptr);
+                        continue;
+                    }
+                }
+                // As FetchInto: one retry at the Location of a failed answer, which comes
+                // before any retry of a transient failure.
+                if (!location.empty() && !slot.followedLocation) {
+                    slot.followedLocation = true;
+                    slot.request.address = location;
+                    slot.request.sink->Clear();
+                    slot.tries = 0;
+                    RequestSettings settings = Request;
+                    settings.Referer = slot.request.referer;
+                    slot.transfer.reset();
+                    d.StartSlot(slot, location, settings);
+                    continue;
+                }
+                if (ag::RetryRule::IsTransient(transfer) && location.empty()) {
+                    if (const auto delay = d.retry.DelayBefore(slot.tries, transfer.RetryAfter());
+                        delay && !(d.stopWaiting && d.stopWaiting())) {
+                        slot.notBefore = Clock::now() + *delay;
+                        slot.transfer.reset();
+                        continue;
+                    }
+                }
+                failure = FailureOf(transfer, slot.tries);
+            }
+            slot.busy = false;
+            slot.transfer.reset();
+            done(slot.index, failure);
+        }
+    }
 }
 
 void HttpClient::SetRetries(int retries, std::function<bool()> stopWaiting) {

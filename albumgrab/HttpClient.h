@@ -5,6 +5,7 @@
 #include "common/core/LowSpeedRule.h"
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -126,6 +127,32 @@ public:
     /// (ag::texts::WithTries). Default: 0, no retry.
     void SetRetries(int retries, std::function<bool()> stopWaiting = {});
 
+    /// The most requests GetParallel runs at once.
+    static constexpr int kMaxParallel = 16;
+
+    /// One request of GetParallel. The sink is the caller's; it must live until the request's
+    /// `done` has been called, or until GetParallel has thrown.
+    struct ParallelRequest {
+        std::string address;
+        /// Request.Referer for this request (the other settings are Request's).
+        std::string referer;
+        ag::ByteSink* sink = nullptr;
+    };
+
+    /// Runs requests up to `width` (1 to kMaxParallel) at a time, over up to `width`
+    /// connections that are kept alive from call to call. Whenever a place is free, `next` is
+    /// asked for the next request; once it gives none, it is not asked again and the requests
+    /// in flight run to their ends. Each request ends as FetchInto would end it: a failed
+    /// answer with a Location is retried once at that Location (its sink emptied first),
+    /// transient failures as SetRetries says (a request waiting to be tried again keeps its
+    /// place, and `stopWaiting` giving true ends its tries). Then `done(index, failure)` is
+    /// called, `index` counting the requests from 0 in the order `next` gave them, `failure`
+    /// empty on success or the exception Get would have thrown. The pump and the abort check
+    /// run as in Get; what they throw goes on at once, every request in flight abandoned
+    /// (its connection closed, no `done` for it).
+    void GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,
+                     const std::function<void(int index, std::exception_ptr failure)>& done);
+
     /// Tries the last Get made (1 unless it was retried).
     int Tries() const { return tries_; }
 
@@ -134,8 +161,10 @@ public:
 
 private:
     struct Impl;
-    /// Throws the failure that `transfer`, ended without success, stands for.
+    /// Throws the failure that `transfer`, ended without success after `tries`, stands for.
     [[noreturn]] void ThrowFailure(const ag::Transfer& transfer) const;
+    [[noreturn]] void ThrowFailureOf(const ag::Transfer& transfer, int tries) const;
+    std::exception_ptr FailureOf(const ag::Transfer& transfer, int tries) const;
 
     std::unique_ptr<Impl> impl_;
     std::string location_;

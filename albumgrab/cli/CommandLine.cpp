@@ -15,6 +15,7 @@ int RunCommandLine(int argc, char** argv) {
     program.version = kVersion;
     program.siteBase = kSiteBase;
     program.hasSkipOption = true;
+    program.hasJobsOption = true;
     program.albumHelp = "Address of the album's first page, such as <site>/users/<login>/<album "
                         "number>/ (used as typed).";
     return ag::cli::RunFromCommandLine(
@@ -30,7 +31,9 @@ int RunCommandLine(int argc, char** argv) {
             // Ctrl-C, the first press included, ends a wait before a retry at once.
             getter.SetRetries(invocation.retries,
                               [] { return ag::cli::InterruptWatch::Presses() >= 1; });
-            return AlbumJob(window, getter, invocation.siteBase).Run();
+            AlbumJob job(window, getter, invocation.siteBase);
+            job.SetParallelPhotos(invocation.jobs);
+            return job.Run();
         });
 }
 

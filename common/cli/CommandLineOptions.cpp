@@ -13,6 +13,7 @@ namespace {
 
 std::string UsageLine(const ProgramInfo& program) {
     return program.name + " [-q]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
+           (program.hasJobsOption ? " [-j N]" : "") +
            " [--site-base URL] [--proxy URL] [--retries N] ALBUM_ADDRESS FOLDER";
 }
 
@@ -128,11 +129,18 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList
         "s (at most 30 s; a Retry-After of up to 60 s is waited for). Other failures are not "
         "retried. Default 0.",
         "N");
+    const QCommandLineOption jobs(
+        {"j", "jobs"},
+        "Fetch up to N photos at once (1 to 16), over up to N connections; default 1, one "
+        "after another as the window does. Names and files are those of a run with 1.",
+        "N");
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(quiet);
     if (program.hasSkipOption)
         parser.addOption(skip);
+    if (program.hasJobsOption)
+        parser.addOption(jobs);
     parser.addOption(siteBase);
     parser.addOption(proxy);
     parser.addOption(retries);
@@ -179,6 +187,14 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList
     }
     if (parser.isSet(proxy))
         invocation.proxy = parser.value(proxy).toStdString();
+    if (program.hasJobsOption && parser.isSet(jobs)) {
+        bool number = false;
+        const int n = parser.value(jobs).toInt(&number);
+        if (!number || n < 1 || n > kMaxJobs)
+            return BadUsage(program,
+                            "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs));
+        invocation.jobs = n;
+    }
     if (parser.isSet(retries)) {
         bool number = false;
         const int n = parser.value(retries).toInt(&number);

@@ -14,6 +14,8 @@ struct ProgramInfo {
     std::string siteBase; ///< built-in scheme and host of the site
     /// Whether the program has the "do not touch files already downloaded" option.
     bool hasSkipOption = false;
+    /// Whether the program has -j/--jobs (photos fetched in parallel).
+    bool hasJobsOption = false;
     /// What ALBUM_ADDRESS is, for the help text.
     std::string albumHelp;
     /// True when the album's pages come from the site base too (the album address gives
@@ -23,6 +25,8 @@ struct ProgramInfo {
 
 /// The most --retries takes.
 constexpr int kMaxRetries = 100;
+/// The most --jobs takes.
+constexpr int kMaxJobs = 16;
 
 /// A job to run, as the arguments give it.
 struct Invocation {
@@ -41,6 +45,8 @@ struct Invocation {
     std::optional<std::string> proxy;
     /// --retries: how many times a page or photo that failed transiently is tried again.
     int retries = 0;
+    /// -j, --jobs: photos fetched at once (1 when the program has no such option).
+    int jobs = 1;
 };
 
 /// What the arguments ask for: a job, or an exit with texts to print.
@@ -55,12 +61,12 @@ struct ParsedCommandLine {
 };
 
 /// Parses `arguments` (the first one is the program's own name):
-///   NAME [-q|--quiet] [--skip-existing] [--site-base URL] [--proxy URL] [--retries N]
-///        ALBUM_ADDRESS FOLDER
+///   NAME [-q|--quiet] [--skip-existing] [-j|--jobs N] [--site-base URL] [--proxy URL]
+///        [--retries N] ALBUM_ADDRESS FOLDER
 ///   NAME -h|--help | -V|--version
-/// --skip-existing exists only when the program has the option. --site-base takes an http or
-/// https address of a host (no path beyond "/", no query); --retries a whole number from 0 to
-/// kMaxRetries; anything else is bad usage.
+/// --skip-existing and --jobs exist only when the program has them; --jobs takes 1 to kMaxJobs.
+/// --site-base takes an http or https address of a host (no path beyond "/", no query); --retries a
+/// whole number from 0 to kMaxRetries; anything else is bad usage.
 ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList& arguments);
 
 } // namespace ag::cli

@@ -14,7 +14,9 @@ namespace ag {
 /// job's thread only.
 class ExitCleanup {
 public:
-    static constexpr int kSlots = 8;
+    /// The page file and the staged photos of up to 16 photos fetched at once, with room to
+    /// spare.
+    static constexpr int kSlots = 32;
     static constexpr std::size_t kPathBytes = 4096;
 
     /// Keeps `path` until destruction (or Release).

@@ -118,10 +118,14 @@ void TransferLoop::Slice() {
     CallHook();
 }
 
-std::vector<Transfer*> TransferLoop::Next() {
+std::vector<Transfer*> TransferLoop::Next(std::optional<Clock::time_point> until) {
     if (inHook_)
         throw std::logic_error("TransferLoop driven from its own hook");
-    while (ended_.empty() && !running_.empty())
+    if (running_.empty() && ended_.empty() && until) {
+        Wait(std::chrono::duration_cast<std::chrono::milliseconds>(*until - Clock::now()));
+        return {};
+    }
+    while (ended_.empty() && !running_.empty() && (!until || Clock::now() < *until))
         Slice();
     std::vector<Transfer*> ended(ended_.begin(), ended_.end());
     ended_.clear();

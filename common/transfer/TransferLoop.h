@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ag {
@@ -39,8 +40,11 @@ public:
     void Start(Transfer& transfer);
 
     /// Drives the running transfers until at least one has ended and gives the ended ones, in
-    /// the order they ended; empty when none runs and none has ended unreported.
-    std::vector<Transfer*> Next();
+    /// the order they ended; empty when none runs and none has ended unreported, or when
+    /// `until` (when given) has passed first. With nothing running it waits for `until` as
+    /// Wait does.
+    std::vector<Transfer*>
+    Next(std::optional<std::chrono::steady_clock::time_point> until = std::nullopt);
 
     /// Starts `transfer` and drives the loop until it has ended; others that end meanwhile are
     /// kept for Next(). Rethrows what the sink threw when it ended SinkFailed; otherwise gives

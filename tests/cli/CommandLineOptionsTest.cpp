@@ -17,6 +17,7 @@ ProgramInfo Program(bool skipOption) {
     program.version = skipOption ? "0.45" : "0.2";
     program.siteBase = "http://builtin.example";
     program.hasSkipOption = skipOption;
+    program.hasJobsOption = skipOption;
     program.albumHelp = "the album";
     return program;
 }
@@ -315,6 +316,50 @@ INSTANTIATE_TEST_SUITE_P(
                     RetriesCase{"Empty", {"--retries=", kAlbum, kFolder}, 2},
                     RetriesCase{"MissingValue", {kAlbum, kFolder, "--retries"}, 2}),
     [](const testing::TestParamInfo<RetriesCase>& info) { return info.param.name; });
+
+// --- The jobs option ------------------------------------------------------------------------
+
+struct JobsCase {
+    std::string name;
+    bool hasOption; ///< the current program has it, the legacy one does not
+    QStringList arguments;
+    int exitStatus; ///< -1: a job is to run
+    int jobs = 1;
+};
+
+void PrintTo(const JobsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JobsOptionTest : public testing::TestWithParam<JobsCase> {};
+
+TEST_P(JobsOptionTest, TakesOneToSixteen) {
+    const JobsCase& c = GetParam();
+    QStringList arguments = c.arguments;
+    arguments.prepend(QString::fromStdString(Program(c.hasOption).name));
+    const auto parsed = ParseCommandLine(Program(c.hasOption), arguments);
+    if (c.exitStatus >= 0) {
+        EXPECT_FALSE(parsed.invocation.has_value());
+        EXPECT_EQ(parsed.exitStatus, c.exitStatus);
+        EXPECT_NE(parsed.err.find("j"), std::string::npos) << parsed.err;
+        return;
+    }
+    ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
+    EXPECT_EQ(parsed.invocation->jobs, c.jobs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobsOptionTest,
+    testing::Values(JobsCase{"NotGiven", true, {kAlbum, kFolder}, -1, 1},
+                    JobsCase{"Short", true, {"-j", "8", kAlbum, kFolder}, -1, 8},
+                    JobsCase{"Long", true, {kAlbum, kFolder, "--jobs=16"}, -1, 16},
+                    JobsCase{"One", true, {"--jobs", "1", kAlbum, kFolder}, -1, 1},
+                    JobsCase{"Zero", true, {"-j", "0", kAlbum, kFolder}, 2},
+                    JobsCase{"PastTheBound", true, {"-j", "17", kAlbum, kFolder}, 2},
+                    JobsCase{"NoNumber", true, {"--jobs", "many", kAlbum, kFolder}, 2},
+                    JobsCase{"LegacyHasNone", false, {"-j", "4", kAlbum, kFolder}, 2},
+                    JobsCase{"LegacyNotGiven", false, {kAlbum, kFolder}, -1, 1}),
+    [](const testing::TestParamInfo<JobsCase>& info) { return info.param.name; });
 
 TEST(ParseCommandLine, HelpListsTheProxyOptionAndVariables) {
     for (bool skipOption : {true, false}) {

@@ -738,6 +738,167 @@ INSTANTIATE_TEST_SUITE_P(
                               std::chrono::milliseconds(3000)}),
     [](const testing::TestParamInfo<RetryCase>& info) { return info.param.name; });
 
+// --- Photos in parallel -------------------------------------------------------------------
+
+struct ParallelCase {
+    std::string name;
+    QStringList siteOptions;
+    QStringList options; ///< given before the album address
+    /// Files that are in the folder before the run, holding "kept".
+    std::vector<int> kept;
+    int exitStatus;
+    std::string out;
+    /// The photo (from 1) named as not stored, or 0.
+    int failed;
+    std::string reason;
+};
+
+void PrintTo(const ParallelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ParallelPhotos : public testing::TestWithParam<ParallelCase> {};
+
+TEST_P(ParallelPhotos, StoreWhatOneAtATimeStoresUnderTheSameNames) {
+    const ParallelCase& c = GetParam();
+    if (kAlbumgrab.exe.empty())
+        GTEST_SKIP() << "albumgrab is not built";
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/photos";
+    QDir().mkpath(Q(folder));
+    for (const int n : c.kept) {
+        QFile file(Q(folder + "/" + PhotoFileName(n)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    SampleSiteProcess site(c.siteOptions);
+    const auto result =
+        clitest::Run(kAlbumgrab.exe,
+                     c.options + QStringList{Q(AlbumAddress(kAlbumgrab, site.Base())), Q(folder)},
+                     clitest::HeadlessEnvironment(site.Base()));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, c.exitStatus) << result.err;
+    EXPECT_EQ(result.out, c.out);
+
+    std::map<std::string, int> expected = ExpectedFiles(25);
+    const std::vector<std::string> failures = FailureLines(result.err);
+    if (c.failed == 0) {
+        EXPECT_TRUE(failures.empty()) << result.err;
+    } else {
+        ASSERT_EQ(failures.size(), 1u) << result.err;
+        EXPECT_TRUE(failures[0].starts_with("Не сохранено изображение " + std::to_string(c.failed) +
+                                            " (" + PhotoFileName(c.failed) + "): "))
+            << failures[0];
+        EXPECT_NE(failures[0].find(c.reason), std::string::npos) << failures[0];
+        expected.erase(PhotoFileName(c.failed));
+    }
+    for (const int n : c.kept) {
+        EXPECT_EQ(ReadFile(folder + "/" + PhotoFileName(n)), "kept");
+        expected.erase(PhotoFileName(n));
+    }
+    std::vector<std::string> present = FileNames(folder);
+    for (const int n : c.kept)
+        present.erase(std::remove(present.begin(), present.end(), PhotoFileName(n)), present.end());
+    std::vector<std::string> names;
+    for (const auto& [name, index] : expected)
+        names.push_back(name);
+    std::sort(present.begin(), present.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(present, names);
+    for (const auto& [name, index] : expected)
+        EXPECT_TRUE(ReadFile(folder + "/" + name) == DefaultAlbum().At(index).jpeg) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParallelPhotos,
+    testing::Values(
+        ParallelCase{
+            "FourAtOnce", {}, {"-j", "4"}, {}, 0, "Готово. Скачано 25 изображений\n", 0, ""},
+        ParallelCase{"SixteenAtOnceWithDelays",
+                     {"--photo-delay-ms", "50"},
+                     {"--jobs", "16"},
+                     {},
+                     0,
+                     "Готово. Скачано 25 изображений\n",
+                     0,
+                     ""},
+        ParallelCase{"SkipExisting",
+                     {},
+                     {"-j", "4", "--skip-existing"},
+                     {3, 16},
+                     0,
+                     "Готово. Скачано 23 изображений\n",
+                     0,
+                     ""},
+        ParallelCase{"OneFailedAmongParallel",
+                     {"--missing-photo", "5"},
+                     {"-j", "4"},
+                     {},
+                     4,
+                     "Готово. Скачано 24 изображений\n",
+                     5,
+                     "404 Not Found"},
+        ParallelCase{"RetriedAmongParallel",
+                     {"--flaky-photo", "2"},
+                     {"-j", "4", "--retries", "1"},
+                     {},
+                     0,
+                     "Готово. Скачано 25 изображений\n",
+                     0,
+                     ""}),
+    [](const testing::TestParamInfo<ParallelCase>& info) { return info.param.name; });
+
+TEST(ParallelPhotosStop, FirstCtrlCStartsNoFurtherPhotoAndFinishesThoseUnderWay) {
+    if (kAlbumgrab.exe.empty())
+        GTEST_SKIP() << "albumgrab is not built";
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/photos";
+    SampleSiteProcess site({"--photo-delay-ms", "500"});
+    QProcess process;
+    clitest::Start(process, kAlbumgrab.exe,
+                   {"-j", "4", Q(AlbumAddress(kAlbumgrab, site.Base())), Q(folder)},
+                   clitest::HeadlessEnvironment(site.Base()));
+    std::string err;
+    ASSERT_TRUE(clitest::WaitForError(process, "Скачивание: изображение 1 из 25 ...", err)) << err;
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const auto result = clitest::Finish(process, err);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    const std::string prefix = "Отменено! Скачано ";
+    ASSERT_TRUE(result.out.starts_with(prefix)) << result.out;
+    const int stored = std::atoi(result.out.c_str() + prefix.size());
+    EXPECT_GE(stored, 4) << "the photos under way were finished";
+    EXPECT_LT(stored, 25);
+    // Photos start in order and every one started is finished: the first `stored` ones.
+    ExpectFolderHolds(folder, ExpectedFiles(stored));
+}
+
+TEST(ParallelPhotosStop, SecondCtrlCStopsThemAllAndLeavesNoPartialPhoto) {
+    if (kAlbumgrab.exe.empty())
+        GTEST_SKIP() << "albumgrab is not built";
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/photos";
+    // Photo 3 sends half its bytes and then nothing more; the others go on beside it.
+    SampleSiteProcess site({"--stall-photo", "3"});
+    QProcess process;
+    clitest::Start(process, kAlbumgrab.exe,
+                   {"-j", "4", Q(AlbumAddress(kAlbumgrab, site.Base())), Q(folder)},
+                   clitest::HeadlessEnvironment(site.Base()));
+    std::string err;
+    ASSERT_TRUE(clitest::WaitForError(process, "Скачивание: изображение 24 из 25 ...", err)) << err;
+    const auto pid = static_cast<pid_t>(process.processId());
+    ::kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGINT);
+    ASSERT_TRUE(process.waitForFinished(40000)) << "the second Ctrl-C did not end the program";
+    const auto result = clitest::Finish(process, err);
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_EQ(result.out, "");
+    std::map<std::string, int> expected = ExpectedFiles(25);
+    expected.erase(PhotoFileName(3));
+    ExpectFolderHolds(folder, expected);
+}
+
 // --- The skip option ---------------------------------------------------------------------
 
 TEST(SkipExisting, LeavesFilesAlreadyThereAndFetchesTheRest) {

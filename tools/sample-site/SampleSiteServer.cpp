@@ -25,6 +25,10 @@ void SampleSiteServer::Bind(int port) {
     // body would wait for the client's delayed acknowledgement of the header (40 ms per page
     // on Linux). One client may fetch a whole album over one connection.
     server_->set_tcp_nodelay(true);
+    // Each kept-alive connection holds a thread of the server for as long as it stays open, so
+    // the pool must outnumber the connections of a client that fetches 16 photos at once (and
+    // a parallel curl's); the library's default follows the number of cores.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
     server_->set_keep_alive_max_count(1000000);
     server_->set_keep_alive_timeout(30);
     int bound = port;
