@@ -2,8 +2,10 @@
 
 #include "common/core/BoundedPageFetch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 namespace albumgrab {
 
@@ -44,15 +46,17 @@ std::string ReadWholeFile(const std::string& path) {
     char buffer[64 * 1024];
     for (;;) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        for (std::size_t i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            // Ctrl-Z ends a text-mode reading; a zero byte ends the text it gives.
-            if (c == '\x1A' || c == '\0')
-                return text;
-            if (c != '\r')
-                text.push_back(c);
+        std::string_view block(buffer, n);
+        // Ctrl-Z ends a text-mode reading; a zero byte ends the text it gives.
+        const std::size_t end = std::min(block.find('\x1A'), block.find('\0'));
+        block = block.substr(0, end);
+        // Copied in runs between carriage returns, which the reading drops.
+        for (std::size_t cr; (cr = block.find('\r')) != std::string_view::npos;) {
+            text.append(block.substr(0, cr));
+            block.remove_prefix(cr + 1);
         }
-        if (n < sizeof buffer)
+        text.append(block);
+        if (end != std::string_view::npos || n < sizeof buffer)
             return text;
     }
 }

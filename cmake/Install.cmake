@@ -1,6 +1,8 @@
 # Every install rule of the project. Each program installs as its own component, named after
 # the program, which holds everything its package needs: the executable, its desktop entry,
 # icons and AppStream data, its man page, its bash completion, its copyright and changelog.
+# The executable is two (cmake/ProgramLayout.cmake): the command line in the bin folder and the
+# window program, private, in the program's own folder under libexec.
 # Nothing is shared between the components, so both packages can be installed side by side.
 include(GNUInstallDirs)
 
@@ -30,6 +32,8 @@ function(albumgrab_install_program program id)
     set(albumgrab_compressed_files ${albumgrab_compressed_files} PARENT_SCOPE)
 
     install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${program})
+    install(TARGETS ${program}-window RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/${program}"
+            COMPONENT ${program})
     install(FILES "${ALBUMGRAB_RESOURCES}/${id}.desktop"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT ${program})
     install(FILES "${ALBUMGRAB_RESOURCES}/${id}.metainfo.xml"

@@ -1,9 +1,9 @@
-// Entry routine of albumgrab-legacy: the command line when it is given arguments, else the
-// windows.
+// Entry routine of albumgrab-legacy's window program, which the command line
+// (albumgrab-legacy/cli/main.cpp) becomes when it is started without arguments: the windows.
+// Arguments are the toolkit's.
 
 #include "albumgrab-legacy/Program.h"
 #include "albumgrab-legacy/app/StartUp.h"
-#include "albumgrab-legacy/cli/CommandLine.h"
 #include "common/cli/DisplayCheck.h"
 
 #include <csignal>
@@ -13,10 +13,9 @@ int main(int argc, char** argv) {
     // A file-size limit (ulimit -f) makes the write fail instead of killing the program, so
     // that the failure takes its normal way: a photo fails, the page file ends the job.
     std::signal(SIGXFSZ, SIG_IGN);
-    // The command line runs headless: no toolkit is started for it.
-    if (argc > 1)
-        return legacy::RunCommandLine(argc, argv);
-    // Without a display the toolkit would abort with a message about its platform plugin.
+    // The command line checked this before it handed over; checked again for a start of this
+    // file by other means, as without a display the toolkit would abort with a message about
+    // its platform plugin.
     if (!ag::cli::DisplayAvailable()) {
         std::cerr << ag::cli::NoDisplayLine(legacy::kProgramName) << std::flush;
         return 1;

@@ -1,9 +1,9 @@
-// Entry routine of albumgrab: the command line when it is given arguments, else the windows.
+// Entry routine of albumgrab's window program, which the command line (albumgrab/cli/main.cpp)
+// becomes when it is started without arguments: the windows. Arguments are the toolkit's.
 
 #include "albumgrab/Program.h"
 #include "albumgrab/app/TAboutBox.h"
 #include "albumgrab/app/TMainForm.h"
-#include "albumgrab/cli/CommandLine.h"
 #include "common/cli/DisplayCheck.h"
 #include "common/ui/StopSignalWatch.h"
 #include "common/ui/TApplication.h"
@@ -19,10 +19,9 @@ int main(int argc, char** argv) {
     // A file-size limit (ulimit -f) makes the write fail instead of killing the program, so
     // that the failure takes its normal way: a photo fails, the page file ends the job.
     std::signal(SIGXFSZ, SIG_IGN);
-    // The command line runs headless: no toolkit is started for it.
-    if (argc > 1)
-        return albumgrab::RunCommandLine(argc, argv);
-    // Without a display the toolkit would abort with a message about its platform plugin.
+    // The command line checked this before it handed over; checked again for a start of this
+    // file by other means, as without a display the toolkit would abort with a message about
+    // its platform plugin.
     if (!ag::cli::DisplayAvailable()) {
         std::cerr << ag::cli::NoDisplayLine(albumgrab::kProgramName) << std::flush;
         return 1;

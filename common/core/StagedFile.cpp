@@ -50,14 +50,36 @@ StagedFile::~StagedFile() {
 }
 
 void StagedFile::Write(const char* data, std::size_t size) {
-    sink_->Write(data, size);
+    if (buffer_.size() + size > kBufferBytes) {
+        Flush();
+        if (size >= kBufferBytes) {
+            sink_->Write(data, size);
+            return;
+        }
+    }
+    if (buffer_.capacity() < kBufferBytes)
+        buffer_.reserve(kBufferBytes);
+    buffer_.insert(buffer_.end(), data, data + size);
+}
+
+void StagedFile::Flush() {
+    if (buffer_.empty())
+        return;
+    struct Emptied {
+        std::vector<char>& buffer;
+        ~Emptied() { buffer.clear(); }
+    } emptied{buffer_};
+    sink_->Write(buffer_.data(), buffer_.size());
 }
 
 void StagedFile::Clear() {
+    buffer_.clear();
     sink_->Clear();
 }
 
 void StagedFile::Commit() {
+    // A failed write leaves the staging file to the destructor, which removes it.
+    Flush();
     sink_->Close();
     if (std::rename(staging_.c_str(), target_.c_str()) != 0) {
         const std::string reason = std::strerror(errno);

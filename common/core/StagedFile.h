@@ -4,8 +4,10 @@
 #include "common/core/ExitCleanup.h"
 #include "common/core/FileSink.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ag {
 
@@ -15,6 +17,10 @@ namespace ag {
 /// without Commit(), it removes the staging file, so a failed download leaves nothing behind
 /// and never touches a file that was already at the target. Until then the staging file is
 /// also in the ExitCleanup table, so a process ended at once from a signal handler removes it.
+///
+/// Bytes are gathered into kBufferBytes before they are written, so that a photo of that size
+/// takes one write however small the pieces it arrives in; a failed write (a full disk, a
+/// file-size limit) is therefore thrown by the Write that fills the buffer or by Commit.
 class StagedFile : public ByteSink {
 public:
     /// Throws EFCreateError naming `target` when the staging file cannot be created (a missing
@@ -33,11 +39,17 @@ public:
     const std::string& Target() const { return target_; }
     const std::string& StagingPath() const { return staging_; }
 
+    static constexpr std::size_t kBufferBytes = 128 * 1024;
+
 private:
+    /// Writes out what the buffer holds and empties it, also when the write fails.
+    void Flush();
+
     std::string target_;
     std::string staging_;
     std::unique_ptr<FileSink> sink_;
     std::unique_ptr<ExitCleanup> cleanup_;
+    std::vector<char> buffer_;
     bool committed_ = false;
 };
 

@@ -9,9 +9,13 @@
 #include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -64,6 +68,76 @@ TEST_F(Files, CommitReplacesAnExistingFile) {
     file.Write("new", 3);
     file.Commit();
     EXPECT_EQ(ReadFile(target), "new");
+}
+
+/// A body as it arrives in pieces of the given sizes.
+struct PiecesCase {
+    const char* name;
+    std::vector<std::size_t> pieces;
+};
+
+class StagedFilePieces : public ::testing::TestWithParam<PiecesCase> {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_P(StagedFilePieces, StoresTheBodyByteForByte) {
+    const std::string target = dir.path().toStdString() + "/photo.jpg";
+    std::string body;
+    {
+        ag::StagedFile file(target);
+        for (const std::size_t size : GetParam().pieces) {
+            std::string piece(size, '\0');
+            for (char& c : piece)
+                c = static_cast<char>('a' + body.size() % 26 + (&c - piece.data()) % 7);
+            file.Write(piece.data(), piece.size());
+            body += piece;
+        }
+        file.Commit();
+    }
+    EXPECT_EQ(ReadFile(target), body);
+}
+
+constexpr std::size_t kBuffer = ag::StagedFile::kBufferBytes;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StagedFilePieces,
+    ::testing::Values(PiecesCase{"Empty", {}},
+                      PiecesCase{"NetworkSizedPieces", {16384, 16384, 16384, 16384, 16384, 18080}},
+                      PiecesCase{"FillsTheBufferExactly", {kBuffer - 1, 1, 5}},
+                      PiecesCase{"OneByteOver", {kBuffer - 1, 2, 3}},
+                      PiecesCase{"PieceLargerThanTheBuffer", {10, kBuffer + 1, 10}},
+                      PiecesCase{"PieceOfTheBuffersSize", {kBuffer, kBuffer, 1}}),
+    [](const ::testing::TestParamInfo<PiecesCase>& info) { return info.param.name; });
+
+// The bytes wait in a buffer: a write refused by the system (here the file-size limit that
+// ulimit -f sets) fails the commit, and the photo leaves nothing behind.
+TEST_F(Files, StagedFileWhoseWriteIsRefusedFailsTheCommitAndLeavesNothing) {
+    const std::string target = Path("photo.jpg");
+    WriteFile(target, "finished before");
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = old;
+    limited.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::optional<std::string> failure;
+    {
+        ag::StagedFile file(target);
+        file.Write(std::string(600, 'x').data(), 600);
+        file.Write(std::string(600, 'y').data(), 600);
+        try {
+            file.Commit();
+        } catch (const ag::EWriteError& e) {
+            failure = e.what();
+        }
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(failure.has_value()) << "the commit passed";
+    EXPECT_TRUE(failure->starts_with("Cannot write file " + target + ".")) << *failure;
+    EXPECT_EQ(ReadFile(target), "finished before");
+    EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(Files, StagedFileInAMissingOrFileFolderFailsWithTheTargetsName) {

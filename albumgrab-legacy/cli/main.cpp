@@ -1,0 +1,17 @@
+// Entry routine of albumgrab-legacy: the command line when it is given arguments, else the
+// window program, which this process becomes. This executable loads no window toolkit.
+
+#include "albumgrab-legacy/Program.h"
+#include "albumgrab-legacy/cli/CommandLine.h"
+#include "common/cli/WindowHandOver.h"
+
+#include <csignal>
+
+int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) makes the write fail instead of killing the program, so
+    // that the failure takes its normal way: a photo fails, the page file ends the job.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (argc > 1)
+        return legacy::RunCommandLine(argc, argv);
+    return ag::cli::HandOverToWindow(legacy::kProgramName, ALBUMGRAB_WINDOW_PROGRAM, argv);
+}

@@ -1,0 +1,185 @@
+// Both programs started without arguments become their window program, found by its place
+// relative to the command line's own file: in a copy of the two executables at another place,
+// as a package installs them under another prefix. When the window program cannot be started
+// the command line says so in one line and ends with status 1.
+
+#include "tests/cli/ProgramRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Program {
+    std::string name;
+    std::string exe;    ///< the command line; empty when the program is not built
+    std::string window; ///< the window program of the same build
+};
+
+void PrintTo(const Program& program, std::ostream* os) {
+    *os << program.name;
+}
+
+const Program kAlbumgrab{"albumgrab", ALBUMGRAB_EXE, ALBUMGRAB_WINDOW_EXE};
+const Program kLegacy{"albumgrab-legacy", LEGACY_EXE, LEGACY_WINDOW_EXE};
+
+/// What stands at the window program's place in the copied tree.
+enum class Window {
+    Missing,       ///< nothing
+    NotExecutable, ///< a file without execute permission
+    NotAProgram,   ///< an executable file that is no program (no ELF, no "#!")
+};
+
+struct BrokenCase {
+    const char* name;
+    Program program;
+    Window window;
+    std::string said; ///< what the line says of the window program, before its path
+    std::string reason;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+/// A copy of the command line at <dir>/bin/<name>; the window program's place is the one the
+/// build gave it, relative to the command line.
+class CopiedTree {
+public:
+    explicit CopiedTree(const Program& program) {
+        const QString exe = QString::fromStdString(program.exe);
+        relative_ =
+            QFileInfo(exe).absoluteDir().relativeFilePath(QString::fromStdString(program.window));
+        QDir().mkpath(dir_.filePath("bin"));
+        exe_ = dir_.filePath("bin/" + QString::fromStdString(program.name));
+        copied_ = QFile::copy(exe, exe_);
+        window_ = QDir::cleanPath(dir_.filePath("bin/" + relative_));
+    }
+    bool Ready() const { return dir_.isValid() && copied_; }
+    std::string Exe() const { return exe_.toStdString(); }
+    /// Where the copied command line looks for its window program.
+    QString WindowPath() const { return window_; }
+    /// The relative path that the build gave: a file name under a folder of the program's own.
+    QString Relative() const { return relative_; }
+
+private:
+    QTemporaryDir dir_;
+    QString relative_;
+    QString exe_;
+    QString window_;
+    bool copied_ = false;
+};
+
+QProcessEnvironment OffscreenEnvironment() {
+    QProcessEnvironment environment = clitest::HeadlessEnvironment("");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return environment;
+}
+
+class BrokenWindow : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenWindow, SaysSoInOneLineAndEndsWithStatus1) {
+    const BrokenCase& c = GetParam();
+    if (c.program.exe.empty())
+        GTEST_SKIP() << c.program.name << " is not built";
+    CopiedTree tree(c.program);
+    ASSERT_TRUE(tree.Ready());
+    const QString window = tree.WindowPath();
+    if (c.window != Window::Missing) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(window).absolutePath()));
+        QFile file(window);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a program\n");
+        file.close();
+        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        ASSERT_TRUE(file.setPermissions(
+            c.window == Window::NotAProgram ? permissions | QFileDevice::ExeOwner : permissions));
+    }
+
+    const auto result = clitest::Run(tree.Exe(), {}, OffscreenEnvironment());
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.program.name + ": " + c.said + " (" + window.toStdString() +
+                              "): " + c.reason +
+                              "; the command line needs none: " + c.program.name + " --help\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenWindow,
+    testing::Values(BrokenCase{"Missing", kAlbumgrab, Window::Missing,
+                               "the window is not installed", "No such file or directory"},
+                    BrokenCase{"NotExecutable", kAlbumgrab, Window::NotExecutable,
+                               "the window cannot be started", "Permission denied"},
+                    BrokenCase{"NotAProgram", kAlbumgrab, Window::NotAProgram,
+                               "the window cannot be started", "Exec format error"},
+                    BrokenCase{"LegacyMissing", kLegacy, Window::Missing,
+                               "the window is not installed", "No such file or directory"},
+                    BrokenCase{"LegacyNotExecutable", kLegacy, Window::NotExecutable,
+                               "the window cannot be started", "Permission denied"}),
+    [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+
+class WindowHandOver : public testing::TestWithParam<Program> {};
+
+/// The window program in place: the process becomes it under the same process id, the window
+/// program's file has the program's own name (the default title and the window class come
+/// from it), and it ends on SIGTERM with the status the window program gives.
+TEST_P(WindowHandOver, ProcessBecomesTheWindowProgramFoundBesideIt) {
+    const Program& program = GetParam();
+    if (program.exe.empty())
+        GTEST_SKIP() << program.name << " is not built";
+    CopiedTree tree(program);
+    ASSERT_TRUE(tree.Ready());
+    EXPECT_EQ(QFileInfo(tree.Relative()).fileName().toStdString(), program.name);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(tree.WindowPath()).absolutePath()));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(program.window), tree.WindowPath()));
+
+    QProcess process;
+    clitest::Start(process, tree.Exe(), {}, OffscreenEnvironment());
+    ASSERT_EQ(process.state(), QProcess::Running);
+    const std::string self = "/proc/" + std::to_string(process.processId()) + "/exe";
+    const std::string expected = tree.WindowPath().toStdString();
+    bool became = false;
+    for (int i = 0; i < 500 && !became && process.state() == QProcess::Running; ++i) {
+        std::error_code error;
+        became = std::filesystem::read_symlink(self, error).string() == expected;
+        if (!became)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(became) << "the process never became " << expected;
+    // The window program's own SIGTERM handling is set up once its window is open; a signal
+    // that came earlier would end it with the default action (no status 143).
+    bool handled = false;
+    for (int i = 0; i < 500 && !handled && process.state() == QProcess::Running; ++i) {
+        QFile status(
+            QString::fromStdString("/proc/" + std::to_string(process.processId()) + "/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("SigCgt:"))
+                    handled = (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+        if (!handled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(handled) << "the window program never set up its SIGTERM handling";
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    const auto result = clitest::Finish(process);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 143) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, WindowHandOver, testing::Values(kAlbumgrab, kLegacy),
+                         [](const testing::TestParamInfo<Program>& info) {
+                             return info.param.name == "albumgrab" ? "Albumgrab" : "Legacy";
+                         });
+
+} // namespace
