@@ -17,6 +17,8 @@ struct SiteOptions {
     /// An image of the current layout is served only to a request whose Referer names the
     /// photo's own page (403 otherwise), as hosting sites guard against hot-linking.
     bool checkReferer = true;
+    /// Wait this long before every answer, pages and photos alike (a distant server).
+    std::chrono::milliseconds answerDelay{0};
     /// Wait this long before answering each photo request (both layouts).
     std::chrono::milliseconds photoDelay{0};
     /// The photo at this position (from 1; 0 for none) sends half its body and then stalls.

@@ -52,7 +52,8 @@ void SampleSiteServer::Bind(int port) {
         if (reply.exitProcess)
             _exit(0); // every connection is cut by the system, none gets an answer
 
-        for (auto waited = std::chrono::milliseconds(0); waited < reply.delay && !stopping_;
+        const auto delay = reply.delay + options_.answerDelay;
+        for (auto waited = std::chrono::milliseconds(0); waited < delay && !stopping_;
              waited += std::chrono::milliseconds(10))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         response.status = reply.status;

@@ -58,6 +58,7 @@ bool Parse(const QStringList& arguments, Settings& settings) {
         {"no-referer-check",
          "Serve photos also to requests that do not name the photo's page as Referer."},
         {"photo-delay-ms", "Wait this long before answering each photo request.", "MS", "0"},
+        {"answer-delay-ms", "Wait this long before every answer, pages included.", "MS", "0"},
         {"stall-photo", "Photo N (from 1) sends half its bytes and then stalls.", "N", "0"},
         {"missing-photo", "Photo N (from 1) is answered 404 Not Found.", "N", "0"},
         {"exit-at-photo", "The site ends at once, unanswered, when photo N (from 1) is requested.",
@@ -89,11 +90,13 @@ bool Parse(const QStringList& arguments, Settings& settings) {
     }
     int photoBytes = static_cast<int>(settings.album.photoBytes);
     int delayMs = 0;
+    int answerDelayMs = 0;
     if (!ReadInt(parser, "port", 0, settings.port) ||
         !ReadInt(parser, "photos", 0, settings.album.photoCount) ||
         !ReadInt(parser, "per-page", 1, settings.album.photosPerPage) ||
         !ReadInt(parser, "photo-size", 1000, photoBytes) ||
         !ReadInt(parser, "photo-delay-ms", 0, delayMs) ||
+        !ReadInt(parser, "answer-delay-ms", 0, answerDelayMs) ||
         !ReadInt(parser, "stall-photo", 0, settings.site.stallPhoto) ||
         !ReadInt(parser, "missing-photo", 0, settings.site.missingPhoto) ||
         !ReadInt(parser, "exit-at-photo", 0, settings.site.exitAtPhoto) ||
@@ -108,6 +111,7 @@ bool Parse(const QStringList& arguments, Settings& settings) {
     }
     settings.album.photoBytes = static_cast<std::size_t>(photoBytes);
     settings.site.photoDelay = std::chrono::milliseconds(delayMs);
+    settings.site.answerDelay = std::chrono::milliseconds(answerDelayMs);
     settings.site.demandWarning = !parser.isSet("no-warning");
     settings.site.checkReferer = !parser.isSet("no-referer-check");
     settings.stopOnEof = parser.isSet("stop-on-eof");
