@@ -4,18 +4,23 @@
 #include "albumgrab/PageFetcher.h"
 #include "albumgrab/PatternMatcher.h"
 #include "albumgrab/UniqueNames.h"
+#include "common/core/BoundedSink.h"
 #include "common/core/Convert.h"
 #include "common/core/FileNameRules.h"
+#include "common/core/FileSink.h"
 #include "common/core/FileSystem.h"
 #include "common/core/JobProtocol.h"
 #include "common/core/JobTexts.h"
+#include "common/core/PageLimit.h"
 #include "common/core/StagedFile.h"
 #include "common/core/TempPageFile.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -116,6 +121,10 @@ std::optional<ag::JobResult> AlbumJob::ReadAlbumPage(const std::string& pagePath
 }
 
 void AlbumJob::ScanPages(const std::string& pagePath, Album& album) {
+    if (parallelPhotos_ > 1) {
+        ScanPagesInParallel(album);
+        return;
+    }
     window_.SetProgressPosition(0);
     window_.SetProgressMax(album.pageCount);
     for (int page = 1; page <= album.pageCount && !window_.CancelRequested(); ++page) {
@@ -136,6 +145,64 @@ void AlbumJob::ScanPages(const std::string& pagePath, Album& album) {
         for (const std::string& title : FirstGroups(kPhotoTitlePattern, text, declared - names))
             album.fileNames.AddTitle(title);
         window_.SetProgressPosition(window_.ProgressPosition() + 1);
+    }
+}
+
+void AlbumJob::ScanPagesInParallel(Album& album) {
+    window_.SetProgressPosition(0);
+    window_.SetProgressMax(album.pageCount);
+    const auto declared = static_cast<std::size_t>(std::max(album.photoCount, 0));
+    for (int first = 1; first <= album.pageCount && !window_.CancelRequested();
+         first += parallelPhotos_) {
+        const int last = std::min(album.pageCount, first + parallelPhotos_ - 1);
+        // Declared in this order so that the sinks close before the files go.
+        std::vector<std::unique_ptr<ag::TempPageFile>> files;
+        std::vector<std::unique_ptr<ag::FileSink>> fileSinks;
+        std::vector<std::unique_ptr<ag::BoundedSink>> sinks;
+        std::exception_ptr failure;
+        int failedPage = 0;
+        int page = first - 1;
+        getter_.GetParallel(
+            parallelPhotos_,
+            [&]() -> std::optional<HttpClient::ParallelRequest> {
+                if (page >= last || failure)
+                    return std::nullopt;
+                ++page;
+                const std::string address = window_.AlbumText() + "?page=" + ag::IntToStr(page);
+                files.push_back(std::make_unique<ag::TempPageFile>());
+                fileSinks.push_back(std::make_unique<ag::FileSink>(files.back()->Path()));
+                sinks.push_back(std::make_unique<ag::BoundedSink>(
+                    *fileSinks.back(), ag::kMaxPageBytes,
+                    ag::texts::PageTooLarge(address, ag::kMaxPageBytes)));
+                return HttpClient::ParallelRequest{address, getter_.Request.Referer,
+                                                   sinks.back().get()};
+            },
+            [&](int index, std::exception_ptr pageFailure) {
+                // The failure of the first page that failed ends the job, as one after another.
+                if (pageFailure && (!failure || first + index < failedPage)) {
+                    failure = pageFailure;
+                    failedPage = first + index;
+                }
+            });
+        if (failure)
+            std::rethrow_exception(failure);
+        sinks.clear();
+        fileSinks.clear();
+        for (int p = first; p <= last; ++p) {
+            window_.SetStatus(ag::texts::PageStatus(p, album.pageCount));
+            window_.ProcessMessages();
+            const std::string text =
+                ReadWholeFile(files[static_cast<std::size_t>(p - first)]->Path());
+            for (const std::string& path :
+                 FirstGroups(kPictureLinkPattern, text, declared - album.photoUrls.size())) {
+                album.photoUrls.push_back(siteBase_ + "/photo" + path + ".jpg");
+                album.pageUrls.push_back(siteBase_ + "/users" + path + "/?do=full_image");
+            }
+            const auto names = static_cast<std::size_t>(album.fileNames.Names().Count());
+            for (const std::string& title : FirstGroups(kPhotoTitlePattern, text, declared - names))
+                album.fileNames.AddTitle(title);
+            window_.SetProgressPosition(window_.ProgressPosition() + 1);
+        }
     }
 }
 

@@ -31,10 +31,11 @@ public:
     ag::JobResult Run();
 
     /// Photos fetched at once, 1 (the default: one after another, exactly the window's
-    /// requests) to HttpClient::kMaxParallel. With more than one, the photos are started in
-    /// order, each still staged and stored under the same name only once complete; the status
-    /// counts the photos as they finish, and a stop request starts no further photo while those
-    /// in flight run to their ends.
+    /// requests) to HttpClient::kMaxParallel. With more than one, the album pages after the
+    /// first are fetched as many at a time, their links and titles joined in page order, and
+    /// the photos are started in order, each still staged and stored under the same name only once
+    /// complete; the status counts the photos as they finish, and a stop request starts no further
+    /// photo while those in flight run to their ends.
     void SetParallelPhotos(int photos) { parallelPhotos_ = photos; }
 
 private:
@@ -46,6 +47,9 @@ private:
     /// Walks the album's pages until the last or a stop request, collecting links and names up
     /// to the declared count; every page is fetched, also once both lists are full.
     void ScanPages(const std::string& pagePath, Album& album);
+    /// ScanPages, fetching parallelPhotos_ pages at a time, each into a page file of its own;
+    /// the pages of a batch are read in page order once all of them are in.
+    void ScanPagesInParallel(Album& album);
     /// Stores the photos that can be paired; returns how many were stored.
     int DownloadPhotos(const Album& album);
     /// DownloadPhotos, parallelPhotos_ at a time.
