@@ -2,6 +2,7 @@
 #include "albumgrab-legacy/HttpAddress.h"
 #include "common/core/Cp1251.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/FullListener.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/StringSink.h"
@@ -10,15 +11,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <netinet/in.h>
 #include <optional>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -579,34 +577,16 @@ TEST_F(BodyFileHttpTest, TimeInThePumpDoesNotCountAsATrickle) {
 }
 
 TEST_F(BodyFileHttpTest, ConnectPastTheLimitFails) {
-    // A listener whose accept queue is full: further connection attempts go unanswered.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::vector<int> fillers;
-    for (int i = 0; i < 4; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        fillers.push_back(fd);
-    }
-    std::this_thread::sleep_for(100ms);
+    const agtest::FullListener listener;
 
     http.SetTimeLimits(300ms, 60s);
     try {
-        http.Get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/a");
+        http.Get("http://127.0.0.1:" + std::to_string(listener.Port()) + "/a");
         ADD_FAILURE() << "the connection must time out";
     } catch (const legacy::EHttpRequestError& e) {
         EXPECT_NE(std::string(e.what()).find("connection timed out"), std::string::npos)
             << e.what();
     }
-    for (const int fd : fillers)
-        ::close(fd);
-    ::close(listener);
 }
 
 // --- Addresses --------------------------------------------------------------------------

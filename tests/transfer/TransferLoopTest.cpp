@@ -4,19 +4,17 @@
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/FullListener.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StringSink.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -161,31 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferLoopTest, ConnectPastItsLimitEnds) {
-    // A listener whose accept queue is full: further connection attempts go unanswered.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::vector<int> fillers;
-    for (int i = 0; i < 4; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        fillers.push_back(fd);
-    }
-    std::this_thread::sleep_for(100ms);
+    const agtest::FullListener listener;
 
-    Get get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/a",
-            {300ms, 60s, 60s});
+    Get get("http://127.0.0.1:" + std::to_string(listener.Port()) + "/a", {300ms, 60s, 60s});
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(loop.Run(get.transfer), End::ConnectTimedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
-    for (const int fd : fillers)
-        ::close(fd);
-    ::close(listener);
 }
 
 // --- Failures -------------------------------------------------------------------------------
