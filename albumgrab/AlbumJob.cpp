@@ -120,6 +120,22 @@ std::optional<ag::JobResult> AlbumJob::ReadAlbumPage(const std::string& pagePath
     return std::nullopt;
 }
 
+void AlbumJob::TakePage(const std::string& text, Album& album) {
+    // Links and names beyond the declared count are never used, so they are not kept: the
+    // lists stay within the count however many or however large the pages are. A name
+    // depends only on the names before it, so the first ones do not change.
+    const auto declared = static_cast<std::size_t>(std::max(album.photoCount, 0));
+    for (const std::string& path :
+         FirstGroups(kPictureLinkPattern, text, declared - album.photoUrls.size())) {
+        album.photoUrls.push_back(siteBase_ + "/photo" + path + ".jpg");
+        album.pageUrls.push_back(siteBase_ + "/users" + path + "/?do=full_image");
+    }
+    const auto names = static_cast<std::size_t>(album.fileNames.Names().Count());
+    for (const std::string& title : FirstGroups(kPhotoTitlePattern, text, declared - names))
+        album.fileNames.AddTitle(title);
+    window_.SetProgressPosition(window_.ProgressPosition() + 1);
+}
+
 void AlbumJob::ScanPages(const std::string& pagePath, Album& album) {
     if (parallelPhotos_ > 1) {
         ScanPagesInParallel(album);
@@ -130,28 +146,15 @@ void AlbumJob::ScanPages(const std::string& pagePath, Album& album) {
     for (int page = 1; page <= album.pageCount && !window_.CancelRequested(); ++page) {
         window_.SetStatus(ag::texts::PageStatus(page, album.pageCount));
         window_.ProcessMessages();
-        const std::string text =
-            FetchPageText(getter_, window_.AlbumText() + "?page=" + ag::IntToStr(page), pagePath);
-        // Links and names beyond the declared count are never used, so they are not kept: the
-        // lists stay within the count however many or however large the pages are. A name
-        // depends only on the names before it, so the first ones do not change.
-        const auto declared = static_cast<std::size_t>(std::max(album.photoCount, 0));
-        for (const std::string& path :
-             FirstGroups(kPictureLinkPattern, text, declared - album.photoUrls.size())) {
-            album.photoUrls.push_back(siteBase_ + "/photo" + path + ".jpg");
-            album.pageUrls.push_back(siteBase_ + "/users" + path + "/?do=full_image");
-        }
-        const auto names = static_cast<std::size_t>(album.fileNames.Names().Count());
-        for (const std::string& title : FirstGroups(kPhotoTitlePattern, text, declared - names))
-            album.fileNames.AddTitle(title);
-        window_.SetProgressPosition(window_.ProgressPosition() + 1);
+        TakePage(
+            FetchPageText(getter_, window_.AlbumText() + "?page=" + ag::IntToStr(page), pagePath),
+            album);
     }
 }
 
 void AlbumJob::ScanPagesInParallel(Album& album) {
     window_.SetProgressPosition(0);
     window_.SetProgressMax(album.pageCount);
-    const auto declared = static_cast<std::size_t>(std::max(album.photoCount, 0));
     for (int first = 1; first <= album.pageCount && !window_.CancelRequested();
          first += parallelPhotos_) {
         const int last = std::min(album.pageCount, first + parallelPhotos_ - 1);
@@ -191,17 +194,7 @@ void AlbumJob::ScanPagesInParallel(Album& album) {
         for (int p = first; p <= last; ++p) {
             window_.SetStatus(ag::texts::PageStatus(p, album.pageCount));
             window_.ProcessMessages();
-            const std::string text =
-                ReadWholeFile(files[static_cast<std::size_t>(p - first)]->Path());
-            for (const std::string& path :
-                 FirstGroups(kPictureLinkPattern, text, declared - album.photoUrls.size())) {
-                album.photoUrls.push_back(siteBase_ + "/photo" + path + ".jpg");
-                album.pageUrls.push_back(siteBase_ + "/users" + path + "/?do=full_image");
-            }
-            const auto names = static_cast<std::size_t>(album.fileNames.Names().Count());
-            for (const std::string& title : FirstGroups(kPhotoTitlePattern, text, declared - names))
-                album.fileNames.AddTitle(title);
-            window_.SetProgressPosition(window_.ProgressPosition() + 1);
+            TakePage(ReadWholeFile(files[static_cast<std::size_t>(p - first)]->Path()), album);
         }
     }
 }

@@ -47,6 +47,9 @@ private:
     /// Walks the album's pages until the last or a stop request, collecting links and names up
     /// to the declared count; every page is fetched, also once both lists are full.
     void ScanPages(const std::string& pagePath, Album& album);
+    /// Adds the photo links and titles of one album page's `text` to `album`, up to its
+    /// declared count, and moves the progress bar one page on.
+    void TakePage(const std::string& text, Album& album);
     /// ScanPages, fetching parallelPhotos_ pages at a time, each into a page file of its own;
     /// the pages of a batch are read in page order once all of them are in.
     void ScanPagesInParallel(Album& album);

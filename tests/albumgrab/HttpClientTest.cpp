@@ -503,15 +503,9 @@ TEST_F(HttpClientTest, ConnectionIsReusedUntilTheServerClosesIt) {
     EXPECT_EQ(client.ConnectionsOpened(), 2);
 }
 
-class FailingSink : public ag::ByteSink {
-public:
-    void Write(const char*, std::size_t) override { throw ag::EWriteError("Cannot write: full"); }
-    void Clear() override {}
-};
-
 TEST_F(HttpClientTest, SinkFailureGoesOnAsItself) {
     server.Add("/photo.jpg", Reply::Ok(std::string(100000, 'p')));
-    FailingSink failing;
+    agtest::FailingSink failing;
     try {
         client.Get(server.Base() + "/photo.jpg", failing);
         FAIL() << "no failure";

@@ -464,11 +464,7 @@ TEST_F(BodyFileHttpTest, MissingFolderOfTheBodyFileIsACreateError) {
 }
 
 TEST_F(BodyFileHttpTest, SinkFailureEndsTheRequestAndGoesOn) {
-    class FailingSink : public ag::ByteSink {
-    public:
-        void Write(const char*, std::size_t) override { throw ag::EWriteError("disk full"); }
-        void Clear() override {}
-    } sink;
+    agtest::FailingSink sink;
     server.Add("/a", Reply::Ok(std::string(100000, 'a')));
     EXPECT_THROW(http.Get(server.Base() + "/a", sink), ag::EWriteError);
     server.Add("/b", Reply::Ok("b"));

@@ -3,6 +3,7 @@
 #include "common/transfer/TransferLoop.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StringSink.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -76,11 +77,7 @@ TEST_P(TransientTest, OnlyPassingFailuresAreTransient) {
     ag::EasyHandle easy;
     const std::string url = server.Base() + "/a";
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
-    class : public ag::ByteSink {
-    public:
-        void Write(const char*, std::size_t) override {}
-        void Clear() override {}
-    } sink;
+    agtest::StringSink sink;
     ag::Transfer transfer(easy, sink, {10s, 500ms, 60s});
     loop.Run(transfer);
     EXPECT_EQ(ag::RetryRule::IsTransient(transfer), c.transient);
@@ -111,11 +108,7 @@ TEST(RetryRule, RefusedConnectionIsTransient) {
     ag::EasyHandle easy;
     const std::string url = "http://127.0.0.1:" + std::to_string(agtest::ClosedPort()) + "/a";
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
-    class : public ag::ByteSink {
-    public:
-        void Write(const char*, std::size_t) override {}
-        void Clear() override {}
-    } sink;
+    agtest::StringSink sink;
     ag::Transfer transfer(easy, sink);
     ASSERT_EQ(loop.Run(transfer), ag::Transfer::End::Failed);
     EXPECT_TRUE(ag::RetryRule::IsTransient(transfer));

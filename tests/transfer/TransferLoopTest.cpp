@@ -28,12 +28,6 @@ using Framing = LoopbackServer::Framing;
 using Reply = LoopbackServer::Reply;
 using namespace std::chrono_literals;
 
-class FailingSink : public ag::ByteSink {
-public:
-    void Write(const char*, std::size_t) override { throw ag::EWriteError("Cannot write: full"); }
-    void Clear() override {}
-};
-
 /// One GET set up as a client sets it up: the address and HTTP/1.1, nothing else of its own.
 struct Get {
     explicit Get(const std::string& url, ag::TransferLimits limits = {},
@@ -196,7 +190,7 @@ TEST_F(TransferLoopTest, DroppedBodyFailsAndTheNextTransferDoesNotInheritTheFail
 
 TEST_F(TransferLoopTest, SinkFailureEndsTheTransferAndGoesOnAsItself) {
     server.Add("/photo.jpg", Reply::Ok(std::string(100000, 'p')));
-    FailingSink failing;
+    agtest::FailingSink failing;
     Get broken(server.Base() + "/photo.jpg", {}, &failing);
     try {
         loop.Run(broken.transfer);
@@ -214,7 +208,7 @@ TEST_F(TransferLoopTest, SinkFailureEndsTheTransferAndGoesOnAsItself) {
 TEST_F(TransferLoopTest, SinkFailureOfOneParallelTransferLeavesTheOthers) {
     server.Add("/a.jpg", Reply::Ok(std::string(300000, 'a')));
     server.Add("/b.jpg", Reply::Ok(std::string(300000, 'b')));
-    FailingSink failing;
+    agtest::FailingSink failing;
     Get broken(server.Base() + "/a.jpg", {}, &failing);
     Get whole(server.Base() + "/b.jpg");
     loop.Start(broken.transfer);
