@@ -1,5 +1,5 @@
 # Where each program's two executables go, in the build tree as in an installed tree:
-# - the command line, <bindir>/<program>: the program users run. It links no window toolkit,
+# - the command line, <bindir>/<program>: the program users run. It links no Qt library,
 #   so that a download starts as quickly as curl does;
 # - the window program, <libexecdir>/<program>/<program>: the windows. Started without
 #   arguments, the command line becomes it (execv) and so keeps its process id, its exit

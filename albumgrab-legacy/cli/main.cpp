@@ -1,5 +1,5 @@
 // Entry routine of albumgrab-legacy: the command line when it is given arguments, else the
-// window program, which this process becomes. This executable loads no window toolkit.
+// window program, which this process becomes. This executable loads no Qt library.
 
 #include "albumgrab-legacy/Program.h"
 #include "albumgrab-legacy/cli/CommandLine.h"

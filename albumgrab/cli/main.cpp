@@ -1,5 +1,5 @@
 // Entry routine of albumgrab: the command line when it is given arguments, else the window
-// program, which this process becomes. This executable loads no window toolkit.
+// program, which this process becomes. This executable loads no Qt library.
 
 #include "albumgrab/Program.h"
 #include "albumgrab/cli/CommandLine.h"

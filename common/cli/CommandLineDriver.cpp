@@ -8,14 +8,14 @@
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 
-#include <QCoreApplication>
-
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ag::cli {
 
@@ -102,13 +102,8 @@ int RunJob(const ProgramInfo& program, const Invocation& invocation, const JobRu
 } // namespace
 
 int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program, const JobRunner& job) {
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QString::fromStdString(program.name));
-    QCoreApplication::setApplicationVersion(QString::fromStdString(program.version));
-
-    const ParsedCommandLine parsed = ParseCommandLine(program, QCoreApplication::arguments());
+    const ParsedCommandLine parsed =
+        ParseCommandLine(program, std::vector<std::string>(argv, argv + argc));
     if (!parsed.invocation) {
         std::cout << parsed.out << std::flush;
         std::cerr << parsed.err << std::flush;

@@ -32,7 +32,7 @@ using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& i
 /// After a job that ran through or was cancelled, when a photo was skipped or not stored, the
 /// last line on standard error counts the photos stored, skipped and not stored.
 /// Every line printed has its control characters escaped (TerminalText).
-/// Creates a QCoreApplication when none exists (no display is needed or opened).
+/// Needs no display and loads no Qt library.
 int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program, const JobRunner& job);
 
 } // namespace ag::cli

@@ -2,14 +2,131 @@
 
 #include "common/core/SiteBase.h"
 
-#include <QCommandLineParser>
-#include <QUrl>
+#include <curl/curl.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <getopt.h>
+#include <memory>
 
 namespace ag::cli {
 
 namespace {
+
+/// One option of the command line, as getopt_long takes it and as the help lists it.
+struct OptionSpec {
+    char shortName; ///< 0 when it has none
+    const char* longName;
+    const char* valueName; ///< nullptr for an option that takes no value
+    const char* help;
+    int id; ///< getopt_long's value for it: the short name, or a number above any character
+};
+
+enum : int { kSkipExisting = 256, kSiteBase, kProxy, kRetries };
+
+const OptionSpec kHelp{'h', "help", nullptr, "Show this help and exit.", 'h'};
+const OptionSpec kVersion{'V', "version", nullptr, "Print the program's name and version.", 'V'};
+const OptionSpec kQuiet{'q', "quiet", nullptr,
+                        "Show no status texts and no progress; photos that were not stored, the "
+                        "last counts and the final status are still shown.",
+                        'q'};
+const OptionSpec kSkip{0, "skip-existing", nullptr,
+                       "Do not touch files already downloaded: a photo whose file is already in "
+                       "FOLDER is not fetched again.",
+                       kSkipExisting};
+const OptionSpec kJobs{'j', "jobs", "N",
+                       "Fetch up to N photos at once (1 to 16), over up to N connections; "
+                       "default 1, one after another as the window does. Names and files are "
+                       "those of a run with 1.",
+                       'j'};
+const OptionSpec kSiteBaseOption{0, "site-base", "URL",
+                                 "Scheme and host of the photo-hosting site, such as "
+                                 "http://127.0.0.1:8080; wins over ALBUMGRAB_SITE_BASE.",
+                                 kSiteBase};
+const OptionSpec kProxyOption{
+    0, "proxy", "URL",
+    "Proxy for every request, such as http://127.0.0.1:3128; wins over http_proxy, https_proxy "
+    "and all_proxy (no_proxy still applies); --proxy \"\" turns proxies off.",
+    kProxy};
+const OptionSpec kRetriesOption{
+    0, "retries", "N",
+    "Try a page or photo that failed for a passing reason (an answer 5xx or 429, a connection "
+    "refused, reset or dropped, a stall) up to N times more, after 1, 2, 4 ... s (at most 30 s; "
+    "a Retry-After of up to 60 s is waited for). Other failures are not retried. Default 0.",
+    kRetries};
+
+/// The options `program` has, in the order the help lists them.
+std::vector<OptionSpec> OptionsOf(const ProgramInfo& program) {
+    std::vector<OptionSpec> options{kHelp, kVersion, kQuiet};
+    if (program.hasSkipOption)
+        options.push_back(kSkip);
+    if (program.hasJobsOption)
+        options.push_back(kJobs);
+    options.insert(options.end(), {kSiteBaseOption, kProxyOption, kRetriesOption});
+    return options;
+}
+
+/// `text` broken into lines of at most `width` characters (UTF-8 counted by code point) at
+/// spaces, each line after the first starting with `indent` spaces.
+std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width) {
+    const auto length = [](std::string_view s) {
+        return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    };
+    std::string out;
+    std::size_t column = indent;
+    bool lineStart = true;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(' '), text.size());
+        const std::string_view word = text.substr(0, end);
+        if (!lineStart && column + 1 + length(word) > width) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+            lineStart = true;
+        }
+        if (!lineStart) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += length(word);
+        lineStart = false;
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return out;
+}
+
+/// The help's table of options and arguments, each text beside its name.
+std::string OptionTable(const ProgramInfo& program) {
+    std::vector<std::pair<std::string, std::string>> options;
+    for (const OptionSpec& option : OptionsOf(program)) {
+        std::string name = option.shortName ? std::string("-") + option.shortName + ", " : "";
+        name += std::string("--") + option.longName;
+        if (option.valueName)
+            name += std::string(" <") + option.valueName + ">";
+        options.emplace_back(std::move(name), option.help);
+    }
+    const std::vector<std::pair<std::string, std::string>> arguments{
+        {"ALBUM_ADDRESS", program.albumHelp},
+        {"FOLDER", "Folder for the photos; created with its missing parents. A leading \"~/\" is "
+                   "the home folder."}};
+    std::size_t nameWidth = 0;
+    for (const auto& rows : {options, arguments})
+        for (const auto& [name, help] : rows)
+            nameWidth = std::max(nameWidth, name.size());
+    const std::size_t indent = 2 + nameWidth + 2;
+    const auto rows = [&](const char* heading, const auto& table) {
+        std::string text = std::string(heading) + ":\n";
+        for (const auto& [name, help] : table)
+            text += "  " + name + std::string(indent - 2 - name.size(), ' ') +
+                    Wrapped(help, indent, 79) + "\n";
+        return text;
+    };
+    return rows("Options", options) + "\n" + rows("Arguments", arguments);
+}
 
 std::string UsageLine(const ProgramInfo& program) {
     return program.name + " [-q]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
@@ -31,12 +148,8 @@ ParsedCommandLine BadUsage(const ProgramInfo& program, const std::string& proble
     return parsed;
 }
 
-std::string HelpText(const ProgramInfo& program, const QCommandLineParser& parser) {
-    // Qt's option list, without its own usage line (which names the executable's full path).
-    QString options = parser.helpText();
-    const qsizetype start = options.indexOf(QStringLiteral("Options:"));
-    if (start >= 0)
-        options = options.mid(start);
+std::string HelpText(const ProgramInfo& program) {
+    const std::string options = OptionTable(program);
     const std::string from = program.pagesFromSiteBase ? "pages and photos" : "photos";
     return Usage(program) + "\n" +
            "Downloads every photo of an album into FOLDER without a window, as the window's\n"
@@ -50,7 +163,7 @@ std::string HelpText(const ProgramInfo& program, const QCommandLineParser& parse
            " come from the site base; a line on standard error says\n"
            "where, before the job starts, when ALBUM_ADDRESS names another host and no\n"
            "site base was given.\n\n" +
-           options.toStdString() +
+           options +
            "\nEnvironment:\n"
            "  ALBUMGRAB_SITE_BASE  Scheme and host of the photo-hosting site, for the window\n"
            "                       and the command line (built in: " +
@@ -85,84 +198,144 @@ std::string HelpText(const ProgramInfo& program, const QCommandLineParser& parse
 }
 
 /// The scheme and host of an http or https address, or nothing when `text` is not one.
-std::optional<std::string> SiteBaseOf(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty() ||
-        !url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != "/") ||
-        url.hasQuery() || url.hasFragment())
+std::optional<std::string> SiteBaseOf(const std::string& text) {
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
         return std::nullopt;
-    std::string base = text.toStdString();
+    const auto has = [&](CURLUPart part) {
+        char* value = nullptr;
+        const bool present = curl_url_get(url.get(), part, &value, 0) == CURLUE_OK;
+        curl_free(value);
+        return present;
+    };
+    char* scheme = nullptr;
+    char* path = nullptr;
+    curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0);
+    curl_url_get(url.get(), CURLUPART_PATH, &path, 0);
+    const bool web =
+        scheme && (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
+    const bool bare = !path || std::strcmp(path, "/") == 0 || *path == '\0';
+    curl_free(scheme);
+    curl_free(path);
+    if (!web || !bare || !has(CURLUPART_HOST) || has(CURLUPART_USER) || has(CURLUPART_PASSWORD) ||
+        has(CURLUPART_QUERY) || has(CURLUPART_FRAGMENT))
+        return std::nullopt;
+    std::string base = text;
     while (!base.empty() && base.back() == '/')
         base.pop_back();
     return base;
 }
 
+/// What getopt_long reported as bad usage, in words: `argument` is the word it stopped at.
+std::string UsageProblem(const std::vector<OptionSpec>& options, int result, int optopt,
+                         std::string_view argument) {
+    const auto known = std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) {
+        return optopt != 0 && o.id == optopt;
+    });
+    if (result == ':' && known != options.end())
+        return std::string("Missing value after '") +
+               (argument.starts_with("--") ? std::string("--") + known->longName
+                                           : std::string("-") + known->shortName) +
+               "'.";
+    if (known != options.end() && argument.starts_with("--"))
+        return std::string("Unexpected value after '--") + known->longName + "'.";
+    if (optopt != 0)
+        return std::string("Unknown option '") + static_cast<char>(optopt) + "'.";
+    std::string_view name = argument.substr(std::min<std::size_t>(2, argument.size()));
+    name = name.substr(0, name.find('='));
+    const auto prefixed = std::count_if(options.begin(), options.end(), [&](const OptionSpec& o) {
+        return std::string_view(o.longName).starts_with(name);
+    });
+    return std::string(prefixed > 1 ? "Ambiguous option '" : "Unknown option '") +
+           std::string(name) + "'.";
+}
+
+/// `text` as a whole number from `low` to `high`, or nothing.
+std::optional<int> NumberIn(const std::string& text, int low, int high) {
+    int n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < low || n > high)
+        return std::nullopt;
+    return n;
+}
+
 } // namespace
 
-ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList& arguments) {
-    QCommandLineParser parser;
-    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
-    const QCommandLineOption version({"V", "version"}, "Print the program's name and version.");
-    const QCommandLineOption quiet(
-        {"q", "quiet"},
-        "Show no status texts and no progress; photos that were not stored, the last counts "
-        "and the final status are still shown.");
-    const QCommandLineOption skip(
-        "skip-existing",
-        "Do not touch files already downloaded: a photo whose file is already in FOLDER is "
-        "not fetched again.");
-    const QCommandLineOption siteBase(
-        "site-base",
-        "Scheme and host of the photo-hosting site, such as http://127.0.0.1:8080; wins over "
-        "ALBUMGRAB_SITE_BASE.",
-        "URL");
-    const QCommandLineOption proxy(
-        "proxy",
-        "Proxy for every request, such as http://127.0.0.1:3128; wins over http_proxy, "
-        "https_proxy and all_proxy (no_proxy still applies); --proxy \"\" turns proxies off.",
-        "URL");
-    const QCommandLineOption retries(
-        "retries",
-        "Try a page or photo that failed for a passing reason (an answer 5xx or 429, a "
-        "connection refused, reset or dropped, a stall) up to N times more, after 1, 2, 4 ... "
-        "s (at most 30 s; a Retry-After of up to 60 s is waited for). Other failures are not "
-        "retried. Default 0.",
-        "N");
-    const QCommandLineOption jobs(
-        {"j", "jobs"},
-        "Fetch up to N photos at once (1 to 16), over up to N connections; default 1, one "
-        "after another as the window does. Names and files are those of a run with 1.",
-        "N");
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addOption(quiet);
-    if (program.hasSkipOption)
-        parser.addOption(skip);
-    if (program.hasJobsOption)
-        parser.addOption(jobs);
-    parser.addOption(siteBase);
-    parser.addOption(proxy);
-    parser.addOption(retries);
-    parser.addPositionalArgument("ALBUM_ADDRESS", QString::fromStdString(program.albumHelp));
-    parser.addPositionalArgument(
-        "FOLDER",
-        "Folder for the photos; created with its missing parents. A leading \"~/\" is the home "
-        "folder.");
+ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
+                                   const std::vector<std::string>& arguments) {
+    const std::vector<OptionSpec> options = OptionsOf(program);
+    std::string shortOptions = ":"; // ':' reports a missing value apart from an unknown option
+    std::vector<option> longOptions;
+    for (const OptionSpec& o : options) {
+        if (o.shortName) {
+            shortOptions += o.shortName;
+            if (o.valueName)
+                shortOptions += ':';
+        }
+        longOptions.push_back(
+            {o.longName, o.valueName ? required_argument : no_argument, nullptr, o.id});
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
 
-    if (!parser.parse(arguments))
-        return BadUsage(program, parser.errorText().toStdString());
-    if (parser.isSet(help)) {
+    // getopt_long reorders its array (options first) and keeps its state in globals: it gets a
+    // copy, and starts afresh for every call.
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+    opterr = 0;
+    optind = 0;
+
+    bool helpSet = false, versionSet = false, quietSet = false, skipSet = false;
+    std::optional<std::string> siteBaseValue, proxyValue, retriesValue, jobsValue;
+    for (;;) {
+        const int result =
+            getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+        if (result == -1)
+            break;
+        switch (result) {
+        case 'h':
+            helpSet = true;
+            break;
+        case 'V':
+            versionSet = true;
+            break;
+        case 'q':
+            quietSet = true;
+            break;
+        case kSkipExisting:
+            skipSet = true;
+            break;
+        case 'j':
+            jobsValue = optarg;
+            break;
+        case kSiteBase:
+            siteBaseValue = optarg;
+            break;
+        case kProxy:
+            proxyValue = optarg;
+            break;
+        case kRetries:
+            retriesValue = optarg;
+            break;
+        default:
+            return BadUsage(program, UsageProblem(options, result, optopt,
+                                                  argv[static_cast<std::size_t>(optind - 1)]));
+        }
+    }
+    if (helpSet) {
         ParsedCommandLine parsed;
-        parsed.out = HelpText(program, parser);
+        parsed.out = HelpText(program);
         return parsed;
     }
-    if (parser.isSet(version)) {
+    if (versionSet) {
         ParsedCommandLine parsed;
         parsed.out = program.name + " " + program.version + "\n";
         return parsed;
     }
-    const QStringList positional = parser.positionalArguments();
+    const std::vector<std::string> positional(argv.begin() + optind, argv.begin() + argc);
     if (positional.size() != 2)
         return BadUsage(program, positional.size() < 2
                                      ? "expects ALBUM_ADDRESS and FOLDER"
@@ -170,38 +343,35 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList
                                            std::to_string(positional.size()) + " arguments");
 
     Invocation invocation;
-    invocation.album = positional[0].toStdString();
-    invocation.folder = positional[1].toStdString();
-    invocation.skipExisting = program.hasSkipOption && parser.isSet(skip);
-    invocation.quiet = parser.isSet(quiet);
+    invocation.album = positional[0];
+    invocation.folder = positional[1];
+    invocation.skipExisting = skipSet;
+    invocation.quiet = quietSet;
     invocation.siteBase = SiteBaseFromEnvironment(program.siteBase);
     const char* variable = std::getenv(kSiteBaseVariable);
     invocation.siteBaseGiven = variable && *variable;
-    if (parser.isSet(siteBase)) {
+    if (siteBaseValue) {
         invocation.siteBaseGiven = true;
-        const std::optional<std::string> base = SiteBaseOf(parser.value(siteBase));
+        const std::optional<std::string> base = SiteBaseOf(*siteBaseValue);
         if (!base)
             return BadUsage(program, "--site-base needs an http:// or https:// address of a "
                                      "host, such as http://127.0.0.1:8080");
         invocation.siteBase = *base;
     }
-    if (parser.isSet(proxy))
-        invocation.proxy = parser.value(proxy).toStdString();
-    if (program.hasJobsOption && parser.isSet(jobs)) {
-        bool number = false;
-        const int n = parser.value(jobs).toInt(&number);
-        if (!number || n < 1 || n > kMaxJobs)
+    invocation.proxy = proxyValue;
+    if (jobsValue) {
+        const std::optional<int> n = NumberIn(*jobsValue, 1, kMaxJobs);
+        if (!n)
             return BadUsage(program,
                             "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs));
-        invocation.jobs = n;
+        invocation.jobs = *n;
     }
-    if (parser.isSet(retries)) {
-        bool number = false;
-        const int n = parser.value(retries).toInt(&number);
-        if (!number || n < 0 || n > kMaxRetries)
+    if (retriesValue) {
+        const std::optional<int> n = NumberIn(*retriesValue, 0, kMaxRetries);
+        if (!n)
             return BadUsage(program, "--retries needs a whole number from 0 to " +
                                          std::to_string(kMaxRetries));
-        invocation.retries = n;
+        invocation.retries = *n;
     }
     ParsedCommandLine parsed;
     parsed.invocation = std::move(invocation);

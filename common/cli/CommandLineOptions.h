@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QStringList>
-
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ag::cli {
 
@@ -66,7 +65,11 @@ struct ParsedCommandLine {
 ///   NAME -h|--help | -V|--version
 /// --skip-existing and --jobs exist only when the program has them; --jobs takes 1 to kMaxJobs.
 /// --site-base takes an http or https address of a host (no path beyond "/", no query); --retries a
-/// whole number from 0 to kMaxRetries; anything else is bad usage.
-ParsedCommandLine ParseCommandLine(const ProgramInfo& program, const QStringList& arguments);
+/// whole number from 0 to kMaxRetries; anything else is bad usage. As with GNU getopt_long,
+/// options may stand anywhere among the arguments, a long option may be shortened to any start
+/// that names no other, a value may follow after "=" or as the next argument, and "--" ends
+/// the options. Arguments are taken as bytes, unchanged.
+ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
+                                   const std::vector<std::string>& arguments);
 
 } // namespace ag::cli

@@ -1,10 +1,10 @@
 #include "common/core/FileSystem.h"
 
-#include <QDir>
-
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +46,18 @@ bool DirectoryWritable(const std::string& path, std::string& reason) {
 std::string ExpandHomeFolder(const std::string& path) {
     if (path != "~" && !path.starts_with("~/"))
         return path;
-    return QDir::homePath().toStdString() + path.substr(1);
+    // HOME as shells take it; the account's entry when it is unset or empty.
+    std::string home;
+    if (const char* variable = std::getenv("HOME"); variable && *variable)
+        home = variable;
+    else if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir)
+        home = account->pw_dir;
+    while (!home.empty() && home.back() == '/')
+        home.pop_back();
+    // A home of "/" (or none at all) is the root.
+    if (home.empty())
+        return path == "~" ? "/" : path.substr(1);
+    return home + path.substr(1);
 }
 
 void DeleteFileQuiet(const std::string& path) {

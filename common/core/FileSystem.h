@@ -22,7 +22,8 @@ bool CreateDirectories(const std::string& path, std::string& reason);
 /// reason in `reason`. Leaves nothing behind.
 bool DirectoryWritable(const std::string& path, std::string& reason);
 /// `path` with a leading "~" (the whole text, or followed by "/") replaced by the user's home
-/// folder; any other text unchanged ("~user/" included).
+/// folder (HOME, else the account's entry, else the root); any other text unchanged ("~user/"
+/// included).
 std::string ExpandHomeFolder(const std::string& path);
 /// Removes a file; a failure is ignored.
 void DeleteFileQuiet(const std::string& path);

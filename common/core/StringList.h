@@ -8,7 +8,7 @@
 namespace ag {
 
 /// An ordered, unsorted list of texts that keeps duplicates: the string list of the jobs.
-/// Texts are byte strings; IndexOf reads them as UTF-8.
+/// Texts are byte strings; IndexOf reads them as UTF-8 where they are.
 class StringList {
 public:
     /// Appends at the end.
@@ -21,12 +21,14 @@ public:
     void Clear();
     const std::vector<std::string>& Items() const { return items_; }
 
-    /// First position whose whole text equals `text` with letter case ignored (Unicode case
-    /// folding, so Cyrillic letters too), or -1. Backed by a hash of folded texts, built on the
+    /// First position whose whole text equals `text` with letter case ignored (full Unicode
+    /// case folding, so Cyrillic letters too, and "ß" matches "SS"), or -1. Bytes that are not
+    /// UTF-8 must match exactly. Backed by a hash of folded texts, built on the
     /// first call and kept up to date by Add, so a look-up costs the same at any length.
     int IndexOf(std::string_view text) const;
 
-    /// The key under which IndexOf compares: the case-folded UTF-8 form of `text`.
+    /// The key under which IndexOf compares: `text` with each run of UTF-8 case-folded (by
+    /// libunistring) and every other byte kept. Throws std::bad_alloc when memory runs out.
     static std::string CaselessKey(std::string_view text);
 
 private:

@@ -5,8 +5,6 @@
 #include <memory>
 #include <string>
 
-class QTemporaryFile;
-
 namespace ag {
 
 /// The page file of one job: a private file (unique name, owner-only) in the user's temporary
@@ -32,7 +30,6 @@ public:
     void Remove();
 
 private:
-    std::unique_ptr<QTemporaryFile> file_;
     std::string path_;
     std::unique_ptr<ExitCleanup> cleanup_;
 };

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,10 +27,10 @@ ProgramInfo Program(bool skipOption) {
 struct ParseCase {
     std::string name;
     bool skipOption;
-    QStringList arguments;   ///< after the program's name
-    const char* environment; ///< ALBUMGRAB_SITE_BASE, or nullptr for unset
-    int exitStatus;          ///< -1: a job is to run
-    std::string siteBase;    ///< of the job
+    std::vector<std::string> arguments; ///< after the program's name
+    const char* environment;            ///< ALBUMGRAB_SITE_BASE, or nullptr for unset
+    int exitStatus;                     ///< -1: a job is to run
+    std::string siteBase;               ///< of the job
     bool skipExisting = false;
     std::string errorPart = {}; ///< for bad usage
     bool quiet = false;
@@ -52,8 +54,8 @@ protected:
 
 TEST_P(ParseCommandLineTest, GivesTheJobOrTheExit) {
     const ParseCase& c = GetParam();
-    QStringList arguments = c.arguments;
-    arguments.prepend(QString::fromStdString(Program(c.skipOption).name));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), Program(c.skipOption).name);
     const auto parsed = ParseCommandLine(Program(c.skipOption), arguments);
     if (c.exitStatus < 0) {
         ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
@@ -73,8 +75,8 @@ TEST_P(ParseCommandLineTest, GivesTheJobOrTheExit) {
         << parsed.err;
 }
 
-const QString kAlbum = "http://h/users/u/1/";
-const QString kFolder = "Фото/альбом";
+const std::string kAlbum = "http://h/users/u/1/";
+const std::string kFolder = "Фото/альбом";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCommandLineTest,
@@ -168,6 +170,48 @@ INSTANTIATE_TEST_SUITE_P(
                   "got 3 arguments"},
         ParseCase{
             "UnknownOption", true, {"--bogus", kAlbum, kFolder}, nullptr, 2, "", false, "bogus"},
+        ParseCase{"ValueForAnOptionThatTakesNone",
+                  true,
+                  {"--quiet=yes", kAlbum, kFolder},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "Unexpected value after '--quiet'"},
+        ParseCase{"ShortenedOption",
+                  true,
+                  {"--sk", kAlbum, kFolder, "--qu"},
+                  nullptr,
+                  -1,
+                  "http://builtin.example",
+                  true,
+                  "",
+                  true},
+        ParseCase{"ShortenedOptionThatNamesTwo",
+                  true,
+                  {"--s", kAlbum, kFolder},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "Ambiguous option 's'"},
+        ParseCase{"ShortOptionsTogether",
+                  true,
+                  {"-qj4", kAlbum, kFolder},
+                  nullptr,
+                  -1,
+                  "http://builtin.example",
+                  false,
+                  "",
+                  true},
+        ParseCase{"UnknownShortOptionAmongOthers",
+                  true,
+                  {"-qx", kAlbum, kFolder},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "Unknown option 'x'"},
         ParseCase{"LegacyHasNoSkipOption",
                   false,
                   {"--skip-existing", kAlbum, kFolder},
@@ -223,8 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct ProxyOptionCase {
     std::string name;
     bool skipOption;
-    QStringList arguments; ///< after the program's name
-    int exitStatus;        ///< -1: a job is to run
+    std::vector<std::string> arguments; ///< after the program's name
+    int exitStatus;                     ///< -1: a job is to run
     std::optional<std::string> proxy = {};
 };
 
@@ -236,8 +280,8 @@ class ProxyOptionTest : public testing::TestWithParam<ProxyOptionCase> {};
 
 TEST_P(ProxyOptionTest, KeepsTheValueAsTypedEvenEmpty) {
     const ProxyOptionCase& c = GetParam();
-    QStringList arguments = c.arguments;
-    arguments.prepend(QString::fromStdString(Program(c.skipOption).name));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), Program(c.skipOption).name);
     const auto parsed = ParseCommandLine(Program(c.skipOption), arguments);
     if (c.exitStatus >= 0) {
         EXPECT_FALSE(parsed.invocation.has_value());
@@ -274,8 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RetriesCase {
     std::string name;
-    QStringList arguments; ///< after the program's name
-    int exitStatus;        ///< -1: a job is to run
+    std::vector<std::string> arguments; ///< after the program's name
+    int exitStatus;                     ///< -1: a job is to run
     int retries = 0;
 };
 
@@ -288,8 +332,8 @@ class RetriesOptionTest : public testing::TestWithParam<RetriesCase> {};
 TEST_P(RetriesOptionTest, TakesAWholeNumberWithinTheBound) {
     const RetriesCase& c = GetParam();
     for (bool skipOption : {true, false}) {
-        QStringList arguments = c.arguments;
-        arguments.prepend(QString::fromStdString(Program(skipOption).name));
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), Program(skipOption).name);
         const auto parsed = ParseCommandLine(Program(skipOption), arguments);
         if (c.exitStatus >= 0) {
             EXPECT_FALSE(parsed.invocation.has_value());
@@ -322,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct JobsCase {
     std::string name;
     bool hasOption; ///< the current program has it, the legacy one does not
-    QStringList arguments;
+    std::vector<std::string> arguments;
     int exitStatus; ///< -1: a job is to run
     int jobs = 1;
 };
@@ -335,8 +379,8 @@ class JobsOptionTest : public testing::TestWithParam<JobsCase> {};
 
 TEST_P(JobsOptionTest, TakesOneToSixteen) {
     const JobsCase& c = GetParam();
-    QStringList arguments = c.arguments;
-    arguments.prepend(QString::fromStdString(Program(c.hasOption).name));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), Program(c.hasOption).name);
     const auto parsed = ParseCommandLine(Program(c.hasOption), arguments);
     if (c.exitStatus >= 0) {
         EXPECT_FALSE(parsed.invocation.has_value());
@@ -358,14 +402,16 @@ INSTANTIATE_TEST_SUITE_P(
                     JobsCase{"PastTheBound", true, {"-j", "17", kAlbum, kFolder}, 2},
                     JobsCase{"NoNumber", true, {"--jobs", "many", kAlbum, kFolder}, 2},
                     JobsCase{"LegacyHasNone", false, {"-j", "4", kAlbum, kFolder}, 2},
+                    JobsCase{"Attached", true, {"-j3", kAlbum, kFolder}, -1, 3},
+                    JobsCase{"MissingValue", true, {kAlbum, kFolder, "-j"}, 2},
+                    JobsCase{"SignedNumber", true, {"--jobs=+4", kAlbum, kFolder}, 2},
                     JobsCase{"LegacyNotGiven", false, {kAlbum, kFolder}, -1, 1}),
     [](const testing::TestParamInfo<JobsCase>& info) { return info.param.name; });
 
 TEST(ParseCommandLine, HelpListsTheProxyOptionAndVariables) {
     for (bool skipOption : {true, false}) {
         const ProgramInfo program = Program(skipOption);
-        const auto parsed =
-            ParseCommandLine(program, {QString::fromStdString(program.name), "--help"});
+        const auto parsed = ParseCommandLine(program, {program.name, "--help"});
         for (const char* part : {"[--proxy URL]", "--proxy <URL>", "http_proxy", "https_proxy",
                                  "all_proxy", "no_proxy", "[--retries N]", "--retries <N>"})
             EXPECT_NE(parsed.out.find(part), std::string::npos) << part << "\n" << parsed.out;
@@ -375,8 +421,7 @@ TEST(ParseCommandLine, HelpListsTheProxyOptionAndVariables) {
 TEST(ParseCommandLine, HelpListsUsageOptionsAndTheVariable) {
     for (bool skipOption : {true, false}) {
         const ProgramInfo program = Program(skipOption);
-        const auto parsed =
-            ParseCommandLine(program, {QString::fromStdString(program.name), "--help"});
+        const auto parsed = ParseCommandLine(program, {program.name, "--help"});
         EXPECT_FALSE(parsed.invocation.has_value());
         EXPECT_EQ(parsed.exitStatus, 0);
         EXPECT_EQ(parsed.err, "");
@@ -388,6 +433,30 @@ TEST(ParseCommandLine, HelpListsUsageOptionsAndTheVariable) {
             EXPECT_NE(parsed.out.find(part), std::string::npos) << part;
         EXPECT_EQ(parsed.out.find("--skip-existing") != std::string::npos, skipOption);
     }
+}
+
+TEST(ParseCommandLine, DoubleDashEndsTheOptionsAndArgumentsPassAsBytes) {
+    // Windows-1251 bytes in a folder name are no UTF-8, and must reach the job unchanged.
+    const std::string folder = "-q \xF4\xEE\xF2\xEE";
+    const auto parsed = ParseCommandLine(Program(true), {"albumgrab", "-q", "--", "-x", folder});
+    ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
+    EXPECT_EQ(parsed.invocation->album, "-x");
+    EXPECT_EQ(parsed.invocation->folder, folder);
+    EXPECT_TRUE(parsed.invocation->quiet);
+    // A lone "-" is an argument too.
+    const auto dash = ParseCommandLine(Program(false), {"albumgrab-legacy", "-", "b"});
+    ASSERT_TRUE(dash.invocation.has_value()) << dash.err;
+    EXPECT_EQ(dash.invocation->album, "-");
+}
+
+TEST(ParseCommandLine, StartsAfreshOnEveryCall) {
+    // The parser keeps its place in globals: a call that stopped at a bad option must not make
+    // the next one skip arguments.
+    EXPECT_EQ(ParseCommandLine(Program(true), {"albumgrab", "a", "-qx", "b"}).exitStatus, 2);
+    const auto parsed = ParseCommandLine(Program(true), {"albumgrab", "a", "b"});
+    ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
+    EXPECT_EQ(parsed.invocation->album, "a");
+    EXPECT_EQ(parsed.invocation->folder, "b");
 }
 
 TEST(ParseCommandLine, VersionNamesTheProgram) {

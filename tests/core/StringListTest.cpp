@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(StringList, KeepsOrderAndDuplicates) {
@@ -32,6 +35,32 @@ TEST(StringList, IndexOfIgnoresCaseAndGivesTheFirstPosition) {
     EXPECT_EQ(list.IndexOf("ёЖ"), 3);
     list.Clear();
     EXPECT_EQ(list.IndexOf("sea"), -1);
+}
+
+TEST(StringList, CaselessKeyFoldsUnicodeAndKeepsOtherBytes) {
+    struct Case {
+        std::string a;
+        std::string b;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"Ёлка", "ёЛКА", true},
+        {"Straße", "STRASSE", true},
+        {"Ωμέγα", "ΩΜΈΓΑ", true},
+        {"Ёлка", "Елка", false},
+        // Bytes that are no UTF-8 (here "фото" and "море" in Windows-1251) stay apart.
+        {"\xF4\xEE\xF2\xEE", "\xEC\xEE\xF0\xE5", false},
+        {"\xF4\xEE\xF2\xEE", "\xF4\xEE\xF2\xEE", true},
+        {"A\xFF"
+         "b",
+         "a\xFF"
+         "B",
+         true},
+        {"\xD0", "\xD0\x90", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ag::StringList::CaselessKey(c.a) == ag::StringList::CaselessKey(c.b), c.same)
+            << c.a << " / " << c.b;
 }
 
 } // namespace
