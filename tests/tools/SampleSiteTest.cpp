@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
+#include <string>
+
 namespace {
 
 const std::string kBase = "http://127.0.0.1:8080";
@@ -82,5 +86,76 @@ TEST(SampleSiteFaults, MissingAndExitPhotosAreTheNamedOnesInBothLayouts) {
         }
     }
 }
+
+// The flaky page in both layouts: named by its number in the request, it fails as often as
+// asked and then serves the page that a site without faults serves.
+struct FlakyPageCase {
+    const char* name;
+    std::string path;
+    /// The query parameter that names the page.
+    std::string parameter;
+    /// The rest of the query.
+    std::multimap<std::string, std::string> query;
+};
+
+void PrintTo(const FlakyPageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SampleSiteFlakyPage : public testing::TestWithParam<FlakyPageCase> {
+protected:
+    sample::SiteReply Page(const sample::SampleSite& site, int number) const {
+        auto query = GetParam().query;
+        query.emplace(GetParam().parameter, std::to_string(number));
+        return site.Answer({GetParam().path, std::move(query), {}});
+    }
+
+    const sample::SampleAlbum album_{{5, 2, 2000}};
+    const sample::SampleSite plain_{album_, kBase, sample::SiteOptions{}};
+};
+
+TEST_P(SampleSiteFlakyPage, FailsItsFirstRequestsThenServesThePage) {
+    sample::SiteOptions options;
+    options.flakyPage = 2;
+    options.flakyTimes = 2;
+    options.flakyStatus = 500;
+    options.retryAfter = 7;
+    const sample::SampleSite site(album_, kBase, options);
+    for (int i = 0; i < 2; ++i) {
+        const auto failed = Page(site, 2);
+        EXPECT_EQ(failed.status, 500) << "request " << i + 1;
+        EXPECT_EQ(failed.retryAfter, "7");
+    }
+    const auto served = Page(site, 2);
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.retryAfter, "");
+    EXPECT_EQ(served.body, Page(plain_, 2).body);
+    for (const int other : {1, 3}) {
+        EXPECT_EQ(Page(site, other).status, 200) << "page " << other;
+        EXPECT_EQ(Page(site, other).body, Page(plain_, other).body) << "page " << other;
+    }
+}
+
+TEST_P(SampleSiteFlakyPage, DroppedHalfwayWithStatusZeroAndNeverWithoutANumber) {
+    sample::SiteOptions options;
+    options.flakyPage = 1;
+    options.flakyStatus = 0;
+    const sample::SampleSite site(album_, kBase, options);
+    // The album's own address names no page: it is not the flaky page, even as page 1.
+    const auto first = site.Answer({GetParam().path, GetParam().query, {}});
+    EXPECT_FALSE(first.dropHalfway);
+    EXPECT_EQ(first.status, 200);
+    const auto dropped = Page(site, 1);
+    EXPECT_TRUE(dropped.dropHalfway);
+    EXPECT_EQ(dropped.status, 200) << "the status line is sent, the body cut";
+    EXPECT_EQ(dropped.Body(), Page(plain_, 1).body);
+    EXPECT_FALSE(Page(site, 1).dropHalfway) << "one failure by default";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SampleSiteFlakyPage,
+    testing::Values(FlakyPageCase{"Current", "/users/demo/1001/", "page", {}},
+                    FlakyPageCase{"Legacy", "/album.php", "pager", {{"id", "1001"}}}),
+    [](const testing::TestParamInfo<FlakyPageCase>& info) { return info.param.name; });
 
 } // namespace

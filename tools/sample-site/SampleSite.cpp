@@ -90,7 +90,7 @@ SiteReply SampleSite::CurrentLayout(const SiteRequest& request) const {
         const std::optional<int> number = ToInt(page);
         if (!number)
             return Error(404, "Not Found");
-        return Html(pages::AlbumPage(album_, *number));
+        return PageReply(*number, pages::AlbumPage(album_, *number));
     }
     if (std::regex_match(request.path, m, accept) && isOurs(m[1], m[2], false)) {
         if (Param(request, "accept") != "true")
@@ -136,7 +136,8 @@ SiteReply SampleSite::LegacyLayout(const SiteRequest& request) const {
         const std::optional<int> page = pager.empty() ? std::optional<int>(1) : ToInt(pager);
         if (!page)
             return Error(404, "Not Found");
-        return Html(pages::LegacyAlbumPage(album_, *page, base_));
+        std::string html = pages::LegacyAlbumPage(album_, *page, base_);
+        return pager.empty() ? Html(std::move(html)) : PageReply(*page, std::move(html));
     }
     if (request.path == "/image.php") {
         const std::optional<int> id = ToInt(Param(request, "id"));
@@ -161,24 +162,37 @@ SiteReply SampleSite::LegacyLayout(const SiteRequest& request) const {
     return Error(404, "Not Found");
 }
 
+bool SampleSite::TakeFailure(int& served) const {
+    std::lock_guard lock(flakyMutex_);
+    return served++ < options_.flakyTimes;
+}
+
+SiteReply SampleSite::FlakyStatusReply() const {
+    SiteReply failed = Error(options_.flakyStatus, "Try Again");
+    if (options_.retryAfter >= 0)
+        failed.retryAfter = std::to_string(options_.retryAfter);
+    return failed;
+}
+
+SiteReply SampleSite::PageReply(int page, std::string html) const {
+    SiteReply reply = Html(std::move(html));
+    if (page < 1 || page != options_.flakyPage || !TakeFailure(flakyPageServed_))
+        return reply;
+    if (options_.flakyStatus != 0)
+        return FlakyStatusReply();
+    reply.dropHalfway = true;
+    return reply;
+}
+
 SiteReply SampleSite::PhotoReply(const Photo& photo) const {
     const auto isAt = [&photo](int position) {
         return position > 0 && photo.id == kFirstPhotoId + position - 1;
     };
     if (isAt(options_.missingPhoto))
         return Error(404, "Not Found");
-    bool failNow = false;
-    if (isAt(options_.flakyPhoto)) {
-        std::lock_guard lock(flakyMutex_);
-        failNow = flakyServed_ < options_.flakyTimes;
-        ++flakyServed_;
-    }
-    if (failNow && options_.flakyStatus != 0) {
-        SiteReply failed = Error(options_.flakyStatus, "Try Again");
-        if (options_.retryAfter >= 0)
-            failed.retryAfter = std::to_string(options_.retryAfter);
-        return failed;
-    }
+    const bool failNow = isAt(options_.flakyPhoto) && TakeFailure(flakyServed_);
+    if (failNow && options_.flakyStatus != 0)
+        return FlakyStatusReply();
     SiteReply reply;
     reply.exitProcess = isAt(options_.exitAtPhoto);
     reply.contentType = "image/jpeg";

@@ -31,9 +31,14 @@ struct SiteOptions {
     /// The photo at this position (from 1; 0 for none) fails its first `flakyTimes` requests:
     /// answered with `flakyStatus`, or, when that is 0, cut off halfway through its body.
     int flakyPhoto = 0;
+    /// The album page of this number (from 1, as a request names it with "page" in the current
+    /// layout or "pager" in the legacy one; 0 for none) fails its first `flakyTimes` requests as
+    /// the flaky photo does. A request that names no page number is never taken for it.
+    int flakyPage = 0;
+    /// How many requests of the flaky photo, and of the flaky page, fail (each counted apart).
     int flakyTimes = 1;
     int flakyStatus = 503;
-    /// When not negative, a flaky photo's failed answer says "Retry-After: <seconds>".
+    /// When not negative, a flaky photo's or page's failed answer says "Retry-After: <seconds>".
     int retryAfter = -1;
 };
 
@@ -56,7 +61,7 @@ struct SiteReply {
     std::chrono::milliseconds delay{0};
     /// Send half of the body, then stall until the server stops or the client goes away.
     bool stallHalfway = false;
-    /// Send half of the body, then close the connection.
+    /// Send half of the body (the photo's or `body`), then close the connection.
     bool dropHalfway = false;
     /// A Retry-After header to send, when not empty.
     std::string retryAfter;
@@ -83,13 +88,23 @@ private:
     SiteReply CurrentLayout(const SiteRequest& request) const;
     SiteReply LegacyLayout(const SiteRequest& request) const;
     SiteReply PhotoReply(const Photo& photo) const;
+    /// Album page `page` as `html` gives it, or its failed answer when it is the flaky page
+    /// and still has failures to give.
+    SiteReply PageReply(int page, std::string html) const;
+    /// Counts one request of a flaky item whose requests so far are `served`; true when this
+    /// one is to fail.
+    bool TakeFailure(int& served) const;
+    /// The failed answer of a flaky item that is answered with a status (flakyStatus not 0).
+    SiteReply FlakyStatusReply() const;
 
     const SampleAlbum& album_;
     std::string base_;
     SiteOptions options_;
-    /// Requests of the flaky photo answered so far (answers come from several threads).
+    /// Requests of the flaky photo and of the flaky page answered so far (answers come from
+    /// several threads).
     mutable std::mutex flakyMutex_;
     mutable int flakyServed_ = 0;
+    mutable int flakyPageServed_ = 0;
 };
 
 } // namespace sample

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -61,13 +62,17 @@ void SampleSiteServer::Bind(int port) {
             response.set_header("Retry-After", reply.retryAfter);
         const std::string& body = reply.Body();
         if (reply.dropHalfway) {
-            const std::string* photo = reply.photo;
+            // The provider runs after this handler has returned: a photo lives as long as the
+            // album, a page's body is kept by the provider itself.
+            const auto kept = reply.photo ? std::shared_ptr<const std::string>(
+                                                std::shared_ptr<const std::string>(), reply.photo)
+                                          : std::make_shared<const std::string>(reply.body);
             response.set_content_provider(
                 body.size(), reply.contentType.c_str(),
-                [photo](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                    const std::size_t half = photo->size() / 2;
+                [kept](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    const std::size_t half = kept->size() / 2;
                     // Past the half the provider fails: the connection is closed.
-                    return offset < half && sink.write(photo->data() + offset, half - offset);
+                    return offset < half && sink.write(kept->data() + offset, half - offset);
                 });
             return;
         }

@@ -66,13 +66,18 @@ bool Parse(const QStringList& arguments, Settings& settings) {
         {"flaky-photo",
          "Photo N (from 1) fails its first requests (see --flaky-times and --flaky-status).", "N",
          "0"},
-        {"flaky-times", "How many requests of the flaky photo fail.", "N", "1"},
+        {"flaky-page",
+         "Album page N (from 1, requested by its number) fails its first requests as the flaky "
+         "photo does.",
+         "N", "0"},
+        {"flaky-times", "How many requests of the flaky photo, and of the flaky page, fail.", "N",
+         "1"},
         {"flaky-status",
-         "Status of the flaky photo's failed answers; 0 cuts the connection halfway through the "
-         "body instead.",
+         "Status of the flaky photo's and page's failed answers; 0 cuts the connection halfway "
+         "through the body instead.",
          "CODE", "503"},
-        {"retry-after", "Seconds that a flaky photo's failed answer names in Retry-After.", "S",
-         "-1"},
+        {"retry-after",
+         "Seconds that a flaky photo's or page's failed answer names in Retry-After.", "S", "-1"},
         {"stop-on-eof", "Stop when standard input closes (for tests and scripts)."},
         {"log", "Print each request on standard error."},
     });
@@ -101,6 +106,7 @@ bool Parse(const QStringList& arguments, Settings& settings) {
         !ReadInt(parser, "missing-photo", 0, settings.site.missingPhoto) ||
         !ReadInt(parser, "exit-at-photo", 0, settings.site.exitAtPhoto) ||
         !ReadInt(parser, "flaky-photo", 0, settings.site.flakyPhoto) ||
+        !ReadInt(parser, "flaky-page", 0, settings.site.flakyPage) ||
         !ReadInt(parser, "flaky-times", 0, settings.site.flakyTimes) ||
         !ReadInt(parser, "flaky-status", 0, settings.site.flakyStatus) ||
         !ReadInt(parser, "retry-after", -1, settings.site.retryAfter))
