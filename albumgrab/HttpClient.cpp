@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string_view>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 namespace albumgrab {
@@ -90,6 +91,8 @@ struct HttpClient::Impl {
         bool followedLocation = false;
         /// A retry waits until then before it starts.
         std::chrono::steady_clock::time_point notBefore;
+        /// While a retry waits: the failure of the last try, which stands if the wait is ended.
+        std::exception_ptr failure;
         bool busy = false;
     };
     std::vector<std::unique_ptr<Slot>> slots;
@@ -300,7 +303,7 @@ void HttpClient::ThrowFailureOf(const ag::Transfer& transfer, int tries) const {
     // The status line without its first word: the code and the reason as the server sent them.
     const std::string& text = transfer.Status().text;
     throw EIdProtocolReplyError(
-        code, ag::texts::WithTries(text.empty() ? std::to_string(code) : text, tries_));
+        code, ag::texts::WithTries(text.empty() ? std::to_string(code) : text, tries));
 }
 
 void HttpClient::Impl::StartSlot(Slot& slot, const std::string& address,
@@ -358,18 +361,27 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
             d.StartSlot(slot, slot.request.address, settings);
         }
 
-        // Retries whose wait has passed start again; the nearest of the others bounds the
-        // wait for an end.
+        // Retries whose wait has passed start again, and a wait that `stopWaiting` ends leaves
+        // the failure of its last try standing; the nearest of the other waits bounds the wait
+        // for an end.
         std::optional<Clock::time_point> until;
         bool inFlight = false;
         for (int i = 0; i < width; ++i) {
             Impl::Slot& slot = *d.slots[static_cast<std::size_t>(i)];
             if (!slot.busy)
                 continue;
-            inFlight = true;
-            if (slot.transfer)
+            if (slot.transfer) {
+                inFlight = true;
                 continue;
+            }
+            if (d.stopWaiting && d.stopWaiting()) {
+                slot.busy = false;
+                done(slot.index, std::exchange(slot.failure, nullptr));
+                continue;
+            }
+            inFlight = true;
             if (Clock::now() >= slot.notBefore) {
+                slot.failure = nullptr;
                 slot.request.sink->Clear();
                 RequestSettings settings = Request;
                 settings.Referer = slot.request.referer;
@@ -378,8 +390,14 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
                 until = slot.notBefore;
             }
         }
-        if (!inFlight)
-            return;
+        if (!inFlight) {
+            if (!more)
+                return;
+            continue; // a wait was ended and its place is free
+        }
+        // A wait is looked at every slice, so that `stopWaiting` ends it at once.
+        if (until && d.stopWaiting)
+            until = std::min(*until, Clock::now() + ag::TransferLoop::kSlice);
 
         for (ag::Transfer* ended : d.loop.Next(until)) {
             const auto found = std::find_if(d.slots.begin(), d.slots.end(), [&](const auto& s) {
@@ -426,6 +444,7 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
                     if (const auto delay = d.retry.DelayBefore(slot.tries, transfer.RetryAfter());
                         delay && !(d.stopWaiting && d.stopWaiting())) {
                         slot.notBefore = Clock::now() + *delay;
+                        slot.failure = FailureOf(transfer, slot.tries);
                         slot.transfer.reset();
                         continue;
                     }
