@@ -72,7 +72,12 @@ int RunJob(const ProgramInfo& program, const Invocation& invocation, const JobRu
             return InterruptWatch::StoppedStatus();
         }
         std::cerr << ForTerminal(failure.what()) << std::endl;
-        return dynamic_cast<const ag::EEmptyAlbum*>(&failure) ? kExitEmptyAlbum : kExitFailure;
+        if (dynamic_cast<const ag::EEmptyAlbum*>(&failure))
+            return kExitEmptyAlbum;
+        // After the first Ctrl-C the job was on its way to a stop, and the press may be what
+        // made the failure final (it ends a wait before a retry, and no retry follows it): the
+        // program ends as stopped, the failure told.
+        return InterruptWatch::Presses() >= 1 ? InterruptWatch::StoppedStatus() : kExitFailure;
     }
     window.CloseStatusLine();
     switch (result.end) {

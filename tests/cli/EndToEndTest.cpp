@@ -735,8 +735,216 @@ INSTANTIATE_TEST_SUITE_P(
                               6,
                               "HTTP 503 (попыток: 3)",
                               "",
+                              std::chrono::milliseconds(3000)},
+                    // An album page that fails once is fetched again and the job runs through.
+                    RetryCase{"PageUnavailableThenServed",
+                              kAlbumgrab,
+                              {"--flaky-page", "2"},
+                              {"--retries", "1"},
+                              0,
+                              0,
+                              "",
+                              "",
+                              std::chrono::milliseconds(1000)},
+                    RetryCase{"LegacyPageUnavailableThenServed",
+                              kLegacy,
+                              {"--flaky-page", "2"},
+                              {"--retries", "1"},
+                              0,
+                              0,
+                              "",
+                              "",
+                              std::chrono::milliseconds(1000)},
+                    RetryCase{"PageUnavailableThenServedAmongParallelPages",
+                              kAlbumgrab,
+                              {"--flaky-page", "2"},
+                              {"-j", "4", "--retries", "1"},
+                              0,
+                              0,
+                              "",
+                              "",
+                              std::chrono::milliseconds(1000)},
+                    RetryCase{"PageCutThenServedAmongParallelPages",
+                              kAlbumgrab,
+                              {"--flaky-page", "3", "--flaky-status", "0"},
+                              {"-j", "4", "--retries", "1"},
+                              0,
+                              0,
+                              "",
+                              ""},
+                    RetryCase{"FailingEveryTryIsNamedWithItsTriesAmongParallel",
+                              kAlbumgrab,
+                              {"--flaky-photo", "6", "--flaky-times", "5"},
+                              {"-j", "4", "--retries", "2"},
+                              4,
+                              6,
+                              "503 Service Unavailable (попыток: 3)",
+                              "",
                               std::chrono::milliseconds(3000)}),
     [](const testing::TestParamInfo<RetryCase>& info) { return info.param.name; });
+
+// --- Ctrl-C during a wait before a retry ---------------------------------------------------
+
+/// A private folder for the programs' page files (TMPDIR), so that one left behind is seen.
+class PageFolder {
+public:
+    PageFolder() { EXPECT_TRUE(dir_.isValid()); }
+    QProcessEnvironment With(QProcessEnvironment environment) const {
+        environment.insert("TMPDIR", dir_.path());
+        return environment;
+    }
+    std::vector<std::string> Left() const { return agtest::EntryNames(dir_.path().toStdString()); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+struct RetryWaitStopCase {
+    std::string name;
+    Program program;
+    QStringList siteOptions;
+    QStringList options; ///< given before the album address
+    /// The press comes this long after the program has written this status.
+    std::string waitFor;
+    std::chrono::milliseconds settle;
+    /// The photo (from 1) whose retry is waited for: named as not stored. 0: a page waits.
+    int waiting;
+    /// Photos stored when the job ends.
+    int stored;
+    /// What the program prints on standard output.
+    std::string out;
+    /// A line of standard error that tells the failure that ended the job, or empty.
+    std::string message = {};
+};
+
+void PrintTo(const RetryWaitStopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RetryWaitStop : public testing::TestWithParam<RetryWaitStopCase> {};
+
+// The server asks for a wait of 30 s before the next try; one Ctrl-C while the program waits
+// ends the wait, and the job ends as stopped.
+TEST_P(RetryWaitStop, OneCtrlCEndsTheWaitAtOnce) {
+    const RetryWaitStopCase& c = GetParam();
+    if (c.program.exe.empty())
+        GTEST_SKIP() << c.program.name << " is not built";
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/photos";
+    const PageFolder pages;
+    SampleSiteProcess site(c.siteOptions + QStringList{"--retry-after", "30"});
+    QProcess process;
+    clitest::Start(process, c.program.exe,
+                   c.options + QStringList{"--retries", "1",
+                                           Q(AlbumAddress(c.program, site.Base())), Q(folder)},
+                   pages.With(clitest::HeadlessEnvironment(site.Base())));
+    std::string err;
+    ASSERT_TRUE(clitest::WaitForError(process, c.waitFor, err)) << err;
+    std::this_thread::sleep_for(c.settle);
+    ASSERT_EQ(process.state(), QProcess::Running) << "the program did not wait";
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const auto pressed = std::chrono::steady_clock::now();
+    const bool ended = process.waitForFinished(20000);
+    const auto took = std::chrono::steady_clock::now() - pressed;
+    const auto result = clitest::Finish(process, err);
+    ASSERT_TRUE(ended) << "still waiting 20 s after the press\n" << result.err;
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the wait was not ended at once";
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_TRUE(Contains(Lines(result.err), kStoppingNotice)) << result.err;
+
+    const std::vector<std::string> failures = FailureLines(result.err);
+    if (c.waiting > 0) {
+        ASSERT_EQ(failures.size(), 1u) << result.err;
+        EXPECT_TRUE(failures[0].starts_with("Не сохранено изображение " +
+                                            std::to_string(c.waiting) + " (" +
+                                            PhotoFileName(c.waiting) + "): "))
+            << failures[0];
+        EXPECT_NE(failures[0].find("503"), std::string::npos) << failures[0];
+        EXPECT_EQ(failures[0].find("попыток"), std::string::npos) << "one try was made";
+    } else {
+        EXPECT_TRUE(failures.empty()) << result.err;
+    }
+    EXPECT_EQ(result.out, c.out);
+    if (!c.message.empty()) {
+        EXPECT_TRUE(Contains(Lines(result.err), c.message)) << result.err;
+    }
+
+    std::map<std::string, int> expected;
+    for (int n = 1; static_cast<int>(expected.size()) < c.stored && n <= 25; ++n)
+        if (n != c.waiting)
+            expected[PhotoFileName(n)] = n - 1;
+    if (c.stored == 0)
+        EXPECT_TRUE(FileNames(folder).empty());
+    else
+        ExpectFolderHolds(folder, expected);
+    EXPECT_TRUE(pages.Left().empty()) << "a page file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RetryWaitStop,
+    testing::Values(RetryWaitStopCase{"Photo",
+                                      kAlbumgrab,
+                                      {"--flaky-photo", "3"},
+                                      {},
+                                      "Скачивание: изображение 3 из 25 ...",
+                                      std::chrono::milliseconds(700),
+                                      3,
+                                      2,
+                                      "Отменено! Скачано 2 изображений\n"},
+                    RetryWaitStopCase{"LegacyPhoto",
+                                      kLegacy,
+                                      {"--flaky-photo", "3"},
+                                      {},
+                                      "Скачивание: изображение 3 из 25 ...",
+                                      std::chrono::milliseconds(700),
+                                      3,
+                                      2,
+                                      "Отменено! Скачано 2 изображений\n"},
+                    // The status counts photos as they end: at 24 only the waiting one is left.
+                    RetryWaitStopCase{"PhotoAmongParallel",
+                                      kAlbumgrab,
+                                      {"--flaky-photo", "3"},
+                                      {"-j", "4"},
+                                      "Скачивание: изображение 24 из 25 ...",
+                                      std::chrono::milliseconds(700),
+                                      3,
+                                      24,
+                                      "Отменено! Скачано 24 изображений\n"},
+                    // The page cannot be had without the retry: the job ends there, told why.
+                    RetryWaitStopCase{"Page",
+                                      kAlbumgrab,
+                                      {"--flaky-page", "2"},
+                                      {},
+                                      "Получение информации: страница 2 из 3 ...",
+                                      std::chrono::milliseconds(700),
+                                      0,
+                                      0,
+                                      "",
+                                      "503 Service Unavailable"},
+                    // A page answered with an error is a page without photos to this program: the
+                    // scan stops at the press, and no photo is fetched.
+                    RetryWaitStopCase{"LegacyPage",
+                                      kLegacy,
+                                      {"--flaky-page", "2"},
+                                      {},
+                                      "Получение информации: страница 2 из 3 ...",
+                                      std::chrono::milliseconds(700),
+                                      0,
+                                      0,
+                                      "Отменено! Скачано 0 изображений\n"},
+                    // No status comes while the pages are fetched in parallel: the press comes a
+                    // while after the first one (the first page takes a few requests on loopback).
+                    RetryWaitStopCase{"PageAmongParallelPages",
+                                      kAlbumgrab,
+                                      {"--flaky-page", "2"},
+                                      {"-j", "4"},
+                                      "Получение информации об альбоме...",
+                                      std::chrono::milliseconds(1500),
+                                      0,
+                                      0,
+                                      "",
+                                      "503 Service Unavailable"}),
+    [](const testing::TestParamInfo<RetryWaitStopCase>& info) { return info.param.name; });
 
 // --- Photos in parallel -------------------------------------------------------------------
 
@@ -898,6 +1106,152 @@ TEST(ParallelPhotosStop, SecondCtrlCStopsThemAllAndLeavesNoPartialPhoto) {
     expected.erase(PhotoFileName(3));
     ExpectFolderHolds(folder, expected);
 }
+
+// --- Album pages in parallel ------------------------------------------------------------
+
+/// The lines of standard error that are no status text: the messages.
+std::vector<std::string> Messages(const std::string& err) {
+    std::vector<std::string> messages;
+    for (const std::string& line : Lines(err))
+        if (!line.starts_with("Получение информации") && !line.starts_with("Скачивание: "))
+            messages.push_back(line);
+    return messages;
+}
+
+struct FailedPageCase {
+    std::string name;
+    QStringList siteOptions;
+    /// Part of the failure's message.
+    std::string reason;
+};
+
+void PrintTo(const FailedPageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailedPage : public testing::TestWithParam<FailedPageCase> {};
+
+// A page after the first that fails ends the job as it ends one page at a time: same status,
+// same message, no photo and no page file left.
+TEST_P(FailedPage, EndsTheParallelJobAsTheOneAtATimeJob) {
+    const FailedPageCase& c = GetParam();
+    if (kAlbumgrab.exe.empty())
+        GTEST_SKIP() << "albumgrab is not built";
+    SampleSiteProcess site(c.siteOptions);
+    std::map<std::string, clitest::RunResult> results;
+    for (const QString jobs : {"1", "4"}) {
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString() + "/photos";
+        const PageFolder pages;
+        const auto result = clitest::Run(
+            kAlbumgrab.exe, {"-j", jobs, Q(AlbumAddress(kAlbumgrab, site.Base())), Q(folder)},
+            pages.With(clitest::HeadlessEnvironment(site.Base())));
+        const std::string run = "-j " + jobs.toStdString();
+        ASSERT_TRUE(result.finished) << run;
+        EXPECT_EQ(result.exitCode, 1) << run << "\n" << result.err;
+        EXPECT_EQ(result.out, "") << run;
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << run << "\n" << result.err;
+        EXPECT_TRUE(FileNames(folder).empty()) << run;
+        EXPECT_TRUE(pages.Left().empty()) << run << ": a page file was left behind";
+        results[run] = result;
+    }
+    EXPECT_EQ(results["-j 4"].exitCode, results["-j 1"].exitCode);
+    EXPECT_EQ(Messages(results["-j 4"].err), Messages(results["-j 1"].err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedPage,
+    testing::Values(
+        FailedPageCase{"SecondPage",
+                       {"--flaky-page", "2", "--flaky-status", "500", "--flaky-times", "1000"},
+                       "500 Internal Server Error"},
+        FailedPageCase{"LastPage",
+                       {"--flaky-page", "3", "--flaky-status", "500", "--flaky-times", "1000"},
+                       "500 Internal Server Error"},
+        // Five pages: the failing one is fetched in the second round of four.
+        FailedPageCase{"PageOfTheSecondRound",
+                       {"--per-page", "5", "--flaky-page", "5", "--flaky-status", "500",
+                        "--flaky-times", "1000"},
+                       "500 Internal Server Error"},
+        FailedPageCase{"PageCutHalfway",
+                       {"--flaky-page", "2", "--flaky-status", "0", "--flaky-times", "1000"},
+                       "Socket Error"}),
+    [](const testing::TestParamInfo<FailedPageCase>& info) { return info.param.name; });
+
+struct PageScanStopCase {
+    std::string name;
+    Program program;
+    QStringList options; ///< given before the album address
+    /// The presses come after the program has written this status.
+    std::string waitFor;
+    int presses;
+};
+
+void PrintTo(const PageScanStopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PageScanStop : public testing::TestWithParam<PageScanStopCase> {};
+
+// Thirteen pages, each answered after a while: Ctrl-C comes while pages are under way. Once,
+// the pages under way end and no photo is fetched; twice, the program stops at once. Either
+// way nothing is left, page files included.
+TEST_P(PageScanStop, CtrlCDuringThePagesFetchesNoPhotoAndLeavesNothing) {
+    const PageScanStopCase& c = GetParam();
+    if (c.program.exe.empty())
+        GTEST_SKIP() << c.program.name << " is not built";
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/photos";
+    const PageFolder pages;
+    SampleSiteProcess site({"--per-page", "2", "--answer-delay-ms", "700"});
+    QProcess process;
+    clitest::Start(process, c.program.exe,
+                   c.options + QStringList{Q(AlbumAddress(c.program, site.Base())), Q(folder)},
+                   pages.With(clitest::HeadlessEnvironment(site.Base())));
+    std::string err;
+    ASSERT_TRUE(clitest::WaitForError(process, c.waitFor, err)) << err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto pid = static_cast<pid_t>(process.processId());
+    for (int press = 0; press < c.presses; ++press) {
+        if (press > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(pid, SIGINT);
+    }
+    ASSERT_TRUE(process.waitForFinished(40000)) << "Ctrl-C did not end the program";
+    const auto result = clitest::Finish(process, err);
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    if (c.presses == 1) {
+        EXPECT_EQ(result.out, "Отменено! Скачано 0 изображений\n") << result.err;
+        EXPECT_FALSE(Contains(Lines(result.err), "Скачивание: изображение 1 из 25 ..."))
+            << result.err;
+    } else {
+        EXPECT_EQ(result.out, "");
+        const auto lines = Lines(result.err);
+        EXPECT_TRUE(!lines.empty() && lines.back() == "Прервано") << result.err;
+    }
+    EXPECT_TRUE(FileNames(folder).empty());
+    EXPECT_TRUE(pages.Left().empty()) << "a page file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageScanStop,
+    testing::Values(
+        PageScanStopCase{
+            "OneAtATimeOnce", kAlbumgrab, {}, "Получение информации: страница 3 из 13 ...", 1},
+        PageScanStopCase{
+            "LegacyOnce", kLegacy, {}, "Получение информации: страница 3 из 13 ...", 1},
+        // The first round of four pages has been read; the second is under way.
+        PageScanStopCase{"ParallelOnce",
+                         kAlbumgrab,
+                         {"-j", "4"},
+                         "Получение информации: страница 4 из 13 ...",
+                         1},
+        PageScanStopCase{"ParallelTwice",
+                         kAlbumgrab,
+                         {"-j", "4"},
+                         "Получение информации: страница 4 из 13 ...",
+                         2}),
+    [](const testing::TestParamInfo<PageScanStopCase>& info) { return info.param.name; });
 
 // --- The skip option ---------------------------------------------------------------------
 
