@@ -26,8 +26,9 @@ using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& i
 /// - 3: the album page gave no photo count or no photo link — a message on standard error;
 /// - 4: "Готово...", but a photo within the declared count was not stored — each such photo
 ///   named on standard error as it fails;
-/// - 130: Ctrl-C — after the first press the cancelled final status on standard output, after
-///   the second "Прервано" on standard error;
+/// - 130: Ctrl-C — after the first press the cancelled final status on standard output (or,
+///   when a failure ended the job on its way to the stop, that failure's message on standard
+///   error), after the second "Прервано" on standard error;
 /// - 143 / 129: SIGTERM / SIGHUP — the job stops at once, as after a second Ctrl-C.
 /// After a job that ran through or was cancelled, when a photo was skipped or not stored, the
 /// last line on standard error counts the photos stored, skipped and not stored.
