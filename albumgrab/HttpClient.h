@@ -145,11 +145,12 @@ public:
     /// in flight run to their ends. Each request ends as FetchInto would end it: a failed
     /// answer with a Location is retried once at that Location (its sink emptied first),
     /// transient failures as SetRetries says (a request waiting to be tried again keeps its
-    /// place, and `stopWaiting` giving true ends its tries). Then `done(index, failure)` is
-    /// called, `index` counting the requests from 0 in the order `next` gave them, `failure`
-    /// empty on success or the exception Get would have thrown. The pump and the abort check
-    /// run as in Get; what they throw goes on at once, every request in flight abandoned
-    /// (its connection closed, no `done` for it).
+    /// place, and `stopWaiting` giving true ends its wait at once, the failure of its last try
+    /// standing). Then `done(index, failure)` is called, `index` counting the requests from 0
+    /// in the order `next` gave them, `failure` empty on success or the exception Get would
+    /// have thrown. The pump and the abort check run as in Get; what they throw goes on at
+    /// once, every request in flight or waiting abandoned (its connection closed, no `done`
+    /// for it).
     void GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,
                      const std::function<void(int index, std::exception_ptr failure)>& done);
 
