@@ -114,9 +114,10 @@ std::string OptionTable(const ProgramInfo& program) {
         {"FOLDER", "Folder for the photos; created with its missing parents. A leading \"~/\" is "
                    "the home folder."}};
     std::size_t nameWidth = 0;
-    for (const auto& rows : {options, arguments})
-        for (const auto& [name, help] : rows)
-            nameWidth = std::max(nameWidth, name.size());
+    for (const auto& [name, help] : options)
+        nameWidth = std::max(nameWidth, name.size());
+    for (const auto& [name, help] : arguments)
+        nameWidth = std::max(nameWidth, name.size());
     const std::size_t indent = 2 + nameWidth + 2;
     const auto rows = [&](const char* heading, const auto& table) {
         std::string text = std::string(heading) + ":\n";
