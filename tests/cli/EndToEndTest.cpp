@@ -794,6 +794,17 @@ public:
         return environment;
     }
     std::vector<std::string> Left() const { return agtest::EntryNames(dir_.path().toStdString()); }
+    /// Waits (generously) until the folder holds at least `files` page files; false when the
+    /// process ended first.
+    bool WaitFor(std::size_t files, const QProcess& process) const {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Left().size() < files) {
+            if (process.state() != QProcess::Running || std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
 
 private:
     QTemporaryDir dir_;
@@ -804,8 +815,10 @@ struct RetryWaitStopCase {
     Program program;
     QStringList siteOptions;
     QStringList options; ///< given before the album address
-    /// The press comes this long after the program has written this status.
+    /// The press comes this long after the program has written this status and holds this
+    /// many page files at once (a parallel round of pages has begun).
     std::string waitFor;
+    std::size_t pageFiles;
     std::chrono::milliseconds settle;
     /// The photo (from 1) whose retry is waited for: named as not stored. 0: a page waits.
     int waiting;
@@ -840,6 +853,7 @@ TEST_P(RetryWaitStop, OneCtrlCEndsTheWaitAtOnce) {
                    pages.With(clitest::HeadlessEnvironment(site.Base())));
     std::string err;
     ASSERT_TRUE(clitest::WaitForError(process, c.waitFor, err)) << err;
+    ASSERT_TRUE(pages.WaitFor(c.pageFiles, process)) << err;
     std::this_thread::sleep_for(c.settle);
     ASSERT_EQ(process.state(), QProcess::Running) << "the program did not wait";
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
@@ -887,6 +901,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"--flaky-photo", "3"},
                                       {},
                                       "Скачивание: изображение 3 из 25 ...",
+                                      0,
                                       std::chrono::milliseconds(700),
                                       3,
                                       2,
@@ -896,6 +911,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"--flaky-photo", "3"},
                                       {},
                                       "Скачивание: изображение 3 из 25 ...",
+                                      0,
                                       std::chrono::milliseconds(700),
                                       3,
                                       2,
@@ -906,6 +922,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"--flaky-photo", "3"},
                                       {"-j", "4"},
                                       "Скачивание: изображение 24 из 25 ...",
+                                      0,
                                       std::chrono::milliseconds(700),
                                       3,
                                       24,
@@ -916,6 +933,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"--flaky-page", "2"},
                                       {},
                                       "Получение информации: страница 2 из 3 ...",
+                                      0,
                                       std::chrono::milliseconds(700),
                                       0,
                                       0,
@@ -928,18 +946,20 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"--flaky-page", "2"},
                                       {},
                                       "Получение информации: страница 2 из 3 ...",
+                                      0,
                                       std::chrono::milliseconds(700),
                                       0,
                                       0,
                                       "Отменено! Скачано 0 изображений\n"},
-                    // No status comes while the pages are fetched in parallel: the press comes a
-                    // while after the first one (the first page takes a few requests on loopback).
+                    // No status comes while the pages are fetched in parallel: the press comes
+                    // once the job's page file and the three of the round are there.
                     RetryWaitStopCase{"PageAmongParallelPages",
                                       kAlbumgrab,
                                       {"--flaky-page", "2"},
                                       {"-j", "4"},
                                       "Получение информации об альбоме...",
-                                      std::chrono::milliseconds(1500),
+                                      4,
+                                      std::chrono::milliseconds(700),
                                       0,
                                       0,
                                       "",
@@ -1203,7 +1223,7 @@ TEST_P(PageScanStop, CtrlCDuringThePagesFetchesNoPhotoAndLeavesNothing) {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/photos";
     const PageFolder pages;
-    SampleSiteProcess site({"--per-page", "2", "--answer-delay-ms", "700"});
+    SampleSiteProcess site({"--per-page", "2", "--answer-delay-ms", "1000"});
     QProcess process;
     clitest::Start(process, c.program.exe,
                    c.options + QStringList{Q(AlbumAddress(c.program, site.Base())), Q(folder)},
@@ -1214,7 +1234,7 @@ TEST_P(PageScanStop, CtrlCDuringThePagesFetchesNoPhotoAndLeavesNothing) {
     const auto pid = static_cast<pid_t>(process.processId());
     for (int press = 0; press < c.presses; ++press) {
         if (press > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ::kill(pid, SIGINT);
     }
     ASSERT_TRUE(process.waitForFinished(40000)) << "Ctrl-C did not end the program";
