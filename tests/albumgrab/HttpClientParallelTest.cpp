@@ -23,7 +23,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -358,7 +357,7 @@ TEST_P(GetParallelStopWaiting, EndsTheWaitAtOnceAndTheFailureStands) {
         targets.push_back("/slow");
 
     HttpClient client;
-    // Asked first when the 503 has come (no: the wait begins), then while the wait runs.
+    // Says no when the 503 has come, so the wait begins, and yes every time after.
     int asked = 0;
     client.SetRetries(3, [&asked] { return asked++ > 0; });
     std::vector<agtest::StringSink> sinks(targets.size());
