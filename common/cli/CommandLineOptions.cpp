@@ -16,7 +16,7 @@ namespace ag::cli {
 namespace {
 
 /// One option of the command line, as getopt_long takes it and as the help lists it.
-struct OptionSpec {
+struct OptionRow {
     char shortName; ///< 0 when it has none
     const char* longName;
     const char* valueName; ///< nullptr for an option that takes no value
@@ -26,31 +26,31 @@ struct OptionSpec {
 
 enum : int { kSkipExisting = 256, kSiteBase, kProxy, kRetries };
 
-const OptionSpec kHelp{'h', "help", nullptr, "Show this help and exit.", 'h'};
-const OptionSpec kVersion{'V', "version", nullptr, "Print the program's name and version.", 'V'};
-const OptionSpec kQuiet{'q', "quiet", nullptr,
-                        "Show no status texts and no progress; photos that were not stored, the "
-                        "last counts and the final status are still shown.",
-                        'q'};
-const OptionSpec kSkip{0, "skip-existing", nullptr,
-                       "Do not touch files already downloaded: a photo whose file is already in "
-                       "FOLDER is not fetched again.",
-                       kSkipExisting};
-const OptionSpec kJobs{'j', "jobs", "N",
-                       "Fetch up to N photos at once (1 to 16), over up to N connections; "
-                       "default 1, one after another as the window does. Names and files are "
-                       "those of a run with 1.",
-                       'j'};
-const OptionSpec kSiteBaseOption{0, "site-base", "URL",
-                                 "Scheme and host of the photo-hosting site, such as "
-                                 "http://127.0.0.1:8080; wins over ALBUMGRAB_SITE_BASE.",
-                                 kSiteBase};
-const OptionSpec kProxyOption{
+const OptionRow kHelp{'h', "help", nullptr, "Show this help and exit.", 'h'};
+const OptionRow kVersion{'V', "version", nullptr, "Print the program's name and version.", 'V'};
+const OptionRow kQuiet{'q', "quiet", nullptr,
+                       "Show no status texts and no progress; photos that were not stored, the "
+                       "last counts and the final status are still shown.",
+                       'q'};
+const OptionRow kSkip{0, "skip-existing", nullptr,
+                      "Do not touch files already downloaded: a photo whose file is already in "
+                      "FOLDER is not fetched again.",
+                      kSkipExisting};
+const OptionRow kJobs{'j', "jobs", "N",
+                      "Fetch up to N photos at once (1 to 16), over up to N connections; "
+                      "default 1, one after another as the window does. Names and files are "
+                      "those of a run with 1.",
+                      'j'};
+const OptionRow kSiteBaseOption{0, "site-base", "URL",
+                                "Scheme and host of the photo-hosting site, such as "
+                                "http://127.0.0.1:8080; wins over ALBUMGRAB_SITE_BASE.",
+                                kSiteBase};
+const OptionRow kProxyOption{
     0, "proxy", "URL",
     "Proxy for every request, such as http://127.0.0.1:3128; wins over http_proxy, https_proxy "
     "and all_proxy (no_proxy still applies); --proxy \"\" turns proxies off.",
     kProxy};
-const OptionSpec kRetriesOption{
+const OptionRow kRetriesOption{
     0, "retries", "N",
     "Try a page or photo that failed for a passing reason (an answer 5xx or 429, a connection "
     "refused, reset or dropped, a stall) up to N times more, after 1, 2, 4 ... s (at most 30 s; "
@@ -58,8 +58,8 @@ const OptionSpec kRetriesOption{
     kRetries};
 
 /// The options `program` has, in the order the help lists them.
-std::vector<OptionSpec> OptionsOf(const ProgramInfo& program) {
-    std::vector<OptionSpec> options{kHelp, kVersion, kQuiet};
+std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
+    std::vector<OptionRow> options{kHelp, kVersion, kQuiet};
     if (program.hasSkipOption)
         options.push_back(kSkip);
     if (program.hasJobsOption)
@@ -102,7 +102,7 @@ std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width
 /// The help's table of options and arguments, each text beside its name.
 std::string OptionTable(const ProgramInfo& program) {
     std::vector<std::pair<std::string, std::string>> options;
-    for (const OptionSpec& option : OptionsOf(program)) {
+    for (const OptionRow& option : OptionsOf(program)) {
         std::string name = option.shortName ? std::string("-") + option.shortName + ", " : "";
         name += std::string("--") + option.longName;
         if (option.valueName)
@@ -228,9 +228,9 @@ std::optional<std::string> SiteBaseOf(const std::string& text) {
 }
 
 /// What getopt_long reported as bad usage, in words: `argument` is the word it stopped at.
-std::string UsageProblem(const std::vector<OptionSpec>& options, int result, int optopt,
+std::string UsageProblem(const std::vector<OptionRow>& options, int result, int optopt,
                          std::string_view argument) {
-    const auto known = std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) {
+    const auto known = std::find_if(options.begin(), options.end(), [&](const OptionRow& o) {
         return optopt != 0 && o.id == optopt;
     });
     if (result == ':' && known != options.end())
@@ -244,7 +244,7 @@ std::string UsageProblem(const std::vector<OptionSpec>& options, int result, int
         return std::string("Unknown option '") + static_cast<char>(optopt) + "'.";
     std::string_view name = argument.substr(std::min<std::size_t>(2, argument.size()));
     name = name.substr(0, name.find('='));
-    const auto prefixed = std::count_if(options.begin(), options.end(), [&](const OptionSpec& o) {
+    const auto prefixed = std::count_if(options.begin(), options.end(), [&](const OptionRow& o) {
         return std::string_view(o.longName).starts_with(name);
     });
     return std::string(prefixed > 1 ? "Ambiguous option '" : "Unknown option '") +
@@ -264,10 +264,10 @@ std::optional<int> NumberIn(const std::string& text, int low, int high) {
 
 ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
                                    const std::vector<std::string>& arguments) {
-    const std::vector<OptionSpec> options = OptionsOf(program);
+    const std::vector<OptionRow> options = OptionsOf(program);
     std::string shortOptions = ":"; // ':' reports a missing value apart from an unknown option
     std::vector<option> longOptions;
-    for (const OptionSpec& o : options) {
+    for (const OptionRow& o : options) {
         if (o.shortName) {
             shortOptions += o.shortName;
             if (o.valueName)
