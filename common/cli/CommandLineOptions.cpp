@@ -193,7 +193,8 @@ std::string HelpText(const ProgramInfo& program) {
            "  2    bad usage\n"
            "  3    the album page gave no photo count or no photo link\n"
            "  4    the job ran to its end, but some photos were not stored\n"
-           "  130  stopped with Ctrl-C\n"
+           "  130  stopped with Ctrl-C (also when a failure ends the job after the first\n"
+           "       press)\n"
            "  143  stopped by SIGTERM\n"
            "  129  stopped by SIGHUP\n";
 }
