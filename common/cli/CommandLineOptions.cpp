@@ -1,15 +1,12 @@
 #include "common/cli/CommandLineOptions.h"
 
+#include "common/cli/AddressParts.h"
 #include "common/core/SiteBase.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <getopt.h>
-#include <memory>
 
 namespace ag::cli {
 
@@ -201,26 +198,10 @@ std::string HelpText(const ProgramInfo& program) {
 
 /// The scheme and host of an http or https address, or nothing when `text` is not one.
 std::optional<std::string> SiteBaseOf(const std::string& text) {
-    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
-        return std::nullopt;
-    const auto has = [&](CURLUPart part) {
-        char* value = nullptr;
-        const bool present = curl_url_get(url.get(), part, &value, 0) == CURLUE_OK;
-        curl_free(value);
-        return present;
-    };
-    char* scheme = nullptr;
-    char* path = nullptr;
-    curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0);
-    curl_url_get(url.get(), CURLUPART_PATH, &path, 0);
-    const bool web =
-        scheme && (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
-    const bool bare = !path || std::strcmp(path, "/") == 0 || *path == '\0';
-    curl_free(scheme);
-    curl_free(path);
-    if (!web || !bare || !has(CURLUPART_HOST) || has(CURLUPART_USER) || has(CURLUPART_PASSWORD) ||
-        has(CURLUPART_QUERY) || has(CURLUPART_FRAGMENT))
+    const std::optional<AddressParts> parts = ParseAddress(text);
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https") ||
+        (parts->path != "/" && !parts->path.empty()) || parts->hasUserInfo || parts->hasQuery ||
+        parts->hasFragment)
         return std::nullopt;
     std::string base = text;
     while (!base.empty() && base.back() == '/')

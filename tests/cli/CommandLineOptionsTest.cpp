@@ -24,6 +24,14 @@ ProgramInfo Program(bool skipOption) {
     return program;
 }
 
+/// Parses `arguments` (those after the program's name) as the program with or without the
+/// skip and jobs options does.
+ag::cli::ParsedCommandLine ParseAs(bool skipOption, std::vector<std::string> arguments) {
+    const ProgramInfo program = Program(skipOption);
+    arguments.insert(arguments.begin(), program.name);
+    return ParseCommandLine(program, arguments);
+}
+
 struct ParseCase {
     std::string name;
     bool skipOption;
@@ -54,9 +62,7 @@ protected:
 
 TEST_P(ParseCommandLineTest, GivesTheJobOrTheExit) {
     const ParseCase& c = GetParam();
-    std::vector<std::string> arguments = c.arguments;
-    arguments.insert(arguments.begin(), Program(c.skipOption).name);
-    const auto parsed = ParseCommandLine(Program(c.skipOption), arguments);
+    const auto parsed = ParseAs(c.skipOption, c.arguments);
     if (c.exitStatus < 0) {
         ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
         EXPECT_EQ(parsed.invocation->album, "http://h/users/u/1/");
@@ -280,9 +286,7 @@ class ProxyOptionTest : public testing::TestWithParam<ProxyOptionCase> {};
 
 TEST_P(ProxyOptionTest, KeepsTheValueAsTypedEvenEmpty) {
     const ProxyOptionCase& c = GetParam();
-    std::vector<std::string> arguments = c.arguments;
-    arguments.insert(arguments.begin(), Program(c.skipOption).name);
-    const auto parsed = ParseCommandLine(Program(c.skipOption), arguments);
+    const auto parsed = ParseAs(c.skipOption, c.arguments);
     if (c.exitStatus >= 0) {
         EXPECT_FALSE(parsed.invocation.has_value());
         EXPECT_EQ(parsed.exitStatus, c.exitStatus);
@@ -332,9 +336,7 @@ class RetriesOptionTest : public testing::TestWithParam<RetriesCase> {};
 TEST_P(RetriesOptionTest, TakesAWholeNumberWithinTheBound) {
     const RetriesCase& c = GetParam();
     for (bool skipOption : {true, false}) {
-        std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.begin(), Program(skipOption).name);
-        const auto parsed = ParseCommandLine(Program(skipOption), arguments);
+        const auto parsed = ParseAs(skipOption, c.arguments);
         if (c.exitStatus >= 0) {
             EXPECT_FALSE(parsed.invocation.has_value());
             EXPECT_EQ(parsed.exitStatus, c.exitStatus);
@@ -379,9 +381,7 @@ class JobsOptionTest : public testing::TestWithParam<JobsCase> {};
 
 TEST_P(JobsOptionTest, TakesOneToSixteen) {
     const JobsCase& c = GetParam();
-    std::vector<std::string> arguments = c.arguments;
-    arguments.insert(arguments.begin(), Program(c.hasOption).name);
-    const auto parsed = ParseCommandLine(Program(c.hasOption), arguments);
+    const auto parsed = ParseAs(c.hasOption, c.arguments);
     if (c.exitStatus >= 0) {
         EXPECT_FALSE(parsed.invocation.has_value());
         EXPECT_EQ(parsed.exitStatus, c.exitStatus);

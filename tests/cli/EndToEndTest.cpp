@@ -810,6 +810,29 @@ private:
     QTemporaryDir dir_;
 };
 
+/// A program started on the album of `site`, into a folder of its own, with its page files in
+/// a PageFolder; `options` come before the album address.
+class RunningJob {
+public:
+    RunningJob(const Program& program, const SampleSiteProcess& site, const QStringList& options)
+        : folder_(dir_.path().toStdString() + "/photos") {
+        clitest::Start(process_, program.exe,
+                       options + QStringList{Q(AlbumAddress(program, site.Base())), Q(folder_)},
+                       pages_.With(clitest::HeadlessEnvironment(site.Base())));
+    }
+    QProcess& Process() { return process_; }
+    const std::string& Folder() const { return folder_; }
+    const PageFolder& Pages() const { return pages_; }
+    /// Sends SIGINT, as Ctrl-C on a terminal does.
+    void PressCtrlC() { ::kill(static_cast<pid_t>(process_.processId()), SIGINT); }
+
+private:
+    QTemporaryDir dir_;
+    std::string folder_;
+    PageFolder pages_;
+    QProcess process_;
+};
+
 struct RetryWaitStopCase {
     std::string name;
     Program program;
@@ -842,21 +865,17 @@ TEST_P(RetryWaitStop, OneCtrlCEndsTheWaitAtOnce) {
     const RetryWaitStopCase& c = GetParam();
     if (c.program.exe.empty())
         GTEST_SKIP() << c.program.name << " is not built";
-    QTemporaryDir dir;
-    const std::string folder = dir.path().toStdString() + "/photos";
-    const PageFolder pages;
     SampleSiteProcess site(c.siteOptions + QStringList{"--retry-after", "30"});
-    QProcess process;
-    clitest::Start(process, c.program.exe,
-                   c.options + QStringList{"--retries", "1",
-                                           Q(AlbumAddress(c.program, site.Base())), Q(folder)},
-                   pages.With(clitest::HeadlessEnvironment(site.Base())));
+    RunningJob job(c.program, site, c.options + QStringList{"--retries", "1"});
+    QProcess& process = job.Process();
+    const std::string& folder = job.Folder();
+    const PageFolder& pages = job.Pages();
     std::string err;
     ASSERT_TRUE(clitest::WaitForError(process, c.waitFor, err)) << err;
     ASSERT_TRUE(pages.WaitFor(c.pageFiles, process)) << err;
     std::this_thread::sleep_for(c.settle);
     ASSERT_EQ(process.state(), QProcess::Running) << "the program did not wait";
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    job.PressCtrlC();
     const auto pressed = std::chrono::steady_clock::now();
     const bool ended = process.waitForFinished(20000);
     const auto took = std::chrono::steady_clock::now() - pressed;
@@ -1079,17 +1098,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParallelPhotosStop, FirstCtrlCStartsNoFurtherPhotoAndFinishesThoseUnderWay) {
     if (kAlbumgrab.exe.empty())
         GTEST_SKIP() << "albumgrab is not built";
-    QTemporaryDir dir;
-    const std::string folder = dir.path().toStdString() + "/photos";
     SampleSiteProcess site({"--photo-delay-ms", "500"});
-    QProcess process;
-    clitest::Start(process, kAlbumgrab.exe,
-                   {"-j", "4", Q(AlbumAddress(kAlbumgrab, site.Base())), Q(folder)},
-                   clitest::HeadlessEnvironment(site.Base()));
+    RunningJob job(kAlbumgrab, site, {"-j", "4"});
+    const std::string& folder = job.Folder();
     std::string err;
-    ASSERT_TRUE(clitest::WaitForError(process, "Скачивание: изображение 1 из 25 ...", err)) << err;
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    const auto result = clitest::Finish(process, err);
+    ASSERT_TRUE(clitest::WaitForError(job.Process(), "Скачивание: изображение 1 из 25 ...", err))
+        << err;
+    job.PressCtrlC();
+    const auto result = clitest::Finish(job.Process(), err);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const std::string prefix = "Отменено! Скачано ";
@@ -1104,22 +1120,19 @@ TEST(ParallelPhotosStop, FirstCtrlCStartsNoFurtherPhotoAndFinishesThoseUnderWay)
 TEST(ParallelPhotosStop, SecondCtrlCStopsThemAllAndLeavesNoPartialPhoto) {
     if (kAlbumgrab.exe.empty())
         GTEST_SKIP() << "albumgrab is not built";
-    QTemporaryDir dir;
-    const std::string folder = dir.path().toStdString() + "/photos";
     // Photo 3 sends half its bytes and then nothing more; the others go on beside it.
     SampleSiteProcess site({"--stall-photo", "3"});
-    QProcess process;
-    clitest::Start(process, kAlbumgrab.exe,
-                   {"-j", "4", Q(AlbumAddress(kAlbumgrab, site.Base())), Q(folder)},
-                   clitest::HeadlessEnvironment(site.Base()));
+    RunningJob job(kAlbumgrab, site, {"-j", "4"});
+    const std::string& folder = job.Folder();
     std::string err;
-    ASSERT_TRUE(clitest::WaitForError(process, "Скачивание: изображение 24 из 25 ...", err)) << err;
-    const auto pid = static_cast<pid_t>(process.processId());
-    ::kill(pid, SIGINT);
+    ASSERT_TRUE(clitest::WaitForError(job.Process(), "Скачивание: изображение 24 из 25 ...", err))
+        << err;
+    job.PressCtrlC();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(pid, SIGINT);
-    ASSERT_TRUE(process.waitForFinished(40000)) << "the second Ctrl-C did not end the program";
-    const auto result = clitest::Finish(process, err);
+    job.PressCtrlC();
+    ASSERT_TRUE(job.Process().waitForFinished(40000))
+        << "the second Ctrl-C did not end the program";
+    const auto result = clitest::Finish(job.Process(), err);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     EXPECT_EQ(result.out, "");
     std::map<std::string, int> expected = ExpectedFiles(25);
@@ -1220,25 +1233,20 @@ TEST_P(PageScanStop, CtrlCDuringThePagesFetchesNoPhotoAndLeavesNothing) {
     const PageScanStopCase& c = GetParam();
     if (c.program.exe.empty())
         GTEST_SKIP() << c.program.name << " is not built";
-    QTemporaryDir dir;
-    const std::string folder = dir.path().toStdString() + "/photos";
-    const PageFolder pages;
     SampleSiteProcess site({"--per-page", "2", "--answer-delay-ms", "1000"});
-    QProcess process;
-    clitest::Start(process, c.program.exe,
-                   c.options + QStringList{Q(AlbumAddress(c.program, site.Base())), Q(folder)},
-                   pages.With(clitest::HeadlessEnvironment(site.Base())));
+    RunningJob job(c.program, site, c.options);
+    const std::string& folder = job.Folder();
+    const PageFolder& pages = job.Pages();
     std::string err;
-    ASSERT_TRUE(clitest::WaitForError(process, c.waitFor, err)) << err;
+    ASSERT_TRUE(clitest::WaitForError(job.Process(), c.waitFor, err)) << err;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto pid = static_cast<pid_t>(process.processId());
     for (int press = 0; press < c.presses; ++press) {
         if (press > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ::kill(pid, SIGINT);
+        job.PressCtrlC();
     }
-    ASSERT_TRUE(process.waitForFinished(40000)) << "Ctrl-C did not end the program";
-    const auto result = clitest::Finish(process, err);
+    ASSERT_TRUE(job.Process().waitForFinished(40000)) << "Ctrl-C did not end the program";
+    const auto result = clitest::Finish(job.Process(), err);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     if (c.presses == 1) {
         EXPECT_EQ(result.out, "Отменено! Скачано 0 изображений\n") << result.err;

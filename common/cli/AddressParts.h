@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace ag::cli {
+
+/// An absolute address taken apart by libcurl's URL parser. Parts the address does not name
+/// are empty (the path is "/" when it names none).
+struct AddressParts {
+    std::string scheme; ///< lower case
+    std::string host;
+    std::string port;        ///< the one given, else the scheme's default (empty when unknown)
+    std::string portAsGiven; ///< empty when the address names none
+    std::string path;
+    bool hasUserInfo = false; ///< a user name or password before the host
+    bool hasQuery = false;
+    bool hasFragment = false;
+};
+
+/// `address` taken apart, or nothing when it is no absolute address with a scheme and a host
+/// (or libcurl cannot read it).
+std::optional<AddressParts> ParseAddress(const std::string& address);
+
+} // namespace ag::cli
