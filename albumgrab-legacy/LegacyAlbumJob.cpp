@@ -8,6 +8,7 @@
 #include "common/core/JobProtocol.h"
 #include "common/core/JobTexts.h"
 #include "common/core/Renumbering.h"
+#include "common/core/SiteBase.h"
 #include "common/core/StagedFile.h"
 #include "common/core/StringList.h"
 #include "common/core/TempPageFile.h"
@@ -28,8 +29,9 @@ void FetchPageFile(BodyFileHttp& getter, const std::string& address, const std::
 
 } // namespace
 
-LegacyAlbumJob::LegacyAlbumJob(ag::JobWindow& window, BodyFileHttp& getter, std::string siteBase)
-    : window_(window), getter_(getter), siteBase_(std::move(siteBase)) {}
+LegacyAlbumJob::LegacyAlbumJob(ag::JobWindow& window, BodyFileHttp& getter,
+                               std::optional<std::string> siteBase)
+    : window_(window), getter_(getter), givenSiteBase_(std::move(siteBase)) {}
 
 ag::JobResult LegacyAlbumJob::Run() {
     // Declared in this order so that they go in the reverse one.
@@ -39,9 +41,11 @@ ag::JobResult LegacyAlbumJob::Run() {
 
     ag::IdleButtonOnExit idleButton(window_);
     ag::StartJob(window_);
+    const std::string albumText = window_.AlbumText();
+    const std::string siteBase = ag::JobSiteBase(givenSiteBase_, albumText);
     ag::PrepareFolder(window_);
 
-    const std::string albumAddress = siteBase_ + "/album.php?id=" + AlbumIdOf(window_.AlbumText());
+    const std::string albumAddress = siteBase + "/album.php?id=" + AlbumIdOf(albumText);
 
     ag::TempPageFile pageFile;
     getter_.Body = pageFile.Path();

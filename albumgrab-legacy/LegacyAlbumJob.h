@@ -5,6 +5,7 @@
 #include "common/core/JobResult.h"
 #include "common/core/JobWindow.h"
 
+#include <optional>
 #include <string>
 
 namespace legacy {
@@ -47,12 +48,15 @@ namespace legacy {
 /// The window, the getter (with its pump) and the folder must outlive Run().
 class LegacyAlbumJob {
 public:
-    /// `siteBase`: scheme and host of the site, no trailing slash.
-    LegacyAlbumJob(ag::JobWindow& window, BodyFileHttp& getter, std::string siteBase);
+    /// `siteBase`: scheme and host (and port) on which every page and photo address is built,
+    /// no trailing slash; without it, the album address's own (ag::JobSiteBase).
+    LegacyAlbumJob(ag::JobWindow& window, BodyFileHttp& getter,
+                   std::optional<std::string> siteBase);
 
     /// Runs the whole job. Returns Done or Cancelled and the number of photos stored. Every
     /// failure ends the job as an exception, with no further request and no final status:
-    /// ag::EJobInputError for an empty folder text; ag::EFolderError, before any request, for
+    /// ag::EJobInputError, before any request, for an album text that is no http or https
+    /// address with a host or for an empty folder text; ag::EFolderError, before any request, for
     /// a folder that cannot be created or written; ag::EEmptyAlbum for a first page without
     /// the count (texts::kLegacyNoPhotoCount) or without image lines
     /// (texts::kLegacyNoImageLines); ag::EConvertError when the count marker is followed
@@ -71,7 +75,7 @@ private:
 
     ag::JobWindow& window_;
     BodyFileHttp& getter_;
-    std::string siteBase_;
+    std::optional<std::string> givenSiteBase_;
 };
 
 } // namespace legacy

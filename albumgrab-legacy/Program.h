@@ -6,7 +6,9 @@ namespace legacy {
 
 /// Name of the program and of its executable.
 inline constexpr const char* kProgramName = "albumgrab-legacy";
-/// Built-in scheme and host of the photo-hosting site; ALBUMGRAB_SITE_BASE overrides it.
-inline constexpr const char* kSiteBase = "http://photohost.example";
+/// Scheme and host of the example album address in the window's album edit, which the user
+/// overwrites (ALBUMGRAB_SITE_BASE, when set, stands there instead). No request is built on
+/// it: a job takes its site from the album address.
+inline constexpr const char* kExampleSite = "http://photohost.example";
 
 } // namespace legacy

@@ -12,6 +12,7 @@
 #include "common/core/JobProtocol.h"
 #include "common/core/JobTexts.h"
 #include "common/core/PageLimit.h"
+#include "common/core/SiteBase.h"
 #include "common/core/StagedFile.h"
 #include "common/core/TempPageFile.h"
 
@@ -67,12 +68,13 @@ std::vector<std::string> FirstGroups(std::string_view pattern, const std::string
 
 } // namespace
 
-AlbumJob::AlbumJob(ag::JobWindow& window, HttpClient& getter, std::string siteBase)
-    : window_(window), getter_(getter), siteBase_(std::move(siteBase)) {}
+AlbumJob::AlbumJob(ag::JobWindow& window, HttpClient& getter, std::optional<std::string> siteBase)
+    : window_(window), getter_(getter), givenSiteBase_(std::move(siteBase)) {}
 
 ag::JobResult AlbumJob::Run() {
     ag::IdleButtonOnExit idleButton(window_);
     ag::StartJob(window_);
+    siteBase_ = ag::JobSiteBase(givenSiteBase_, window_.AlbumText());
     ag::PrepareFolder(window_);
     ag::TempPageFile pageFile;
 

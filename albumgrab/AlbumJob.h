@@ -14,12 +14,14 @@ namespace albumgrab {
 /// The window, the client and the matcher (PrepareMatcher) must outlive the job.
 class AlbumJob {
 public:
-    /// `siteBase`: scheme and host of the site, no trailing slash.
-    AlbumJob(ag::JobWindow& window, HttpClient& getter, std::string siteBase);
+    /// `siteBase`: scheme and host (and port) on which photo and photo-page addresses are
+    /// built, no trailing slash; without it, the album address's own (ag::JobSiteBase).
+    AlbumJob(ag::JobWindow& window, HttpClient& getter, std::optional<std::string> siteBase);
 
     /// Runs the whole job. Returns how it ended when it ran through or ended early (no photo
     /// count, no photo link: nothing downloaded, status and progress left as they were). A
-    /// failure that ends it goes on as an exception: EJobInputError for an empty folder text,
+    /// failure that ends it goes on as an exception: EJobInputError, before any request, for an
+    /// album text that is no http or https address with a host or for an empty folder text,
     /// EFolderError (before any request) for a folder that cannot be created or written,
     /// EFCreateError when the page file cannot be made, the fetch's own failure when a page
     /// cannot be fetched, ETooLargeError when a page is larger than ag::kMaxPageBytes,
@@ -60,6 +62,8 @@ private:
 
     ag::JobWindow& window_;
     HttpClient& getter_;
+    std::optional<std::string> givenSiteBase_;
+    /// The site base of the running job.
     std::string siteBase_;
     int parallelPhotos_ = 1;
 };

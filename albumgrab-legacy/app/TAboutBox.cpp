@@ -14,9 +14,9 @@ TAboutBox* AboutBox = nullptr;
 
 namespace {
 
-/// The host of the built-in site, as the purpose paragraph names it.
+/// The host of the example site, as the purpose paragraph names it.
 std::string SiteHost() {
-    const std::string base = kSiteBase;
+    const std::string base = kExampleSite;
     const std::size_t scheme = base.find("://");
     return scheme == std::string::npos ? base : base.substr(scheme + 3);
 }

@@ -3,7 +3,6 @@
 #include "albumgrab-legacy/LegacyAlbumJob.h"
 #include "albumgrab-legacy/Program.h"
 #include "albumgrab-legacy/app/TAboutBox.h"
-#include "common/core/SiteBase.h"
 
 namespace legacy {
 
@@ -16,15 +15,14 @@ constexpr const char* kExampleAlbum = "205177";
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* owner)
-    : ag::TDownloadForm(owner), siteBase_(ag::SiteBaseFromEnvironment(kSiteBase)) {
+TMainForm::TMainForm(QWidget* owner) : ag::TDownloadForm(owner) {
     Placement placement;
     placement.clientHeight = 184;
     placement.left = 192;
     placement.top = 105;
     placement.buttonsTop = 152;
     placement.version = kVersion;
-    placement.albumExample = siteBase_ + "/album.php?id=" + kExampleAlbum;
+    placement.albumExample = ExampleSite(kExampleSite) + "/album.php?id=" + kExampleAlbum;
     placement.folderExample = kExampleAlbum;
     CreateDownloadControls(placement);
     Getter.SetPump([this] { ProcessMessages(); });
@@ -32,9 +30,8 @@ TMainForm::TMainForm(QWidget* owner)
 
 TMainForm::~TMainForm() = default;
 
-void TMainForm::DlButtonClick(ag::TObject*) {
-    LegacyAlbumJob job(*this, Getter, siteBase_);
-    (void)job.Run();
+ag::JobResult TMainForm::RunJob(const std::optional<std::string>& siteBase) {
+    return LegacyAlbumJob(*this, Getter, siteBase).Run();
 }
 
 ag::TForm* TMainForm::AboutForm() const {

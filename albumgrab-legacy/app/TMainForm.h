@@ -16,9 +16,6 @@ namespace legacy {
 /// window only through ag::JobWindow, which this window implements over its controls. The
 /// window reacts during a job at the job's pumps and, through Getter's pump, all the while a
 /// request waits for the site.
-///
-/// The site's scheme and host are read once, at construction, from the environment
-/// (ag::SiteBaseFromEnvironment over kSiteBase).
 class TMainForm : public ag::TDownloadForm {
     Q_OBJECT
 public:
@@ -30,19 +27,11 @@ public:
     /// controls); pumps the application's messages while a request waits.
     BodyFileHttp Getter;
 
-    /// Runs one download job; its failures leave as exceptions (the layer's dispatch shows
-    /// them). The Download button is idle again whenever it returns or throws.
-    void DlButtonClick(ag::TObject* Sender) override;
-
-    /// Scheme and host of the site that jobs use.
-    const std::string& SiteBase() const { return siteBase_; }
-
 protected:
     /// The program's about box (AboutBox); nullptr until start-up has made it.
     ag::TForm* AboutForm() const override;
-
-private:
-    std::string siteBase_;
+    /// Runs one job of the older page layout (LegacyAlbumJob) on Getter.
+    ag::JobResult RunJob(const std::optional<std::string>& siteBase) override;
 };
 
 /// The program's main window, set by start-up; nullptr before and after.

@@ -11,7 +11,7 @@ int RunCommandLine(int argc, char** argv) {
     ag::cli::ProgramInfo program;
     program.name = kProgramName;
     program.version = kVersion;
-    program.siteBase = kSiteBase;
+    program.albumExample = "http://photohost.example/album.php?id=205177";
     program.hasSkipOption = false;
     program.pagesFromSiteBase = true;
     program.albumHelp = "Address of the album, such as <site>/album.php?id=<album number>; only "

@@ -5,8 +5,6 @@
 #include "albumgrab/Program.h"
 #include "albumgrab/app/TAboutBox.h"
 #include "common/core/JobTexts.h"
-#include "common/core/SiteBase.h"
-#include "common/ui/StopSignalWatch.h"
 
 #include <QCoreApplication>
 
@@ -24,15 +22,15 @@ constexpr const char* kExampleAlbum = "123456";
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* owner)
-    : ag::TDownloadForm(owner), siteBase_(ag::SiteBaseFromEnvironment(kSiteBase)) {
+TMainForm::TMainForm(QWidget* owner) : ag::TDownloadForm(owner) {
     Placement placement;
     placement.clientHeight = 197;
     placement.left = 198;
     placement.top = 100;
     placement.buttonsTop = 165;
     placement.version = kVersion;
-    placement.albumExample = siteBase_ + "/users/" + kExampleLogin + "/" + kExampleAlbum + "/";
+    placement.albumExample =
+        ExampleSite(kExampleSite) + "/users/" + kExampleLogin + "/" + kExampleAlbum + "/";
     placement.folderExample = std::string(kExampleLogin) + "_" + kExampleAlbum;
     CreateDownloadControls(placement);
 
@@ -45,18 +43,17 @@ TMainForm::TMainForm(QWidget* owner)
     PrepareMatcher();
     // While a request waits the window takes its events, so it repaints and takes keys and
     // clicks; these are not the job's own pumps (ProcessMessages), which are the steps the
-    // window shows. SIGTERM and SIGHUP reach a request through the abort check, and a pattern
-    // scan, which takes no events, through its own check.
+    // window shows. Exit, the close box, SIGTERM and SIGHUP reach a request through the abort
+    // check, and a pattern scan, which takes no events, through its own check.
     Getter.SetPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-    Getter.SetAbortCheck(&ag::StopSignalWatch::Requested);
-    SetMatchStopCheck(&ag::StopSignalWatch::Requested);
+    Getter.SetAbortCheck(&ag::TDownloadForm::AbandonRequested);
+    SetMatchStopCheck(&ag::TDownloadForm::AbandonRequested);
 }
 
 TMainForm::~TMainForm() = default;
 
-void TMainForm::DlButtonClick(ag::TObject*) {
-    AlbumJob job(*this, Getter, siteBase_);
-    (void)job.Run();
+ag::JobResult TMainForm::RunJob(const std::optional<std::string>& siteBase) {
+    return AlbumJob(*this, Getter, siteBase).Run();
 }
 
 ag::TForm* TMainForm::AboutForm() const {

@@ -17,9 +17,6 @@ namespace albumgrab {
 /// window only through ag::JobWindow, which this window implements over its controls; the
 /// window reacts during a job at the job's pumps (ProcessMessages) and, while a request waits,
 /// every 25 ms or so (the HTTP client's pump dispatches the window's events).
-///
-/// The site's scheme and host are read once, at construction, from the environment
-/// (ag::SiteBaseFromEnvironment over kSiteBase).
 class TMainForm : public ag::TDownloadForm {
     Q_OBJECT
 public:
@@ -32,22 +29,14 @@ public:
     HttpClient Getter;
     ag::TCheckBox* CheckBox1 = nullptr;
 
-    /// Runs one download job; its failures leave as exceptions (the layer's dispatch shows
-    /// them). The Download button is idle again whenever it returns or throws.
-    void DlButtonClick(ag::TObject* Sender) override;
-
-    /// Scheme and host of the site that jobs use.
-    const std::string& SiteBase() const { return siteBase_; }
-
     /// Whether CheckBox1 is ticked, read afresh.
     bool SkipExisting() const override;
 
 protected:
     /// The program's about box (AboutBox); nullptr until start-up has made it.
     ag::TForm* AboutForm() const override;
-
-private:
-    std::string siteBase_;
+    /// Runs one job of the current page layout (AlbumJob) on Getter.
+    ag::JobResult RunJob(const std::optional<std::string>& siteBase) override;
 };
 
 /// The program's main window, set by start-up; nullptr before and after.

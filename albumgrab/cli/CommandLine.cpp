@@ -13,7 +13,7 @@ int RunCommandLine(int argc, char** argv) {
     ag::cli::ProgramInfo program;
     program.name = kProgramName;
     program.version = kVersion;
-    program.siteBase = kSiteBase;
+    program.albumExample = "http://photohost.example/users/vasya/123456/";
     program.hasSkipOption = true;
     program.hasJobsOption = true;
     program.albumHelp = "Address of the album's first page, such as <site>/users/<login>/<album "

@@ -3,7 +3,6 @@
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
-#include "common/cli/SiteBaseHint.h"
 #include "common/cli/TerminalText.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
@@ -49,9 +48,7 @@ std::string ForTerminal(std::string_view message) {
     }
 }
 
-int RunJob(const ProgramInfo& program, const Invocation& invocation, const JobRunner& job) {
-    if (const auto hint = SiteBaseHint(program, invocation))
-        std::cerr << TerminalText(*hint) << std::endl;
+int RunJob(const Invocation& invocation, const JobRunner& job) {
     const bool live = StatusIsLive() && !invocation.quiet;
     // The notice is written from the signal handler: a photo request holds this thread until
     // it ends, so a notice printed at the next pump could come a minute after the press. On a
@@ -113,7 +110,7 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program, const 
         std::cerr << parsed.err << std::flush;
         return parsed.exitStatus;
     }
-    return RunJob(program, *parsed.invocation, job);
+    return RunJob(*parsed.invocation, job);
 }
 
 } // namespace ag::cli

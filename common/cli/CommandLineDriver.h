@@ -9,14 +9,14 @@
 
 namespace ag::cli {
 
-/// Runs one download job on `window` as `invocation` asks (the site at its siteBase, through
+/// Runs one download job on `window` as `invocation` asks (the site at its siteBase or the
+/// album's own, through
 /// its proxy) and says how it ended; a failure goes on as an exception (ag::EEmptyAlbum for an
 /// album page that gave nothing to download). Called once, on the calling thread.
 using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& invocation)>;
 
 /// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),
-/// and for a job says on standard error where photos come from when the album address names
-/// another site than the site base and none was given (SiteBaseHint), sets up a ConsoleWindow
+/// and for a job sets up a ConsoleWindow
 /// on standard error (live when that is a terminal, silent with --quiet) and the Ctrl-C watch
 /// (whose first press says that the job stops after the photo under way), runs `job`, and
 /// gives the exit status:

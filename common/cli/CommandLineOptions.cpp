@@ -1,6 +1,5 @@
 #include "common/cli/CommandLineOptions.h"
 
-#include "common/cli/AddressParts.h"
 #include "common/core/SiteBase.h"
 
 #include <algorithm>
@@ -148,26 +147,25 @@ ParsedCommandLine BadUsage(const ProgramInfo& program, const std::string& proble
 
 std::string HelpText(const ProgramInfo& program) {
     const std::string options = OptionTable(program);
-    const std::string from = program.pagesFromSiteBase ? "pages and photos" : "photos";
+    const char* const from =
+        program.pagesFromSiteBase
+            ? "Pages and photos come from the site of ALBUM_ADDRESS (its scheme, host and\n"
+              "port; of the rest only the album number is used), unless --site-base or\n"
+              "ALBUMGRAB_SITE_BASE names another.\n"
+            : "Photos come from the site of ALBUM_ADDRESS (its scheme, host and port), unless\n"
+              "--site-base or ALBUMGRAB_SITE_BASE names another.\n";
     return Usage(program) + "\n" +
            "Downloads every photo of an album into FOLDER without a window, as the window's\n"
            "Download button does. Status texts go to standard error (on a terminal as one\n"
            "line with a progress bar); the final status is printed alone on standard output.\n"
            "Each photo that is not stored gets a line of its own on standard error, with its\n"
            "number, file name, reason and address; when any photo was skipped or not stored,\n"
-           "the last line there says how many were stored, skipped and not stored.\n"
-           "The " +
-           from +
-           " come from the site base; a line on standard error says\n"
-           "where, before the job starts, when ALBUM_ADDRESS names another host and no\n"
-           "site base was given.\n\n" +
-           options +
+           "the last line there says how many were stored, skipped and not stored.\n" +
+           from + "\n" + options +
            "\nEnvironment:\n"
            "  ALBUMGRAB_SITE_BASE  Scheme and host of the photo-hosting site, for the window\n"
-           "                       and the command line (built in: " +
-           program.siteBase +
-           ");\n"
-           "                       --site-base wins over it.\n"
+           "                       and the command line, in place of the album address's\n"
+           "                       own; --site-base wins over it.\n"
            "  http_proxy, https_proxy, all_proxy, no_proxy\n"
            "                       As in curl: the proxy for http addresses, for https\n"
            "                       addresses, for any address these leave without one, and\n"
@@ -194,19 +192,6 @@ std::string HelpText(const ProgramInfo& program) {
            "       press)\n"
            "  143  stopped by SIGTERM\n"
            "  129  stopped by SIGHUP\n";
-}
-
-/// The scheme and host of an http or https address, or nothing when `text` is not one.
-std::optional<std::string> SiteBaseOf(const std::string& text) {
-    const std::optional<AddressParts> parts = ParseAddress(text);
-    if (!parts || (parts->scheme != "http" && parts->scheme != "https") ||
-        (parts->path != "/" && !parts->path.empty()) || parts->hasUserInfo || parts->hasQuery ||
-        parts->hasFragment)
-        return std::nullopt;
-    std::string base = text;
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
-    return base;
 }
 
 /// What getopt_long reported as bad usage, in words: `argument` is the word it stopped at.
@@ -326,20 +311,25 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
                                            std::to_string(positional.size()) + " arguments");
 
     Invocation invocation;
-    invocation.album = positional[0];
+    invocation.album = TrimBlanks(positional[0]);
+    if (!AlbumSiteBase(invocation.album))
+        return BadUsage(program, "ALBUM_ADDRESS needs an http:// or https:// address with a "
+                                 "host, such as " +
+                                     program.albumExample);
     invocation.folder = positional[1];
     invocation.skipExisting = skipSet;
     invocation.quiet = quietSet;
-    invocation.siteBase = SiteBaseFromEnvironment(program.siteBase);
-    const char* variable = std::getenv(kSiteBaseVariable);
-    invocation.siteBaseGiven = variable && *variable;
     if (siteBaseValue) {
-        invocation.siteBaseGiven = true;
-        const std::optional<std::string> base = SiteBaseOf(*siteBaseValue);
-        if (!base)
+        invocation.siteBase = SiteBaseOf(*siteBaseValue);
+        if (!invocation.siteBase)
             return BadUsage(program, "--site-base needs an http:// or https:// address of a "
                                      "host, such as http://127.0.0.1:8080");
-        invocation.siteBase = *base;
+    } else if (const std::optional<std::string> variable = SiteBaseVariable()) {
+        invocation.siteBase = SiteBaseOf(*variable);
+        if (!invocation.siteBase)
+            return BadUsage(program, std::string(kSiteBaseVariable) +
+                                         " needs an http:// or https:// address of a host, such "
+                                         "as http://127.0.0.1:8080");
     }
     invocation.proxy = proxyValue;
     if (jobsValue) {

@@ -8,17 +8,18 @@ namespace ag::cli {
 
 /// What the command line needs to know of a program.
 struct ProgramInfo {
-    std::string name;     ///< name of the executable ("albumgrab")
-    std::string version;  ///< "0.45"
-    std::string siteBase; ///< built-in scheme and host of the site
+    std::string name;    ///< name of the executable ("albumgrab")
+    std::string version; ///< "0.45"
     /// Whether the program has the "do not touch files already downloaded" option.
     bool hasSkipOption = false;
     /// Whether the program has -j/--jobs (photos fetched in parallel).
     bool hasJobsOption = false;
     /// What ALBUM_ADDRESS is, for the help text.
     std::string albumHelp;
+    /// A whole album address of the program's layout, for the message that refuses one.
+    std::string albumExample;
     /// True when the album's pages come from the site base too (the album address gives
-    /// only the album's number); false when they come from the album address itself.
+    /// only the album's site and number); false when they come from the album address itself.
     bool pagesFromSiteBase = false;
 };
 
@@ -29,16 +30,15 @@ constexpr int kMaxJobs = 16;
 
 /// A job to run, as the arguments give it.
 struct Invocation {
-    std::string album;  ///< ALBUM_ADDRESS, the album edit's text (UTF-8)
+    /// ALBUM_ADDRESS without the blanks around it: an http or https address with a host.
+    std::string album;
     std::string folder; ///< FOLDER, the folder edit's text (UTF-8)
     bool skipExisting = false;
     /// --quiet: no status text and no progress.
     bool quiet = false;
-    /// The site's scheme and host: --site-base, else ALBUMGRAB_SITE_BASE, else the built-in
-    /// one; no trailing "/".
-    std::string siteBase;
-    /// True when --site-base or ALBUMGRAB_SITE_BASE named the site base.
-    bool siteBaseGiven = false;
+    /// The site's scheme and host, no trailing "/": --site-base, else ALBUMGRAB_SITE_BASE;
+    /// nothing when neither is given (the job takes the album address's own).
+    std::optional<std::string> siteBase;
     /// --proxy: no value when not given (the environment's proxy variables decide); an empty
     /// text for no proxy at all; otherwise the proxy to use, as typed.
     std::optional<std::string> proxy;
@@ -64,8 +64,10 @@ struct ParsedCommandLine {
 ///        [--retries N] ALBUM_ADDRESS FOLDER
 ///   NAME -h|--help | -V|--version
 /// --skip-existing and --jobs exist only when the program has them; --jobs takes 1 to kMaxJobs.
-/// --site-base takes an http or https address of a host (no path beyond "/", no query); --retries a
-/// whole number from 0 to kMaxRetries; anything else is bad usage. As with GNU getopt_long,
+/// --site-base, and ALBUMGRAB_SITE_BASE when set, take an http or https address of a host (no
+/// path beyond "/", no query); ALBUM_ADDRESS, blanks around it dropped, an http or https
+/// address with a host; --retries a whole number from 0 to kMaxRetries; anything else is bad
+/// usage. As with GNU getopt_long,
 /// options may stand anywhere among the arguments, a long option may be shortened to any start
 /// that names no other, a value may follow after "=" or as the next argument, and "--" ends
 /// the options. Arguments are taken as bytes, unchanged.

@@ -6,15 +6,6 @@
 
 namespace ag::texts {
 
-std::string SiteBaseNotice(bool pagesFromSiteBase, const std::string& siteBase,
-                           const std::string& albumSite, const std::string& variable) {
-    const std::string what = pagesFromSiteBase ? "Страницы альбома и фотографии" : "Фотографии";
-    const std::string why =
-        pagesFromSiteBase ? " (из адреса альбома берётся только его номер)" : "";
-    return what + " будут скачаны с " + siteBase + ", а не с " + albumSite + why +
-           "; другой адрес сайта задаётся ключом --site-base или переменной " + variable;
-}
-
 std::string ProgramTitle(const std::string& version) {
     return "Tarnel Albumgrab " + version;
 }
@@ -72,6 +63,19 @@ std::string PhotosNotFound(int declared, int found) {
 std::string PhotoTally(int stored, int skipped, int notStored) {
     return "Сохранено " + IntToStr(stored) + ", пропущено (уже были в папке) " + IntToStr(skipped) +
            ", не сохранено " + IntToStr(notStored);
+}
+
+std::string LostPhotosSummary(int stored, int skipped, int notStored) {
+    return "Сохранено " + IntToStr(stored) + ", пропущено " + IntToStr(skipped) +
+           ", не сохранено " + IntToStr(notStored);
+}
+
+std::string ErrorStatus(const std::string& message) {
+    std::string_view line(message);
+    line = line.substr(0, line.find('\n'));
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return "Ошибка: " + std::string(line);
 }
 
 std::string WithTries(const std::string& reason, int tries) {

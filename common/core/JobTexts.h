@@ -36,12 +36,16 @@ inline constexpr const char* kLegacyNoImageLines =
 /// The command line's notice at the first Ctrl-C.
 inline constexpr const char* kStopAfterPhoto =
     "Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы остановить сразу";
-/// The command line's notice when the album address names another site than the one that
-/// photos (and, when `pagesFromSiteBase`, the album's pages) come from: "<what> будут скачаны
-/// с <siteBase>, а не с <albumSite>...; другой адрес сайта задаётся ключом --site-base или
-/// переменной <variable>".
-std::string SiteBaseNotice(bool pagesFromSiteBase, const std::string& siteBase,
-                           const std::string& albumSite, const std::string& variable);
+/// The album address is no http or https address with a host: the failure that ends a job
+/// before its first request.
+inline constexpr const char* kBadAlbumAddress =
+    "Ссылка на альбом должна быть адресом http:// или https:// с именем сайта, например "
+    "http://photohost.example/users/vasya/123456/";
+/// ALBUMGRAB_SITE_BASE holds no site base: the failure that ends a window's job before it
+/// starts (the value is not repeated: it may hold a password).
+inline constexpr const char* kBadSiteBaseVariable =
+    "Переменная ALBUMGRAB_SITE_BASE должна быть адресом сайта http:// или https:// без пути, "
+    "например http://127.0.0.1:8080";
 
 /// "Tarnel Albumgrab <version>": the main window's caption and the about box's title.
 std::string ProgramTitle(const std::string& version);
@@ -83,6 +87,12 @@ std::string PhotosNotFound(int declared, int found);
 /// `reason` followed by " (попыток: <tries>)" when a request was tried more than once (the
 /// command line's retries); `reason` as it stands otherwise.
 std::string WithTries(const std::string& reason, int tries);
+/// "Сохранено <stored>, пропущено <skipped>, не сохранено <notStored>": the window's account of
+/// a job that lost photos.
+std::string LostPhotosSummary(int stored, int skipped, int notStored);
+/// "Ошибка: " and the first line of a failure's `message`: the status after a failure ended
+/// a job.
+std::string ErrorStatus(const std::string& message);
 /// "Сохранено <stored>, пропущено (уже были в папке) <skipped>, не сохранено <notStored>"
 std::string PhotoTally(int stored, int skipped, int notStored);
 } // namespace texts

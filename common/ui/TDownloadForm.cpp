@@ -1,13 +1,22 @@
 #include "common/ui/TDownloadForm.h"
 
+#include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
+#include "common/core/SiteBase.h"
+#include "common/ui/StopSignalWatch.h"
 #include "common/ui/TApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace ag {
+
+TDownloadForm::TDownloadForm(QWidget* parent)
+    : TForm(parent), siteBaseVariable_(SiteBaseVariable()) {}
 
 void TDownloadForm::CreateDownloadControls(const Placement& placement) {
     SetCaption(texts::ProgramTitle(placement.version));
@@ -80,6 +89,78 @@ std::string TDownloadForm::PicturesFolder() {
     return folder.toStdString();
 }
 
+void TDownloadForm::DlButtonClick(TObject*) {
+    LostPhotos lost;
+    // A job may start inside another one's first pump (a click queued before it): each keeps
+    // its own tally.
+    LostPhotos* const outer = std::exchange(lost_, &lost);
+    JobResult result;
+    try {
+        if (siteBaseVariable_ && !SiteBaseOf(*siteBaseVariable_))
+            throw EJobInputError(texts::kBadSiteBaseVariable);
+        result = RunJob(siteBaseVariable_);
+        if (result.end == JobResult::End::NoPhotoCount)
+            throw EEmptyAlbum(texts::kNoPhotoCount);
+        if (result.end == JobResult::End::NoPhotoLinks)
+            throw EEmptyAlbum(texts::kNoPhotoLinks);
+    } catch (const EInterrupted&) {
+        lost_ = outer;
+        // Exit abandoned the job: the program is ending, there is nothing left to say.
+        if (Application && Application->Terminated())
+            return;
+        throw;
+    } catch (const std::exception& failure) {
+        lost_ = outer;
+        SetStatus(texts::ErrorStatus(failure.what()));
+        throw;
+    }
+    lost_ = outer;
+    ShowLostPhotos(result.downloaded, lost);
+}
+
+void TDownloadForm::ShowLostPhotos(int stored, const LostPhotos& lost) {
+    if (lost.notStored == 0 || AbandonRequested())
+        return;
+    std::string details;
+    for (const std::string& line : lost.lines)
+        details += line + "\n";
+    const QString title = QString::fromStdString(Application ? Application->Title() : Caption());
+    QMessageBox box(
+        QMessageBox::Warning, title,
+        QString::fromStdString(texts::LostPhotosSummary(stored, lost.skipped, lost.notStored)),
+        QMessageBox::Ok, this);
+    box.setDetailedText(QString::fromStdString(details));
+    (void)box.exec();
+}
+
+void TDownloadForm::PhotoFailed(int number, const std::string& fileName, const std::string& reason,
+                                const std::string& address) {
+    if (!lost_)
+        return;
+    ++lost_->notStored;
+    lost_->lines.push_back(texts::PhotoNotStored(number, fileName, reason, address));
+}
+
+void TDownloadForm::PhotoSkipped(int, const std::string&) {
+    if (lost_)
+        ++lost_->skipped;
+}
+
+void TDownloadForm::PhotosNotFound(int declared, int found) {
+    if (!lost_)
+        return;
+    lost_->notStored += declared - found;
+    lost_->lines.push_back(texts::PhotosNotFound(declared, found));
+}
+
+bool TDownloadForm::AbandonRequested() {
+    return StopSignalWatch::Requested() || (Application && Application->Terminated());
+}
+
+std::string TDownloadForm::ExampleSite(const std::string& example) const {
+    return SiteBaseOf(siteBaseVariable_.value_or("")).value_or(example);
+}
+
 void TDownloadForm::AboutButtonClick(TObject*) {
     if (TForm* about = AboutForm())
         (void)about->ShowModal();
@@ -90,7 +171,7 @@ void TDownloadForm::ExitButtonClick(TObject*) {
 }
 
 std::string TDownloadForm::AlbumText() const {
-    return AlbumEdit->Text();
+    return TrimBlanks(AlbumEdit->Text());
 }
 
 std::string TDownloadForm::FolderText() const {
@@ -132,6 +213,8 @@ void TDownloadForm::ProcessMessages() {
         Application->ProcessMessages();
     else
         QCoreApplication::processEvents();
+    if (Application && Application->Terminated())
+        throw EInterrupted();
 }
 
 void TDownloadForm::CancelClick(TObject*) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/core/JobResult.h"
 #include "common/core/JobWindow.h"
 #include "common/ui/TButton.h"
 #include "common/ui/TEdit.h"
@@ -8,18 +9,28 @@
 #include "common/ui/TObject.h"
 #include "common/ui/TProgressBar.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ag {
 
 /// A main window that runs download jobs: it implements ag::JobWindow over the controls that
 /// a job uses and holds the job's stop flag. It builds the controls that both programs' main
-/// windows share (CreateDownloadControls) and handles the About and Exit buttons; the derived
-/// window places them, fills the edits with its example and adds what is its own. Every getter
-/// reads its control afresh. The derived window owns the job: its DlButtonClick runs one.
+/// windows share (CreateDownloadControls) and handles the Download, About and Exit buttons; the
+/// derived window places them, fills the edits with its example, adds what is its own and runs
+/// its program's job (RunJob). Every getter reads its control afresh.
+///
+/// Around every job it says what the job could not do: a failure that ends the job leaves
+/// "Ошибка: " and the failure's first line in the status line before it goes on to the
+/// exception display; an album page without a photo count or link is such a failure
+/// (EEmptyAlbum); a job that ends with photos not stored opens a warning box that counts and
+/// lists them. Exit or the close box during a job abandons it at once (as a stop signal does):
+/// the request under way is given up, nothing partial is left, and the program ends.
 class TDownloadForm : public TForm, public JobWindow {
 public:
-    using TForm::TForm;
+    /// Reads ALBUMGRAB_SITE_BASE once, for every job of the window.
+    explicit TDownloadForm(QWidget* parent = nullptr);
 
     // The controls, created by CreateDownloadControls and owned by the form.
     TLabel* Label1 = nullptr;
@@ -32,15 +43,17 @@ public:
     TProgressBar* FullProgressBar = nullptr;
     TEdit* mFolderEdit = nullptr;
 
-    /// Runs one download job; its failures leave as exceptions (the layer's dispatch shows
-    /// them). The Download button is idle again whenever it returns or throws.
-    virtual void DlButtonClick(TObject* Sender) = 0;
+    /// Runs one download job (RunJob); its failures leave as exceptions (the layer's dispatch
+    /// shows them) once the status line says "Ошибка: ...". The Download button is idle again
+    /// whenever it returns or throws. A job abandoned by Exit ends silently.
+    void DlButtonClick(TObject* Sender);
     /// Shows the program's about box (AboutForm) modally; returns when it is closed. Does
     /// nothing while there is no about box.
     void AboutButtonClick(TObject* Sender);
     /// Closes the window, which ends the application once the running handler has returned.
     void ExitButtonClick(TObject* Sender);
 
+    /// The album edit's text without the blanks around it.
     std::string AlbumText() const override;
     std::string FolderText() const override;
     void SetFolderText(const std::string& text) override;
@@ -53,11 +66,24 @@ public:
     void SetButtonCaption(const std::string& caption) override;
     /// Binds the Download button to DlButtonClick or CancelClick.
     void SetButtonHandler(ButtonHandler handler) override;
+    /// Dispatches the waiting events; throws EInterrupted once Exit or the close box has
+    /// asked the application to end, so that the job is abandoned there.
     void ProcessMessages() override;
     /// The stop flag of the running job: false at creation, cleared by each job start, set by
     /// CancelClick.
     bool CancelRequested() const override { return cancelRequested_; }
     void SetCancelRequested(bool value) override { cancelRequested_ = value; }
+
+    /// Remembered for the job's warning box.
+    void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
+                     const std::string& address) override;
+    void PhotoSkipped(int number, const std::string& fileName) override;
+    void PhotosNotFound(int declared, int found) override;
+
+    /// True once a running job is to be abandoned where it stands: the application was told
+    /// to end (Exit, the close box) or a stop signal came (StopSignalWatch). The check of the
+    /// requests and pattern scans of a window's jobs.
+    static bool AbandonRequested();
 
     /// The user's pictures folder (the desktop's Pictures location, else "~/Pictures"), with
     /// no slash at the end.
@@ -87,11 +113,35 @@ protected:
     /// The program's about box; nullptr while there is none.
     virtual TForm* AboutForm() const = 0;
 
+    /// The site of the album edit's example: ALBUMGRAB_SITE_BASE when it names one, else
+    /// `example`.
+    std::string ExampleSite(const std::string& example) const;
+
+    /// Runs one download job of the program with the window's site base: ALBUMGRAB_SITE_BASE
+    /// when set, else nothing (the job takes the album's own).
+    virtual JobResult RunJob(const std::optional<std::string>& siteBase) = 0;
+
     /// Bound to the Download button by the job while it runs: sets the stop flag, nothing else.
     void CancelClick(TObject* Sender);
 
 private:
+    /// What one job could not store, for its warning box.
+    struct LostPhotos {
+        int skipped = 0;
+        int notStored = 0;
+        /// One line per photo not stored, as the command line prints them.
+        std::vector<std::string> lines;
+    };
+
+    /// Opens the warning box for a job that stored `stored` photos and lost those in `lost`;
+    /// returns when it is closed. Does nothing when nothing was lost.
+    void ShowLostPhotos(int stored, const LostPhotos& lost);
+
     bool cancelRequested_ = false;
+    /// ALBUMGRAB_SITE_BASE as set when the window was made; nothing when unset.
+    std::optional<std::string> siteBaseVariable_;
+    /// The tally of the innermost running job; nullptr when none runs.
+    LostPhotos* lost_ = nullptr;
 };
 
 } // namespace ag

@@ -17,7 +17,7 @@ ProgramInfo Program(bool skipOption) {
     ProgramInfo program;
     program.name = skipOption ? "albumgrab" : "albumgrab-legacy";
     program.version = skipOption ? "0.45" : "0.2";
-    program.siteBase = "http://builtin.example";
+    program.albumExample = "http://example.org/users/u/1/";
     program.hasSkipOption = skipOption;
     program.hasJobsOption = skipOption;
     program.albumHelp = "the album";
@@ -35,14 +35,14 @@ ag::cli::ParsedCommandLine ParseAs(bool skipOption, std::vector<std::string> arg
 struct ParseCase {
     std::string name;
     bool skipOption;
-    std::vector<std::string> arguments; ///< after the program's name
-    const char* environment;            ///< ALBUMGRAB_SITE_BASE, or nullptr for unset
-    int exitStatus;                     ///< -1: a job is to run
-    std::string siteBase;               ///< of the job
+    std::vector<std::string> arguments;  ///< after the program's name
+    const char* environment;             ///< ALBUMGRAB_SITE_BASE, or nullptr for unset
+    int exitStatus;                      ///< -1: a job is to run
+    std::optional<std::string> siteBase; ///< of the job
     bool skipExisting = false;
     std::string errorPart = {}; ///< for bad usage
     bool quiet = false;
-    bool siteBaseGiven = false;
+    std::string album = "http://h/users/u/1/"; ///< of the job
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) {
@@ -65,12 +65,11 @@ TEST_P(ParseCommandLineTest, GivesTheJobOrTheExit) {
     const auto parsed = ParseAs(c.skipOption, c.arguments);
     if (c.exitStatus < 0) {
         ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
-        EXPECT_EQ(parsed.invocation->album, "http://h/users/u/1/");
+        EXPECT_EQ(parsed.invocation->album, c.album);
         EXPECT_EQ(parsed.invocation->folder, "Фото/альбом");
         EXPECT_EQ(parsed.invocation->siteBase, c.siteBase);
         EXPECT_EQ(parsed.invocation->skipExisting, c.skipExisting);
         EXPECT_EQ(parsed.invocation->quiet, c.quiet);
-        EXPECT_EQ(parsed.invocation->siteBaseGiven, c.siteBaseGiven);
         return;
     }
     EXPECT_FALSE(parsed.invocation.has_value());
@@ -88,20 +87,66 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCommandLineTest,
     testing::Values(
         ParseCase{
-            "BuiltInSiteBase", true, {kAlbum, kFolder}, nullptr, -1, "http://builtin.example"},
+            "NoSiteBaseTakesTheAlbumsOwn", true, {kAlbum, kFolder}, nullptr, -1, std::nullopt},
+        ParseCase{"BlanksAroundTheAlbumAreDropped",
+                  false,
+                  {" \t" + kAlbum + " \n", kFolder},
+                  nullptr,
+                  -1,
+                  std::nullopt},
+        ParseCase{"AlbumWithoutScheme",
+                  true,
+                  {"users/u/1/", kFolder},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "ALBUM_ADDRESS needs an http:// or https:// address with a host, such as "
+                  "http://example.org/users/u/1/"},
+        ParseCase{"AlbumOfAnotherScheme",
+                  false,
+                  {"ftp://h/album.php?id=1", kFolder},
+                  nullptr,
+                  2,
+                  "",
+                  false,
+                  "ALBUM_ADDRESS needs"},
+        ParseCase{"BlankAlbum", true, {" ", kFolder}, nullptr, 2, "", false, "ALBUM_ADDRESS needs"},
+        ParseCase{"AlbumWithoutHost",
+                  true,
+                  {"http://", kFolder},
+                  "http://127.0.0.1:8080",
+                  2,
+                  "",
+                  false,
+                  "ALBUM_ADDRESS needs"},
+        ParseCase{"EnvironmentThatIsNoSiteBase",
+                  true,
+                  {kAlbum, kFolder},
+                  "127.0.0.1:8080",
+                  2,
+                  "",
+                  false,
+                  "ALBUMGRAB_SITE_BASE needs an http:// or https:// address of a host"},
+        ParseCase{"OptionWinsOverABadEnvironment",
+                  true,
+                  {"--site-base", "http://127.0.0.1:9", kAlbum, kFolder},
+                  "http://127.0.0.1:8080/users",
+                  -1,
+                  "http://127.0.0.1:9"},
         ParseCase{"SkipOption",
                   true,
                   {"--skip-existing", kAlbum, kFolder},
                   nullptr,
                   -1,
-                  "http://builtin.example",
+                  std::nullopt,
                   true},
         ParseCase{"OptionsAfterArguments",
                   true,
                   {kAlbum, kFolder, "--skip-existing"},
                   nullptr,
                   -1,
-                  "http://builtin.example",
+                  std::nullopt,
                   true},
         ParseCase{"EnvironmentSiteBase",
                   true,
@@ -109,51 +154,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "http://127.0.0.1:8080/",
                   -1,
                   "http://127.0.0.1:8080",
-                  false,
-                  "",
-                  false,
-                  true},
-        ParseCase{"EmptyEnvironmentIsNoSiteBase",
-                  true,
-                  {kAlbum, kFolder},
-                  "",
-                  -1,
-                  "http://builtin.example"},
+                  false},
+        ParseCase{"EmptyEnvironmentIsNoSiteBase", true, {kAlbum, kFolder}, "", -1, std::nullopt},
         ParseCase{"OptionWinsOverEnvironment",
                   false,
                   {"--site-base", "https://127.0.0.1:9/", kAlbum, kFolder},
                   "http://127.0.0.1:8080",
                   -1,
                   "https://127.0.0.1:9",
-                  false,
-                  "",
-                  false,
-                  true},
+                  false},
         ParseCase{"OptionWithEquals",
                   false,
                   {"--site-base=http://localhost:81", kAlbum, kFolder},
                   nullptr,
                   -1,
                   "http://localhost:81",
-                  false,
-                  "",
-                  false,
-                  true},
-        ParseCase{"Quiet",
-                  true,
-                  {"-q", kAlbum, kFolder},
-                  nullptr,
-                  -1,
-                  "http://builtin.example",
-                  false,
-                  "",
-                  true},
+                  false},
+        ParseCase{
+            "Quiet", true, {"-q", kAlbum, kFolder}, nullptr, -1, std::nullopt, false, "", true},
         ParseCase{"QuietLongWithSkip",
                   true,
                   {kAlbum, "--quiet", kFolder, "--skip-existing"},
                   nullptr,
                   -1,
-                  "http://builtin.example",
+                  std::nullopt,
                   true,
                   "",
                   true},
@@ -189,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--sk", kAlbum, kFolder, "--qu"},
                   nullptr,
                   -1,
-                  "http://builtin.example",
+                  std::nullopt,
                   true,
                   "",
                   true},
@@ -206,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-qj4", kAlbum, kFolder},
                   nullptr,
                   -1,
-                  "http://builtin.example",
+                  std::nullopt,
                   false,
                   "",
                   true},
@@ -428,7 +452,7 @@ TEST(ParseCommandLine, HelpListsUsageOptionsAndTheVariable) {
         EXPECT_TRUE(parsed.out.starts_with("Usage: " + program.name)) << parsed.out;
         for (const char* part :
              {"--site-base", "ALBUMGRAB_SITE_BASE", "-V, --version", "-q, --quiet", "-h, --help",
-              "Exit status", "http://builtin.example", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ",
+              "Exit status", "site of ALBUM_ADDRESS", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ",
               "\n  4 ", "\n  130 ", "\n  143 ", "\n  129 ", "TERM", "HOME", "DISPLAY", "Ctrl-C"})
             EXPECT_NE(parsed.out.find(part), std::string::npos) << part;
         EXPECT_EQ(parsed.out.find("--skip-existing") != std::string::npos, skipOption);
@@ -438,24 +462,25 @@ TEST(ParseCommandLine, HelpListsUsageOptionsAndTheVariable) {
 TEST(ParseCommandLine, DoubleDashEndsTheOptionsAndArgumentsPassAsBytes) {
     // Windows-1251 bytes in a folder name are no UTF-8, and must reach the job unchanged.
     const std::string folder = "-q \xF4\xEE\xF2\xEE";
-    const auto parsed = ParseCommandLine(Program(true), {"albumgrab", "-q", "--", "-x", folder});
+    const auto parsed =
+        ParseCommandLine(Program(true), {"albumgrab", "-q", "--", "http://h/-x/", folder});
     ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
-    EXPECT_EQ(parsed.invocation->album, "-x");
+    EXPECT_EQ(parsed.invocation->album, "http://h/-x/");
     EXPECT_EQ(parsed.invocation->folder, folder);
     EXPECT_TRUE(parsed.invocation->quiet);
     // A lone "-" is an argument too.
-    const auto dash = ParseCommandLine(Program(false), {"albumgrab-legacy", "-", "b"});
+    const auto dash = ParseCommandLine(Program(false), {"albumgrab-legacy", kAlbum, "-"});
     ASSERT_TRUE(dash.invocation.has_value()) << dash.err;
-    EXPECT_EQ(dash.invocation->album, "-");
+    EXPECT_EQ(dash.invocation->folder, "-");
 }
 
 TEST(ParseCommandLine, StartsAfreshOnEveryCall) {
     // The parser keeps its place in globals: a call that stopped at a bad option must not make
     // the next one skip arguments.
-    EXPECT_EQ(ParseCommandLine(Program(true), {"albumgrab", "a", "-qx", "b"}).exitStatus, 2);
-    const auto parsed = ParseCommandLine(Program(true), {"albumgrab", "a", "b"});
+    EXPECT_EQ(ParseCommandLine(Program(true), {"albumgrab", kAlbum, "-qx", "b"}).exitStatus, 2);
+    const auto parsed = ParseCommandLine(Program(true), {"albumgrab", kAlbum, "b"});
     ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
-    EXPECT_EQ(parsed.invocation->album, "a");
+    EXPECT_EQ(parsed.invocation->album, kAlbum);
     EXPECT_EQ(parsed.invocation->folder, "b");
 }
 

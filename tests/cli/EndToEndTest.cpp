@@ -251,39 +251,6 @@ TEST_P(EndToEnd, FolderUnderAFileEndsTheJobBeforeAnyRequest) {
     EXPECT_TRUE(server.Targets().empty()) << "the site was asked for " << server.Targets().front();
 }
 
-TEST_P(EndToEnd, MirrorWithoutSiteBaseIsPointedOutBeforeTheJob) {
-    // The album names a loopback mirror while the built-in site base stays in use. The folder
-    // cannot be made, so that the job ends before any request: nothing goes to the built-in
-    // site, and the mirror sees nothing either.
-    agtest::LoopbackServer mirror;
-    const std::string folder = FolderUnderAFile(dir_);
-    const QString album = Q(AlbumAddress(GetParam(), mirror.Base()));
-    const std::string hint =
-        (GetParam().currentLayout
-             ? "Фотографии будут скачаны с http://photohost.example, а не с "
-             : "Страницы альбома и фотографии будут скачаны с http://photohost.example, а не с ") +
-        mirror.Base();
-    auto result = clitest::Run(Exe(), {album, Q(folder)}, clitest::HeadlessEnvironment(""));
-    EXPECT_EQ(result.exitCode, 1) << result.err;
-    auto lines = Lines(result.err);
-    ASSERT_EQ(lines.size(), 3u) << result.err;
-    EXPECT_TRUE(lines[0].starts_with(hint)) << lines[0];
-    EXPECT_NE(lines[0].find("--site-base"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("ALBUMGRAB_SITE_BASE"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1], "Получение информации об альбоме...") << "the hint comes before the job";
-    EXPECT_TRUE(lines[2].starts_with("Не удалось создать папку")) << lines[2];
-
-    // Named on the command line, the site base draws no hint.
-    result = clitest::Run(Exe(), {"--site-base", Q(mirror.Base()), album, Q(folder)},
-                          clitest::HeadlessEnvironment(""));
-    EXPECT_EQ(result.exitCode, 1) << result.err;
-    lines = Lines(result.err);
-    ASSERT_EQ(lines.size(), 2u) << result.err;
-    EXPECT_EQ(lines[0], "Получение информации об альбоме...");
-    EXPECT_TRUE(lines[1].starts_with("Не удалось создать папку")) << lines[1];
-    EXPECT_TRUE(mirror.Targets().empty());
-}
-
 TEST_P(EndToEnd, NoArgumentsAndNoDisplaySaysSoInOneLine) {
     const auto result = clitest::Run(Exe(), {}, clitest::HeadlessEnvironment(""));
     ASSERT_TRUE(result.finished);
@@ -428,6 +395,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--site-base", "file:///etc", kAlbum, "{folder}"},
                  2,
                  "--site-base"},
+        ExitCase{"AlbumWithoutHost",
+                 kAlbumgrab,
+                 {"users/demo/1001/", "{folder}"},
+                 2,
+                 "ALBUM_ADDRESS needs an http:// or https:// address with a host, such as "
+                 "http://"},
+        ExitCase{"LegacyAlbumOfAnotherScheme",
+                 kLegacy,
+                 {"ftp://127.0.0.1/album.php?id=1001", "{folder}"},
+                 2,
+                 "ALBUM_ADDRESS needs"},
         ExitCase{"AlbumWithoutPhotos",
                  kAlbumgrab,
                  {"{base}/users/demo/2002/", "{folder}"},
@@ -1318,7 +1296,8 @@ TEST(SkipExisting, LeavesFilesAlreadyThereAndFetchesTheRest) {
 struct SiteBaseCase {
     std::string name;
     Program program;
-    bool environmentIsLive; ///< ALBUMGRAB_SITE_BASE names the sample site (else a dead one)
+    /// ALBUMGRAB_SITE_BASE names the sample site / a dead one; unset when nothing.
+    std::optional<bool> environmentIsLive;
     std::optional<bool> optionIsLive; ///< --site-base names the sample site / a dead one
     int exitStatus;
     std::string out;
@@ -1330,7 +1309,7 @@ void PrintTo(const SiteBaseCase& c, std::ostream* os) {
 
 class SiteBase : public testing::TestWithParam<SiteBaseCase> {};
 
-TEST_P(SiteBase, OptionWinsOverTheVariable) {
+TEST_P(SiteBase, OptionWinsOverTheVariableWhichWinsOverTheAlbumsOwnSite) {
     const SiteBaseCase& c = GetParam();
     if (c.program.exe.empty())
         GTEST_SKIP() << c.program.name << " is not built";
@@ -1345,7 +1324,9 @@ TEST_P(SiteBase, OptionWinsOverTheVariable) {
     arguments << Q(AlbumAddress(c.program, site.Base())) << dir.path();
     const auto result =
         clitest::Run(c.program.exe, arguments,
-                     clitest::HeadlessEnvironment(c.environmentIsLive ? site.Base() : dead));
+                     clitest::HeadlessEnvironment(!c.environmentIsLive   ? ""
+                                                  : *c.environmentIsLive ? site.Base()
+                                                                         : dead));
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, c.exitStatus) << result.err;
     EXPECT_EQ(result.out, c.out);
@@ -1353,7 +1334,11 @@ TEST_P(SiteBase, OptionWinsOverTheVariable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SiteBase,
-    testing::Values(SiteBaseCase{"Variable", kAlbumgrab, true, std::nullopt, 0,
+    testing::Values(SiteBaseCase{"AlbumsOwnSite", kAlbumgrab, std::nullopt, std::nullopt, 0,
+                                 "Готово. Скачано 25 изображений\n"},
+                    SiteBaseCase{"LegacyAlbumsOwnSite", kLegacy, std::nullopt, std::nullopt, 0,
+                                 "Готово. Скачано 25 изображений\n"},
+                    SiteBaseCase{"Variable", kAlbumgrab, true, std::nullopt, 0,
                                  "Готово. Скачано 25 изображений\n"},
                     SiteBaseCase{"OptionOverDeadVariable", kAlbumgrab, false, true, 0,
                                  "Готово. Скачано 25 изображений\n"},

@@ -17,7 +17,8 @@ MessageBoxCloser::MessageBoxCloser() {
             if (!box || !box->isVisible())
                 continue;
             boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
-                             box->icon(), box->standardButtons()});
+                             box->detailedText().toStdString(), box->icon(),
+                             box->standardButtons()});
             if (QAbstractButton* ok = box->button(QMessageBox::Ok))
                 ok->click();
             else

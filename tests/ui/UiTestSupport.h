@@ -11,10 +11,12 @@
 
 namespace uitest {
 
-/// What an error box showed.
+/// What a message box showed.
 struct ShownBox {
     std::string title;
     std::string text;
+    /// The text behind its "Show Details..." button; empty when it has none.
+    std::string detail;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
 };

@@ -96,7 +96,11 @@ class MainFormJob : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        qputenv(ag::kSiteBaseVariable, QByteArray::fromStdString(server_.Base()));
+        // No site base is given: the album's own site is the loopback one.
+        if (SiteBaseVariable().empty())
+            qunsetenv(ag::kSiteBaseVariable);
+        else
+            qputenv(ag::kSiteBaseVariable, QByteArray::fromStdString(SiteBaseVariable()));
         app_.Initialize();
         app_.SetTitle(albumgrab::kTitle);
         app_.CreateForm(MainForm);
@@ -114,6 +118,9 @@ protected:
                 onPump(static_cast<int>(pumps.size()));
         };
     }
+
+    /// ALBUMGRAB_SITE_BASE while the window is made; empty for unset.
+    virtual std::string SiteBaseVariable() const { return ""; }
 
     void Serve(const Album& album) {
         server_.Add("/users/ivan/7/", LoopbackServer::Reply::Ok(album.Page(1)));
@@ -186,7 +193,79 @@ TEST_F(MainFormJob, WholeJobShowsEachStepAtItsPumpAndStoresEveryPhoto) {
     QFile sea(QString::fromStdString(Folder() + "/Море.jpg"));
     ASSERT_TRUE(sea.open(QIODevice::ReadOnly));
     EXPECT_EQ(sea.readAll().toStdString(), Album::PhotoBody(0));
-    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_TRUE(boxes_.boxes.empty()) << "a job that lost nothing shows no box";
+}
+
+TEST_F(MainFormJob, LostPhotosAreCountedAndListedInAWarningBoxAfterTheFinalStatus) {
+    // Five declared, four on the pages, and the second of them answered 404.
+    const Album album{5, 2, {"Море", "Лес", "Горы", "Река"}};
+    Serve(album);
+    server_.Add(Album::PhotoTarget(1), LoopbackServer::Reply::Status(404, "Not Found", "gone"));
+
+    ClickDownload();
+
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Готово. Скачано 3 изображений");
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    const uitest::ShownBox& box = boxes_.boxes[0];
+    EXPECT_EQ(box.title, "Albumgrab");
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(box.text, "Сохранено 3, пропущено 0, не сохранено 2");
+    EXPECT_EQ(box.detail, "В альбоме заявлено 5 изображений, на его страницах найдено 4: 1 не "
+                          "скачать\n"
+                          "Не сохранено изображение 2 (Лес.jpg): 404 Not Found; адрес: " +
+                              server_.Base() + Album::PhotoTarget(1) + "\n");
+    EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
+
+    // Skipped photos are counted apart; a job that skips and loses nothing shows no box.
+    MainForm->CheckBox1->SetChecked(true);
+    Serve(kFivePhotos);
+    ClickDownload();
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Готово. Скачано 2 изображений");
+    EXPECT_EQ(boxes_.boxes.size(), 1u);
+}
+
+TEST_F(MainFormJob, AlbumAddressWithoutAHostIsShownInABoxBeforeAnyRequest) {
+    Serve(kFivePhotos);
+    MainForm->AlbumEdit->SetText("users/ivan/7/");
+
+    ClickDownload();
+
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes_.boxes[0].text.starts_with("Ссылка на альбом должна быть адресом http://"))
+        << boxes_.boxes[0].text;
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Ошибка: " + boxes_.boxes[0].text);
+    EXPECT_TRUE(server_.Targets().empty());
+    EXPECT_FALSE(QDir(QString::fromStdString(Folder())).exists()) << "no folder was made";
+
+    // Blanks around an address are no part of it.
+    MainForm->AlbumEdit->SetText("  " + server_.Base() + "/users/ivan/7/\t ");
+    ClickDownload();
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(Requests("/users/ivan/7/"), 1);
+}
+
+/// A window made while ALBUMGRAB_SITE_BASE names a mirror of the site.
+class MainFormJobOnMirror : public MainFormJob {
+protected:
+    std::string SiteBaseVariable() const override { return mirror_.Base(); }
+    LoopbackServer mirror_;
+};
+
+TEST_F(MainFormJobOnMirror, PhotosComeFromTheSiteThatTheVariableNames) {
+    Serve(kFivePhotos);
+    for (int i = 0; i < 5; ++i)
+        mirror_.Add(Album::PhotoTarget(i), LoopbackServer::Reply::Ok("MIRROR"));
+
+    ClickDownload();
+
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
+    EXPECT_EQ(PhotoRequests(), 0);
+    EXPECT_EQ(mirror_.TimesRequested(Album::PhotoTarget(4)), 1);
+    QFile sea(QString::fromStdString(Folder() + "/Море.jpg"));
+    ASSERT_TRUE(sea.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sea.readAll().toStdString(), "MIRROR");
 }
 
 TEST_F(MainFormJob, JobGoesThroughTheProxyThatTheEnvironmentNames) {
@@ -264,22 +343,52 @@ TEST_F(MainFormJob, CancelDuringScanFetchesNoFurtherPage) {
     EXPECT_EQ(Requests("/users/ivan/7/?page=3"), 0);
 }
 
-TEST_F(MainFormJob, AlbumWithoutPhotoCountEndsEarlyAndLeavesTheWindowReady) {
-    server_.Add("/users/ivan/7/", LoopbackServer::Reply::Ok("<html>no album here</html>"));
+struct EmptyAlbumCase {
+    const char* name;
+    std::string page;
+    std::string message;
+};
+
+void PrintTo(const EmptyAlbumCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EmptyAlbum : public MainFormJob, public testing::WithParamInterface<EmptyAlbumCase> {};
+
+TEST_P(EmptyAlbum, EndsWithItsMessageInABoxAndLeavesTheWindowReady) {
+    const EmptyAlbumCase& c = GetParam();
+    server_.Add("/users/ivan/7/", LoopbackServer::Reply::Ok(ag::Utf8ToCp1251(c.page)));
 
     ClickDownload();
 
-    EXPECT_EQ(MainForm->StatusLabel->Caption(), kAlbumInfo);
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].title, "Albumgrab");
+    EXPECT_EQ(boxes_.boxes[0].text, c.message);
+    EXPECT_EQ(boxes_.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Ошибка: " + c.message);
     EXPECT_EQ(MainForm->FullProgressBar->Position(), 0);
     EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
-    EXPECT_TRUE(boxes_.boxes.empty());
     EXPECT_EQ(PhotoRequests(), 0);
 
     Serve(kFivePhotos);
     ClickDownload();
     EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
     EXPECT_EQ(Files().size(), 5u);
+    EXPECT_EQ(boxes_.boxes.size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Job, EmptyAlbum,
+    testing::Values(EmptyAlbumCase{"NoPhotoCount", "<html>no album here</html>",
+                                   "На странице альбома не найдено число фотографий: скачивать "
+                                   "нечего. Проверьте ссылку на альбом."},
+                    EmptyAlbumCase{"NoPhotoLink",
+                                   "<div class=\"photoname\">\n  5 фото</div>\n<table></table>",
+                                   "На странице альбома не найдено ни одной ссылки на "
+                                   "фотографию: скачивать нечего."}),
+    [](const testing::TestParamInfo<EmptyAlbumCase>& info) {
+        return std::string(info.param.name);
+    });
 
 struct FailureCase {
     const char* name;
@@ -319,9 +428,8 @@ TEST_P(FailureDuringJob, IsShownInABoxCaptionedWithTheTitleAndTheButtonStartsANe
 
 INSTANTIATE_TEST_SUITE_P(
     Job, FailureDuringJob,
-    testing::Values(FailureCase{"AlbumPage", "/users/ivan/7/", kAlbumInfo, 0},
-                    FailureCase{"SecondPage", "/users/ivan/7/?page=2",
-                                "Получение информации: страница 2 из 3 ...", 1}),
+    testing::Values(FailureCase{"AlbumPage", "/users/ivan/7/", "Ошибка: 404 Not Found", 0},
+                    FailureCase{"SecondPage", "/users/ivan/7/?page=2", "Ошибка: 404 Not Found", 1}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormJob, FolderUnderAFileIsShownInABoxBeforeAnyRequest) {
@@ -338,7 +446,7 @@ TEST_F(MainFormJob, FolderUnderAFileIsShownInABoxBeforeAnyRequest) {
         << boxes_.boxes[0].text;
     EXPECT_EQ(boxes_.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(server_.Targets().empty()) << "the site was asked for " << server_.Targets()[0];
-    EXPECT_EQ(MainForm->StatusLabel->Caption(), kAlbumInfo);
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Ошибка: " + boxes_.boxes[0].text);
     EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
 }
 
@@ -497,84 +605,21 @@ TEST_F(MainFormRequest, AboutDuringARequestHoldsItWithoutTrippingTheLimits) {
     EXPECT_FALSE(AboutBox->isVisible());
 }
 
-TEST_F(MainFormRequest, ExitWhileARequestWaitsLetsTheJobRunThrough) {
+TEST_F(MainFormRequest, ExitWhileARequestWaitsAbandonsIt) {
     Serve(kFivePhotos);
-    Delay(0, std::chrono::milliseconds(300));
+    Delay(0, std::chrono::milliseconds(30000));
     uitest::WhenTrue first([this] { return Waiting(0); }, [] { MainForm->ExitButton->Click(); });
 
     ClickDownload();
 
     EXPECT_TRUE(first.Fired());
     EXPECT_TRUE(app_.Terminated());
-    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
-    EXPECT_EQ(Files().size(), 5u);
-}
-
-enum class ExitWay { ExitButton, CloseBox };
-
-void PrintTo(ExitWay way, std::ostream* os) {
-    *os << (way == ExitWay::ExitButton ? "ExitButton" : "CloseBox");
-}
-
-class ExitDuringJob : public MainFormJob, public testing::WithParamInterface<ExitWay> {};
-
-TEST_P(ExitDuringJob, WindowStaysAndReactsUntilTheJobEndsThenTheLoopEnds) {
-    Serve(kFivePhotos);
-    onPump = [&](int pump) {
-        if (pump != 6)
-            return;
-        if (GetParam() == ExitWay::ExitButton)
-            uitest::PostClick(MainForm->ExitButton);
-        else
-            QMetaObject::invokeMethod(MainForm, &QWidget::close, Qt::QueuedConnection);
-    };
-    bool watchdog = false;
-    QTimer::singleShot(0, MainForm, [&] { MainForm->DlButton->Click(); });
-    QTimer::singleShot(60000, MainForm, [&] {
-        watchdog = true;
-        app_.Terminate();
-    });
-
-    app_.Run();
-
-    EXPECT_FALSE(watchdog);
-    EXPECT_TRUE(app_.Terminated());
-    EXPECT_EQ(MainForm->StatusLabel->Caption(), kReady);
-    EXPECT_EQ(PhotoRequests(), 5);
-    ASSERT_EQ(pumps.size(), 10u);
-    for (const Pump& pump : pumps)
-        EXPECT_TRUE(pump.visible) << pump.status;
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Скачивание: изображение 1 из 5 ...");
     EXPECT_EQ(MainForm->DlButton->Caption(), "Скачать");
+    EXPECT_EQ(agtest::FileNames(Folder()), std::vector<std::string>{}) << "nothing staged is left";
+    EXPECT_EQ(PhotoRequests(), 1);
+    EXPECT_TRUE(boxes_.boxes.empty());
 }
-
-TEST_P(ExitDuringJob, CancelAfterExitEndsTheJobAndTheProgram) {
-    Serve(kFivePhotos);
-    onPump = [&](int pump) {
-        if (pump == 6) {
-            if (GetParam() == ExitWay::ExitButton)
-                uitest::PostClick(MainForm->ExitButton);
-            else
-                QMetaObject::invokeMethod(MainForm, &QWidget::close, Qt::QueuedConnection);
-        }
-        if (pump == 7)
-            uitest::PostClick(MainForm->DlButton);
-    };
-    QTimer::singleShot(0, MainForm, [&] { MainForm->DlButton->Click(); });
-    QTimer::singleShot(60000, MainForm, [&] { app_.Terminate(); });
-
-    app_.Run();
-
-    EXPECT_TRUE(app_.Terminated());
-    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Отменено! Скачано 3 изображений");
-    EXPECT_EQ(PhotoRequests(), 3);
-}
-
-INSTANTIATE_TEST_SUITE_P(Job, ExitDuringJob,
-                         testing::Values(ExitWay::ExitButton, ExitWay::CloseBox),
-                         [](const testing::TestParamInfo<ExitWay>& info) {
-                             return std::string(info.param == ExitWay::ExitButton ? "ExitButton"
-                                                                                  : "CloseBox");
-                         });
 
 // --- SIGTERM during a job ------------------------------------------------------------------
 
@@ -595,7 +640,8 @@ void PrintTo(const TermCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TermDuringJob : public MainFormJob, public testing::WithParamInterface<TermCase> {
+/// A job whose page files go to a temporary folder of the test's own.
+class JobInTempFolder : public MainFormJob {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temporary_.isValid());
@@ -609,6 +655,13 @@ protected:
         qputenv("TMPDIR", savedTmpDir_);
     }
 
+    QTemporaryDir temporary_;
+    QByteArray savedTmpDir_;
+    std::thread sender_;
+};
+
+class TermDuringJob : public JobInTempFolder, public testing::WithParamInterface<TermCase> {
+protected:
     /// SIGTERM to this process from another thread, a little later: the job is inside the
     /// held request by then.
     void TermSoon() {
@@ -617,10 +670,6 @@ protected:
             ::kill(::getpid(), SIGTERM);
         });
     }
-
-    QTemporaryDir temporary_;
-    QByteArray savedTmpDir_;
-    std::thread sender_;
 };
 
 TEST_P(TermDuringJob, JobUnwindsLeavesNothingStagedShowsNothingAndTheProgramEnds) {
@@ -669,5 +718,64 @@ INSTANTIATE_TEST_SUITE_P(
                     TermCase{"DuringAHeldPhoto", TermAt::HeldPhoto, 2},
                     TermCase{"DuringAHeldAlbumPage", TermAt::HeldAlbumPage, 0}),
     [](const testing::TestParamInfo<TermCase>& info) { return std::string(info.param.name); });
+
+// --- Exit during a job ----------------------------------------------------------------------
+
+enum class ExitWay { ExitButton, CloseBox };
+
+void PrintTo(ExitWay way, std::ostream* os) {
+    *os << (way == ExitWay::ExitButton ? "ExitButton" : "CloseBox");
+}
+
+class ExitDuringJob : public JobInTempFolder, public testing::WithParamInterface<ExitWay> {};
+
+TEST_P(ExitDuringJob, AbandonsThePhotoUnderWayLeavesNothingPartialAndTheProgramEnds) {
+    // Ten photos, each answered a second after its request.
+    const Album album{
+        10,
+        4,
+        {"Раз", "Два", "Три", "Четыре", "Пять", "Шесть", "Семь", "Восемь", "Девять", "Десять"}};
+    Serve(album);
+    for (int i = 0; i < 10; ++i) {
+        auto reply = LoopbackServer::Reply::Ok(Album::PhotoBody(i));
+        reply.stall = std::chrono::milliseconds(1000);
+        server_.Add(Album::PhotoTarget(i), reply);
+    }
+    // Exit comes while photo 2's request waits for its answer.
+    uitest::WhenTrue second([this] { return Requests(Album::PhotoTarget(1)) == 1; },
+                            [this] {
+                                if (GetParam() == ExitWay::ExitButton)
+                                    uitest::PostClick(MainForm->ExitButton);
+                                else
+                                    QMetaObject::invokeMethod(MainForm, &QWidget::close,
+                                                              Qt::QueuedConnection);
+                            });
+    bool watchdog = false;
+    QTimer::singleShot(0, MainForm, [&] { MainForm->DlButton->Click(); });
+    QTimer::singleShot(60000, MainForm, [&] {
+        watchdog = true;
+        app_.Terminate();
+    });
+
+    app_.Run();
+
+    EXPECT_FALSE(watchdog);
+    EXPECT_TRUE(second.Fired());
+    EXPECT_TRUE(app_.Terminated());
+    // Photo 2 was under way and is not stored; photo 3 was never asked for.
+    EXPECT_EQ(PhotoRequests(), 2);
+    EXPECT_EQ(agtest::FileNames(Folder()), std::vector<std::string>{"Раз.jpg"})
+        << "a staged photo was left behind";
+    EXPECT_TRUE(QDir(temporary_.path()).isEmpty()) << "the page file was left behind";
+    EXPECT_TRUE(boxes_.boxes.empty()) << "a box was shown: " << boxes_.boxes.front().text;
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Скачивание: изображение 2 из 10 ...");
+}
+
+INSTANTIATE_TEST_SUITE_P(Job, ExitDuringJob,
+                         testing::Values(ExitWay::ExitButton, ExitWay::CloseBox),
+                         [](const testing::TestParamInfo<ExitWay>& info) {
+                             return std::string(info.param == ExitWay::ExitButton ? "ExitButton"
+                                                                                  : "CloseBox");
+                         });
 
 } // namespace

@@ -107,7 +107,7 @@ TEST_F(StartedProgram, StartsIdleWithAnEmptySmoothBarAndNothingTicked) {
 
 TEST_F(StartedProgram, EditsHoldAnExampleAlbumAndItsFolderInPictures) {
     const std::string album = MainForm->AlbumEdit->Text();
-    const std::string prefix = MainForm->SiteBase() + "/users/";
+    const std::string prefix = std::string(albumgrab::kExampleSite) + "/users/";
     ASSERT_EQ(album.substr(0, prefix.size()), prefix);
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("^([A-Za-z0-9_]+)/([0-9]+)/$"))

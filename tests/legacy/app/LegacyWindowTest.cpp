@@ -2,6 +2,7 @@
 // run from the Download button against a loopback copy of the site (Cancel and About taken
 // while a request waits, Exit during a job, a failure shown under the default title).
 
+#include "albumgrab-legacy/Program.h"
 #include "albumgrab-legacy/app/StartUp.h"
 #include "albumgrab-legacy/app/TAboutBox.h"
 #include "albumgrab-legacy/app/TMainForm.h"
@@ -55,11 +56,11 @@ class LegacyWindow : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        qputenv(ag::kSiteBaseVariable, QByteArray::fromStdString(server_.Base()));
+        // No site base is given: the album's own site is the loopback one.
+        qunsetenv(ag::kSiteBaseVariable);
         app_.Initialize();
         app_.CreateForm(MainForm);
         app_.CreateForm(AboutBox);
-        qunsetenv(ag::kSiteBaseVariable);
         MainForm->Show();
     }
 
@@ -164,9 +165,8 @@ TEST_F(LegacyWindow, StartsIdleWithAnEmptyBarAndTheFocusInAlbumEdit) {
 }
 
 TEST_F(LegacyWindow, EditsHoldAnExampleAlbumOfTheOlderLayoutAndItsFolderInPictures) {
-    EXPECT_EQ(MainForm->SiteBase(), server_.Base());
     const QRegularExpressionMatch match =
-        QRegularExpression(QRegularExpression::escape(QString::fromStdString(server_.Base())) +
+        QRegularExpression(QRegularExpression::escape(QString(legacy::kExampleSite)) +
                            QStringLiteral("/album\\.php\\?id=([0-9]+)$"))
             .match(QString::fromStdString(MainForm->AlbumEdit->Text()));
     ASSERT_TRUE(match.hasMatch()) << MainForm->AlbumEdit->Text();
@@ -317,18 +317,64 @@ TEST_F(LegacyWindow, AboutDuringARequestHoldsTheJobUntilItIsClosed) {
     ExpectIdle();
 }
 
-TEST_F(LegacyWindow, ExitDuringAJobLetsItRunThrough) {
-    Serve({"a", "b"}, 2);
-    Stall(0, 200ms);
+TEST_F(LegacyWindow, ExitDuringAJobAbandonsThePhotoUnderWayAndLeavesNothingPartial) {
+    // Ten photos, each answered a second after its request.
+    Serve({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, 4);
+    for (int k = 0; k < 10; ++k)
+        Stall(k, 1000ms);
     PrepareJob();
-    uitest::WhenTrue first(
-        [] { return MainForm->StatusLabel->Caption() == texts::PhotoStatus(1, 2); },
+    QTemporaryDir pageFolder;
+    const agtest::ScopedVariable tmpdir("TMPDIR", pageFolder.path().toStdString());
+    uitest::WhenTrue second(
+        [this] {
+            return MainForm->StatusLabel->Caption() == texts::PhotoStatus(2, 10) &&
+                   Requests("/photos/1.jpg") == 1;
+        },
         [] { MainForm->ExitButton->Click(); });
-    MainForm->DlButton->Click();
-    EXPECT_TRUE(first.Fired());
+    std::vector<uitest::ShownBox> boxes;
+    {
+        uitest::MessageBoxCloser closer;
+        MainForm->DlButton->Click();
+        boxes = closer.boxes;
+    }
+    EXPECT_TRUE(second.Fired());
     EXPECT_TRUE(app_.Terminated());
-    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Готово. Скачано 2 изображений");
-    EXPECT_EQ(Files().size(), 2u);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    // Photo 2 was under way and is not stored; photo 3 was never asked for.
+    EXPECT_EQ(agtest::FileNames(Folder()), std::vector<std::string>{"a.jpg"})
+        << "a staged photo was left behind";
+    EXPECT_EQ(Requests("/photos/2.jpg"), 0);
+    EXPECT_TRUE(QDir(pageFolder.path()).isEmpty()) << "the page file was left behind";
+    ExpectIdle();
+}
+
+TEST_F(LegacyWindow, LostPhotosAreCountedAndListedInAWarningBox) {
+    // Four photos on the pages, the album declares five, and the second answers 404.
+    Serve({"a", "b", "c", "d"}, 2);
+    const std::string page =
+        ag::Utf8ToCp1251("<html>\n<div class=\"photoname\">5 фото</div>\n"
+                         "  <a href=\"/image.php?id=0\"><img src=\"/photos/thumbnail/0.jpg\"></a>\n"
+                         "  <b class=notitle>a</b>\n"
+                         "  <a href=\"/image.php?id=1\"><img src=\"/photos/thumbnail/1.jpg\"></a>\n"
+                         "  <b class=notitle>b</b>\n</html>\n");
+    server_.Add("/album.php?id=42", LoopbackServer::Reply::Ok(page));
+    server_.Add("/photos/1.jpg", LoopbackServer::Reply::Status(404, "Not Found", "gone"));
+    PrepareJob();
+    std::vector<uitest::ShownBox> boxes;
+    {
+        uitest::MessageBoxCloser closer;
+        MainForm->DlButton->Click();
+        boxes = closer.boxes;
+    }
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Готово. Скачано 3 изображений");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, TApplication::DefaultTitle(ExecutablePath()));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes[0].text, "Сохранено 3, пропущено 0, не сохранено 2");
+    EXPECT_EQ(boxes[0].detail,
+              "В альбоме заявлено 5 изображений, на его страницах найдено 4: 1 не скачать\n"
+              "Не сохранено изображение 2 (b.jpg): HTTP 404; адрес: /photos/1.jpg\n");
+    ExpectIdle();
 }
 
 TEST_F(LegacyWindow, FailureIsShownUnderTheDefaultTitleAndTheNextJobRuns) {
@@ -346,7 +392,7 @@ TEST_F(LegacyWindow, FailureIsShownUnderTheDefaultTitleAndTheNextJobRuns) {
     EXPECT_NE(boxes[0].title, "Albumgrab");
     EXPECT_NE(boxes[0].text.find("число фотографий"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(MainForm->StatusLabel->Caption(), texts::kGettingAlbumInfo);
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Ошибка: " + boxes[0].text);
     ExpectIdle();
 
     Serve({"a"}, 1);

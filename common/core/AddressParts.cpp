@@ -1,10 +1,10 @@
-#include "common/cli/AddressParts.h"
+#include "common/core/AddressParts.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 
-namespace ag::cli {
+namespace ag {
 
 std::optional<AddressParts> ParseAddress(const std::string& address) {
     const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
@@ -32,4 +32,4 @@ std::optional<AddressParts> ParseAddress(const std::string& address) {
     return parts;
 }
 
-} // namespace ag::cli
+} // namespace ag

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace ag::cli {
+namespace ag {
 
 /// An absolute address taken apart by libcurl's URL parser. Parts the address does not name
 /// are empty (the path is "/" when it names none).
@@ -22,4 +22,4 @@ struct AddressParts {
 /// (or libcurl cannot read it).
 std::optional<AddressParts> ParseAddress(const std::string& address);
 
-} // namespace ag::cli
+} // namespace ag
