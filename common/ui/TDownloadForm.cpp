@@ -90,10 +90,15 @@ std::string TDownloadForm::PicturesFolder() {
 }
 
 void TDownloadForm::DlButtonClick(TObject*) {
-    LostPhotos lost;
     // A job may start inside another one's first pump (a click queued before it): each keeps
-    // its own tally.
-    LostPhotos* const outer = std::exchange(lost_, &lost);
+    // its own tally, and the outer one's is current again once the inner one ends.
+    struct CurrentTally {
+        LostPhotos*& current;
+        LostPhotos* const outer;
+        ~CurrentTally() { current = outer; }
+    };
+    LostPhotos lost;
+    const CurrentTally tally{lost_, std::exchange(lost_, &lost)};
     JobResult result;
     try {
         if (siteBaseVariable_ && !SiteBaseOf(*siteBaseVariable_))
@@ -104,17 +109,14 @@ void TDownloadForm::DlButtonClick(TObject*) {
         if (result.end == JobResult::End::NoPhotoLinks)
             throw EEmptyAlbum(texts::kNoPhotoLinks);
     } catch (const EInterrupted&) {
-        lost_ = outer;
         // Exit abandoned the job: the program is ending, there is nothing left to say.
         if (Application && Application->Terminated())
             return;
         throw;
     } catch (const std::exception& failure) {
-        lost_ = outer;
         SetStatus(texts::ErrorStatus(failure.what()));
         throw;
     }
-    lost_ = outer;
     ShowLostPhotos(result.downloaded, lost);
 }
 
