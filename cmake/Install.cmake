@@ -1,6 +1,7 @@
 # Every install rule of the project. Each program installs as its own component, named after
 # the program, which holds everything its package needs: the executable, its desktop entry,
-# icons and AppStream data, its man page, its bash completion, its copyright and changelog.
+# icons and AppStream data, its man page, its bash completion, its copyright and changelog, and
+# for each language of po/LINGUAS its message catalog and its man page in that language.
 # The executable is two (cmake/ProgramLayout.cmake): the command line in the bin folder and the
 # window program, private, in the program's own folder under libexec.
 # Nothing is shared between the components, so both packages can be installed side by side.
@@ -29,6 +30,11 @@ function(albumgrab_install_program program id)
     albumgrab_gzip("${PROJECT_SOURCE_DIR}/man/${program}.1" "${compressed}/${program}.1.gz")
     albumgrab_gzip("${PROJECT_SOURCE_DIR}/cmake/debian/${program}.changelog"
                    "${compressed}/changelog.gz")
+    foreach(language IN LISTS ALBUMGRAB_LANGUAGES)
+        file(MAKE_DIRECTORY "${compressed}/${language}")
+        albumgrab_gzip("${PROJECT_SOURCE_DIR}/man/${language}/man1/${program}.1"
+                       "${compressed}/${language}/${program}.1.gz")
+    endforeach()
     set(albumgrab_compressed_files ${albumgrab_compressed_files} PARENT_SCOPE)
 
     install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${program})
@@ -50,6 +56,13 @@ function(albumgrab_install_program program id)
             RENAME "${id}.svg" COMPONENT ${program})
     install(FILES "${compressed}/${program}.1.gz"
             DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT ${program})
+    foreach(language IN LISTS ALBUMGRAB_LANGUAGES)
+        install(FILES "${compressed}/${language}/${program}.1.gz"
+                DESTINATION "${CMAKE_INSTALL_MANDIR}/${language}/man1" COMPONENT ${program})
+        install(FILES "${ALBUMGRAB_BUILD_LOCALEDIR}/${language}/LC_MESSAGES/${program}.mo"
+                DESTINATION "${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES"
+                COMPONENT ${program})
+    endforeach()
     install(FILES "${PROJECT_SOURCE_DIR}/completion/${program}"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
             COMPONENT ${program})

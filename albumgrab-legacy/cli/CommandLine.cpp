@@ -4,6 +4,7 @@
 #include "albumgrab-legacy/LegacyAlbumJob.h"
 #include "albumgrab-legacy/Program.h"
 #include "common/cli/CommandLineDriver.h"
+#include "common/cli/Messages.h"
 
 namespace legacy {
 
@@ -14,8 +15,8 @@ int RunCommandLine(int argc, char** argv) {
     program.albumExample = "http://photohost.example/album.php?id=205177";
     program.hasSkipOption = false;
     program.pagesFromSiteBase = true;
-    program.albumHelp = "Address of the album, such as <site>/album.php?id=<album number>; only "
-                        "the number after \"id=\" is used.";
+    program.albumHelp = ag::cli::Tr("Address of the album, such as <site>/album.php?id=<album "
+                                    "number>; only the number after \"id=\" is used.");
     return ag::cli::RunFromCommandLine(
         argc, argv, program, [](ag::JobWindow& window, const ag::cli::Invocation& invocation) {
             // The component pumps the window while it waits, so Ctrl-C is seen during a

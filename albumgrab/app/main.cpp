@@ -5,6 +5,7 @@
 #include "albumgrab/app/TAboutBox.h"
 #include "albumgrab/app/TMainForm.h"
 #include "common/cli/DisplayCheck.h"
+#include "common/cli/Messages.h"
 #include "common/ui/StopSignalWatch.h"
 #include "common/ui/TApplication.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     // A file-size limit (ulimit -f) makes the write fail instead of killing the program, so
     // that the failure takes its normal way: a photo fails, the page file ends the job.
     std::signal(SIGXFSZ, SIG_IGN);
+    // For the one line below; the windows' own texts are Russian in every locale.
+    ag::cli::SetUpMessages(albumgrab::kProgramName, ALBUMGRAB_LOCALE_FOLDER);
     // The command line checked this before it handed over; checked again for a start of this
     // file by other means, as without a display the toolkit would abort with a message about
     // its platform plugin.

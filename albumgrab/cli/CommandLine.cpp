@@ -6,6 +6,7 @@
 #include "albumgrab/Program.h"
 #include "common/cli/CommandLineDriver.h"
 #include "common/cli/InterruptWatch.h"
+#include "common/cli/Messages.h"
 
 namespace albumgrab {
 
@@ -16,8 +17,8 @@ int RunCommandLine(int argc, char** argv) {
     program.albumExample = "http://photohost.example/users/vasya/123456/";
     program.hasSkipOption = true;
     program.hasJobsOption = true;
-    program.albumHelp = "Address of the album's first page, such as <site>/users/<login>/<album "
-                        "number>/ (used as typed).";
+    program.albumHelp = ag::cli::Tr("Address of the album's first page, such as "
+                                    "<site>/users/<login>/<album number>/ (used as typed).");
     return ag::cli::RunFromCommandLine(
         argc, argv, program, [](ag::JobWindow& window, const ag::cli::Invocation& invocation) {
             PrepareMatcher();

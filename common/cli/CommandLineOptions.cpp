@@ -1,5 +1,6 @@
 #include "common/cli/CommandLineOptions.h"
 
+#include "common/cli/Messages.h"
 #include "common/core/SiteBase.h"
 
 #include <algorithm>
@@ -16,41 +17,43 @@ struct OptionRow {
     char shortName; ///< 0 when it has none
     const char* longName;
     const char* valueName; ///< nullptr for an option that takes no value
-    const char* help;
+    const char* help;      ///< English, marked for the catalog and translated where it is shown
     int id; ///< getopt_long's value for it: the short name, or a number above any character
 };
 
 enum : int { kSkipExisting = 256, kSiteBase, kProxy, kRetries };
 
-const OptionRow kHelp{'h', "help", nullptr, "Show this help and exit.", 'h'};
-const OptionRow kVersion{'V', "version", nullptr, "Print the program's name and version.", 'V'};
+const OptionRow kHelp{'h', "help", nullptr, TrMark("Show this help and exit."), 'h'};
+const OptionRow kVersion{'V', "version", nullptr, TrMark("Print the program's name and version."),
+                         'V'};
 const OptionRow kQuiet{'q', "quiet", nullptr,
-                       "Show no status texts and no progress; photos that were not stored, the "
-                       "last counts and the final status are still shown.",
+                       TrMark("Show no status texts and no progress; photos that were not stored, "
+                              "the last counts and the final status are still shown."),
                        'q'};
 const OptionRow kSkip{0, "skip-existing", nullptr,
-                      "Do not touch files already downloaded: a photo whose file is already in "
-                      "FOLDER is not fetched again.",
+                      TrMark("Do not touch files already downloaded: a photo whose file is "
+                             "already in FOLDER is not fetched again."),
                       kSkipExisting};
 const OptionRow kJobs{'j', "jobs", "N",
-                      "Fetch up to N photos at once (1 to 16), over up to N connections; "
-                      "default 1, one after another as the window does. Names and files are "
-                      "those of a run with 1.",
+                      TrMark("Fetch up to N photos at once (1 to 16), over up to N connections; "
+                             "default 1, one after another as the window does. Names and files "
+                             "are those of a run with 1."),
                       'j'};
 const OptionRow kSiteBaseOption{0, "site-base", "URL",
-                                "Scheme and host of the photo-hosting site, such as "
-                                "http://127.0.0.1:8080; wins over ALBUMGRAB_SITE_BASE.",
+                                TrMark("Scheme and host of the photo-hosting site, such as "
+                                       "http://127.0.0.1:8080; wins over ALBUMGRAB_SITE_BASE."),
                                 kSiteBase};
 const OptionRow kProxyOption{
     0, "proxy", "URL",
-    "Proxy for every request, such as http://127.0.0.1:3128; wins over http_proxy, https_proxy "
-    "and all_proxy (no_proxy still applies); --proxy \"\" turns proxies off.",
+    TrMark("Proxy for every request, such as http://127.0.0.1:3128; wins over http_proxy, "
+           "https_proxy and all_proxy (no_proxy still applies); --proxy \"\" turns proxies off."),
     kProxy};
 const OptionRow kRetriesOption{
     0, "retries", "N",
-    "Try a page or photo that failed for a passing reason (an answer 5xx or 429, a connection "
-    "refused, reset or dropped, a stall) up to N times more, after 1, 2, 4 ... s (at most 30 s; "
-    "a Retry-After of up to 60 s is waited for). Other failures are not retried. Default 0.",
+    TrMark("Try a page or photo that failed for a passing reason (an answer 5xx or 429, a "
+           "connection refused, reset or dropped, a stall) up to N times more, after 1, 2, 4 ... s "
+           "(at most 30 s; a Retry-After of up to 60 s is waited for). Other failures are not "
+           "retried. Default 0."),
     kRetries};
 
 /// The options `program` has, in the order the help lists them.
@@ -64,21 +67,23 @@ std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
     return options;
 }
 
+/// The columns that UTF-8 `text` takes on a terminal: one per code point.
+std::size_t Columns(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
 /// `text` broken into lines of at most `width` characters (UTF-8 counted by code point) at
 /// spaces, each line after the first starting with `indent` spaces.
 std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width) {
-    const auto length = [](std::string_view s) {
-        return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        }));
-    };
     std::string out;
     std::size_t column = indent;
     bool lineStart = true;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find(' '), text.size());
         const std::string_view word = text.substr(0, end);
-        if (!lineStart && column + 1 + length(word) > width) {
+        if (!lineStart && column + 1 + Columns(word) > width) {
             out += "\n" + std::string(indent, ' ');
             column = indent;
             lineStart = true;
@@ -88,7 +93,7 @@ std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width
             ++column;
         }
         out += word;
-        column += length(word);
+        column += Columns(word);
         lineStart = false;
         text.remove_prefix(std::min(end + 1, text.size()));
     }
@@ -103,45 +108,51 @@ std::string OptionTable(const ProgramInfo& program) {
         name += std::string("--") + option.longName;
         if (option.valueName)
             name += std::string(" <") + option.valueName + ">";
-        options.emplace_back(std::move(name), option.help);
+        options.emplace_back(std::move(name), Tr(option.help));
     }
     const std::vector<std::pair<std::string, std::string>> arguments{
-        {"ALBUM_ADDRESS", program.albumHelp},
-        {"FOLDER", "Folder for the photos; created with its missing parents. A leading \"~/\" is "
-                   "the home folder."}};
+        // TRANSLATORS: the names of the two arguments, in capitals with no blank, as the usage
+        // line and the texts of the help name them.
+        {Tr("ALBUM_ADDRESS"), program.albumHelp},
+        {Tr("FOLDER"), Tr("Folder for the photos; created with its missing parents. A leading "
+                          "\"~/\" is the home folder.")}};
     std::size_t nameWidth = 0;
     for (const auto& [name, help] : options)
-        nameWidth = std::max(nameWidth, name.size());
+        nameWidth = std::max(nameWidth, Columns(name));
     for (const auto& [name, help] : arguments)
-        nameWidth = std::max(nameWidth, name.size());
+        nameWidth = std::max(nameWidth, Columns(name));
     const std::size_t indent = 2 + nameWidth + 2;
     const auto rows = [&](const char* heading, const auto& table) {
         std::string text = std::string(heading) + ":\n";
         for (const auto& [name, help] : table)
-            text += "  " + name + std::string(indent - 2 - name.size(), ' ') +
+            text += "  " + name + std::string(indent - 2 - Columns(name), ' ') +
                     Wrapped(help, indent, 79) + "\n";
         return text;
     };
-    return rows("Options", options) + "\n" + rows("Arguments", arguments);
+    return rows(Tr("Options"), options) + "\n" + rows(Tr("Arguments"), arguments);
 }
 
 std::string UsageLine(const ProgramInfo& program) {
     return program.name + " [-q]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
            (program.hasJobsOption ? " [-j N]" : "") +
-           " [--site-base URL] [--proxy URL] [--retries N] ALBUM_ADDRESS FOLDER";
+           " [--site-base URL] [--proxy URL] [--retries N] " + Tr("ALBUM_ADDRESS") + " " +
+           Tr("FOLDER");
 }
 
 std::string Usage(const ProgramInfo& program) {
-    return "Usage: " + UsageLine(program) + "\n       " + program.name +
-           " -h | --help | -V | --version\n       " + program.name +
-           "  (no arguments: opens the window)\n";
+    const std::string heading = Tr("Usage:");
+    const std::string indent(Columns(heading) + 1, ' ');
+    return heading + " " + UsageLine(program) + "\n" + indent + program.name +
+           " -h | --help | -V | --version\n" + indent + program.name + "  " +
+           Tr("(no arguments: opens the window)") + "\n";
 }
 
 ParsedCommandLine BadUsage(const ProgramInfo& program, const std::string& problem) {
     ParsedCommandLine parsed;
     parsed.exitStatus = 2;
-    parsed.err = program.name + ": " + problem + "\nUsage: " + UsageLine(program) + "\nTry '" +
-                 program.name + " --help' for more information.\n";
+    parsed.err = program.name + ": " + problem + "\n" + Tr("Usage:") + " " + UsageLine(program) +
+                 "\n" + Format(Tr("Try '%s --help' for more information."), program.name.c_str()) +
+                 "\n";
     return parsed;
 }
 
@@ -149,49 +160,53 @@ std::string HelpText(const ProgramInfo& program) {
     const std::string options = OptionTable(program);
     const char* const from =
         program.pagesFromSiteBase
-            ? "Pages and photos come from the site of ALBUM_ADDRESS (its scheme, host and\n"
-              "port; of the rest only the album number is used), unless --site-base or\n"
-              "ALBUMGRAB_SITE_BASE names another.\n"
-            : "Photos come from the site of ALBUM_ADDRESS (its scheme, host and port), unless\n"
-              "--site-base or ALBUMGRAB_SITE_BASE names another.\n";
+            ? Tr("Pages and photos come from the site of ALBUM_ADDRESS (its scheme, host and\n"
+                 "port; of the rest only the album number is used), unless --site-base or\n"
+                 "ALBUMGRAB_SITE_BASE names another.\n")
+            : Tr("Photos come from the site of ALBUM_ADDRESS (its scheme, host and port), unless\n"
+                 "--site-base or ALBUMGRAB_SITE_BASE names another.\n");
+    // The blocks of text are written as they are printed, lines broken by hand within 79
+    // characters; a translation breaks its own lines likewise.
     return Usage(program) + "\n" +
-           "Downloads every photo of an album into FOLDER without a window, as the window's\n"
-           "Download button does. Status texts go to standard error (on a terminal as one\n"
-           "line with a progress bar); the final status is printed alone on standard output.\n"
-           "Each photo that is not stored gets a line of its own on standard error, with its\n"
-           "number, file name, reason and address; when any photo was skipped or not stored,\n"
-           "the last line there says how many were stored, skipped and not stored.\n" +
-           from + "\n" + options +
-           "\nEnvironment:\n"
-           "  ALBUMGRAB_SITE_BASE  Scheme and host of the photo-hosting site, for the window\n"
-           "                       and the command line, in place of the album address's\n"
-           "                       own; --site-base wins over it.\n"
-           "  http_proxy, https_proxy, all_proxy, no_proxy\n"
-           "                       As in curl: the proxy for http addresses, for https\n"
-           "                       addresses, for any address these leave without one, and\n"
-           "                       the hosts that go direct. Upper-case names count when the\n"
-           "                       lower-case ones are unset, but HTTP_PROXY never does.\n"
-           "                       For the window and the command line; --proxy wins over\n"
-           "                       the first three.\n"
-           "  TERM                 \"dumb\" prints each status as a line of its own on a\n"
-           "                       terminal too.\n"
-           "  HOME                 The home folder that a FOLDER starting with \"~/\" names.\n"
-           "  DISPLAY, WAYLAND_DISPLAY\n"
-           "                       The display for the window (no arguments); the command\n"
-           "                       line needs none.\n"
-           "\nCtrl-C: the first one stops after the photo under way, like the Cancel button,\n"
-           "and says so; the second one stops at once and leaves no partial photo behind.\n"
-           "\nExit status:\n"
-           "  0    done: every photo was stored or skipped\n"
-           "  1    a failure ended the job (the folder cannot be made or written, a page\n"
-           "       cannot be fetched, ...)\n"
-           "  2    bad usage\n"
-           "  3    the album page gave no photo count or no photo link\n"
-           "  4    the job ran to its end, but some photos were not stored\n"
-           "  130  stopped with Ctrl-C (also when a failure ends the job after the first\n"
-           "       press)\n"
-           "  143  stopped by SIGTERM\n"
-           "  129  stopped by SIGHUP\n";
+           Tr("Downloads every photo of an album into FOLDER without a window, as the window's\n"
+              "Download button does. Status texts go to standard error (on a terminal as one\n"
+              "line with a progress bar); the final status is printed alone on standard output.\n"
+              "Each photo that is not stored gets a line of its own on standard error, with its\n"
+              "number, file name, reason and address; when any photo was skipped or not stored,\n"
+              "the last line there says how many were stored, skipped and not stored.\n") +
+           from + "\n" + options + "\n" +
+           Tr("Environment:\n"
+              "  ALBUMGRAB_SITE_BASE  Scheme and host of the photo-hosting site, for the window\n"
+              "                       and the command line, in place of the album address's\n"
+              "                       own; --site-base wins over it.\n"
+              "  http_proxy, https_proxy, all_proxy, no_proxy\n"
+              "                       As in curl: the proxy for http addresses, for https\n"
+              "                       addresses, for any address these leave without one, and\n"
+              "                       the hosts that go direct. Upper-case names count when the\n"
+              "                       lower-case ones are unset, but HTTP_PROXY never does.\n"
+              "                       For the window and the command line; --proxy wins over\n"
+              "                       the first three.\n"
+              "  TERM                 \"dumb\" prints each status as a line of its own on a\n"
+              "                       terminal too.\n"
+              "  HOME                 The home folder that a FOLDER starting with \"~/\" names.\n"
+              "  DISPLAY, WAYLAND_DISPLAY\n"
+              "                       The display for the window (no arguments); the command\n"
+              "                       line needs none.\n") +
+           "\n" +
+           Tr("Ctrl-C: the first one stops after the photo under way, like the Cancel button,\n"
+              "and says so; the second one stops at once and leaves no partial photo behind.\n") +
+           "\n" +
+           Tr("Exit status:\n"
+              "  0    done: every photo was stored or skipped\n"
+              "  1    a failure ended the job (the folder cannot be made or written, a page\n"
+              "       cannot be fetched, ...)\n"
+              "  2    bad usage\n"
+              "  3    the album page gave no photo count or no photo link\n"
+              "  4    the job ran to its end, but some photos were not stored\n"
+              "  130  stopped with Ctrl-C (also when a failure ends the job after the first\n"
+              "       press)\n"
+              "  143  stopped by SIGTERM\n"
+              "  129  stopped by SIGHUP\n");
 }
 
 /// What getopt_long reported as bad usage, in words: `argument` is the word it stopped at.
@@ -200,22 +215,26 @@ std::string UsageProblem(const std::vector<OptionRow>& options, int result, int 
     const auto known = std::find_if(options.begin(), options.end(), [&](const OptionRow& o) {
         return optopt != 0 && o.id == optopt;
     });
-    if (result == ':' && known != options.end())
-        return std::string("Missing value after '") +
-               (argument.starts_with("--") ? std::string("--") + known->longName
-                                           : std::string("-") + known->shortName) +
-               "'.";
+    if (result == ':' && known != options.end()) {
+        const std::string name = argument.starts_with("--") ? std::string("--") + known->longName
+                                                            : std::string("-") + known->shortName;
+        return Format(Tr("Missing value after '%s'."), name.c_str());
+    }
     if (known != options.end() && argument.starts_with("--"))
-        return std::string("Unexpected value after '--") + known->longName + "'.";
+        return Format(Tr("Unexpected value after '%s'."),
+                      (std::string("--") + known->longName).c_str());
     if (optopt != 0)
-        return std::string("Unknown option '") + static_cast<char>(optopt) + "'.";
+        return Format(Tr("Unknown option '%s'."),
+                      std::string(1, static_cast<char>(optopt)).c_str());
     std::string_view name = argument.substr(std::min<std::size_t>(2, argument.size()));
     name = name.substr(0, name.find('='));
     const auto prefixed = std::count_if(options.begin(), options.end(), [&](const OptionRow& o) {
         return std::string_view(o.longName).starts_with(name);
     });
-    return std::string(prefixed > 1 ? "Ambiguous option '" : "Unknown option '") +
-           std::string(name) + "'.";
+    const std::string shown(name);
+    if (prefixed > 1)
+        return Format(Tr("Ambiguous option '%s'."), shown.c_str());
+    return Format(Tr("Unknown option '%s'."), shown.c_str());
 }
 
 /// `text` as a whole number from `low` to `high`, or nothing.
@@ -225,6 +244,18 @@ std::optional<int> NumberIn(const std::string& text, int low, int high) {
     if (error != std::errc() || end != text.data() + text.size() || n < low || n > high)
         return std::nullopt;
     return n;
+}
+
+/// The usage problem of a site base given by `source` (an option or a variable).
+std::string SiteBaseProblem(const char* source) {
+    // TRANSLATORS: an option or a variable, then an example address.
+    return Format(Tr("%s needs an http:// or https:// address of a host, such as %s"), source,
+                  "http://127.0.0.1:8080");
+}
+
+/// The usage problem of `option`'s value, which must be a whole number from `low` to `high`.
+std::string NumberProblem(const char* option, int low, int high) {
+    return Format(Tr("%s needs a whole number from %d to %d"), option, low, high);
 }
 
 } // namespace
@@ -305,45 +336,43 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
     }
     const std::vector<std::string> positional(argv.begin() + optind, argv.begin() + argc);
     if (positional.size() != 2)
-        return BadUsage(program, positional.size() < 2
-                                     ? "expects ALBUM_ADDRESS and FOLDER"
-                                     : "expects only ALBUM_ADDRESS and FOLDER, got " +
-                                           std::to_string(positional.size()) + " arguments");
+        return BadUsage(program,
+                        positional.size() < 2
+                            ? Tr("expects ALBUM_ADDRESS and FOLDER")
+                            : Format(TrN("expects only ALBUM_ADDRESS and FOLDER, got %zu argument",
+                                         "expects only ALBUM_ADDRESS and FOLDER, got %zu arguments",
+                                         positional.size()),
+                                     positional.size()));
 
     Invocation invocation;
     invocation.album = TrimBlanks(positional[0]);
     if (!AlbumSiteBase(invocation.album))
-        return BadUsage(program, "ALBUM_ADDRESS needs an http:// or https:// address with a "
-                                 "host, such as " +
-                                     program.albumExample);
+        return BadUsage(program, Format(Tr("ALBUM_ADDRESS needs an http:// or https:// address "
+                                           "with a host, such as %s"),
+                                        program.albumExample.c_str()));
     invocation.folder = positional[1];
     invocation.skipExisting = skipSet;
     invocation.quiet = quietSet;
     if (siteBaseValue) {
         invocation.siteBase = SiteBaseOf(*siteBaseValue);
         if (!invocation.siteBase)
-            return BadUsage(program, "--site-base needs an http:// or https:// address of a "
-                                     "host, such as http://127.0.0.1:8080");
+            return BadUsage(program, SiteBaseProblem("--site-base"));
     } else if (const std::optional<std::string> variable = SiteBaseVariable()) {
         invocation.siteBase = SiteBaseOf(*variable);
         if (!invocation.siteBase)
-            return BadUsage(program, std::string(kSiteBaseVariable) +
-                                         " needs an http:// or https:// address of a host, such "
-                                         "as http://127.0.0.1:8080");
+            return BadUsage(program, SiteBaseProblem(kSiteBaseVariable));
     }
     invocation.proxy = proxyValue;
     if (jobsValue) {
         const std::optional<int> n = NumberIn(*jobsValue, 1, kMaxJobs);
         if (!n)
-            return BadUsage(program,
-                            "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs));
+            return BadUsage(program, NumberProblem("--jobs", 1, kMaxJobs));
         invocation.jobs = *n;
     }
     if (retriesValue) {
         const std::optional<int> n = NumberIn(*retriesValue, 0, kMaxRetries);
         if (!n)
-            return BadUsage(program, "--retries needs a whole number from 0 to " +
-                                         std::to_string(kMaxRetries));
+            return BadUsage(program, NumberProblem("--retries", 0, kMaxRetries));
         invocation.retries = *n;
     }
     ParsedCommandLine parsed;

@@ -14,7 +14,7 @@ struct ProgramInfo {
     bool hasSkipOption = false;
     /// Whether the program has -j/--jobs (photos fetched in parallel).
     bool hasJobsOption = false;
-    /// What ALBUM_ADDRESS is, for the help text.
+    /// What ALBUM_ADDRESS is, for the help text, in the user's language (Tr).
     std::string albumHelp;
     /// A whole album address of the program's layout, for the message that refuses one.
     std::string albumExample;
@@ -70,7 +70,8 @@ struct ParsedCommandLine {
 /// usage. As with GNU getopt_long,
 /// options may stand anywhere among the arguments, a long option may be shortened to any start
 /// that names no other, a value may follow after "=" or as the next argument, and "--" ends
-/// the options. Arguments are taken as bytes, unchanged.
+/// the options. Arguments are taken as bytes, unchanged. The help and the usage texts are in
+/// the user's language (Tr), English in the C locale.
 ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
                                    const std::vector<std::string>& arguments);
 

@@ -1,5 +1,7 @@
 #include "common/cli/DisplayCheck.h"
 
+#include "common/cli/Messages.h"
+
 #include <cstdlib>
 #include <string_view>
 
@@ -42,10 +44,11 @@ bool DisplayAvailable() {
 }
 
 std::string NoDisplayLine(const std::string& program) {
-    return program +
-           ": no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window "
-           "cannot open; the command line needs none: " +
-           program + " --help\n";
+    // TRANSLATORS: the program's name, twice.
+    return Format(Tr("%s: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so the "
+                     "window cannot open; the command line needs none: %s --help"),
+                  program.c_str(), program.c_str()) +
+           "\n";
 }
 
 } // namespace ag::cli

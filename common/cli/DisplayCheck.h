@@ -17,7 +17,7 @@ bool DisplayAvailable(const char* platform, const char* display, const char* way
 bool DisplayAvailable();
 
 /// The one line a program started without arguments prints when no display is found:
-/// it says so and points at the command line ("<program> --help").
+/// it says so and points at the command line ("<program> --help"); in the user's language.
 std::string NoDisplayLine(const std::string& program);
 
 } // namespace ag::cli

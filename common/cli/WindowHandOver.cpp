@@ -2,28 +2,33 @@
 
 #include "common/cli/DisplayCheck.h"
 #include "common/cli/ExitStatus.h"
+#include "common/cli/Messages.h"
+#include "common/cli/OwnFolder.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
 namespace ag::cli {
 
 std::string WindowProgramPath(const std::string& relativePath) {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || self.empty())
-        return {};
-    return (self.parent_path() / relativePath).lexically_normal().string();
+    return PathFromOwnFolder(relativePath);
 }
 
 std::string WindowFailureLine(const std::string& program, const std::string& path, int error) {
-    const std::string what =
-        error == ENOENT ? "the window is not installed" : "the window cannot be started";
-    return program + ": " + what + " (" + path + "): " + std::strerror(error) +
-           "; the command line needs none: " + program + " --help\n";
+    const char* const reason = std::strerror(error);
+    if (error == ENOENT)
+        // TRANSLATORS: the program, the window program's path, the reason, the program.
+        return Format(Tr("%s: the window is not installed (%s): %s; the command line needs none: "
+                         "%s --help"),
+                      program.c_str(), path.c_str(), reason, program.c_str()) +
+               "\n";
+    // TRANSLATORS: the program, the window program's path, the reason, the program.
+    return Format(Tr("%s: the window cannot be started (%s): %s; the command line needs none: "
+                     "%s --help"),
+                  program.c_str(), path.c_str(), reason, program.c_str()) +
+           "\n";
 }
 
 int HandOverToWindow(const std::string& program, const std::string& relativePath, char** argv) {

@@ -11,7 +11,8 @@ std::string WindowProgramPath(const std::string& relativePath);
 
 /// The one line printed when the window program cannot be started: it names `program`, the
 /// window program's `path` and the reason (`error`, an errno value; ENOENT says the window is
-/// not installed), and points at the command line ("<program> --help").
+/// not installed), and points at the command line ("<program> --help"); in the user's language,
+/// the reason as strerror gives it.
 std::string WindowFailureLine(const std::string& program, const std::string& path, int error);
 
 /// What a program started without arguments does: it checks that a display can be opened

@@ -15,6 +15,9 @@ QProcessEnvironment HeadlessEnvironment(const std::string& siteBase) {
         environment.remove(name);
     for (const char* name : agtest::kProxyVariables)
         environment.remove(name);
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE"})
+        environment.remove(name);
+    environment.insert("LANG", "C");
     if (!siteBase.empty())
         environment.insert("ALBUMGRAB_SITE_BASE", QString::fromStdString(siteBase));
     return environment;

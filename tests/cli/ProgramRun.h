@@ -18,7 +18,8 @@ struct RunResult {
 
 /// The environment a program runs in: the test's own, with no display of any kind (the
 /// command line must need none), no proxy variable (requests go straight to the loopback
-/// servers) and ALBUMGRAB_SITE_BASE set to `siteBase`, or left unset when that is empty.
+/// servers), the C locale (its messages in English, whatever the tester's language) and
+/// ALBUMGRAB_SITE_BASE set to `siteBase`, or left unset when that is empty.
 QProcessEnvironment HeadlessEnvironment(const std::string& siteBase);
 
 /// Starts `program` with `arguments` in `environment`, without waiting.

@@ -1,0 +1,321 @@
+// Both command lines speak the language that the locale of their environment chooses, as wget
+// does: Russian under ru_RU.UTF-8, English in the C locale, with the messages of the system
+// (strerror) in the same language. Their catalogs are found in the build tree as they are in an
+// installed one. Texts that are Russian in every locale stay Russian.
+//
+// One row is one scene under one environment; both programs run it.
+
+#include "tests/cli/ProgramRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <functional>
+#include <locale.h>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Program {
+    std::string name;
+    std::string exe;   ///< empty when the program is not built
+    std::string album; ///< an album address of its layout; no request is made to it
+};
+
+const Program kAlbumgrab{"albumgrab", ALBUMGRAB_EXE, "http://127.0.0.1:9/users/vasya/1/"};
+const Program kLegacy{"albumgrab-legacy", LEGACY_EXE, "http://127.0.0.1:9/album.php?id=1"};
+
+constexpr const char* kRussian = "ru_RU.UTF-8";
+
+/// Whether `text` holds a Cyrillic letter (U+0400 to U+04FF: a UTF-8 lead byte 0xD0 to 0xD3).
+bool HasCyrillic(const std::string& text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0xD0 && byte <= 0xD3)
+            return true;
+    }
+    return false;
+}
+
+/// The Latin words of `text` that are not names: what is left once quoted words, addresses
+/// and paths, options, names in capitals (variables, signals, URL, N), the proxy variables and the
+/// few names that every language keeps are taken out. Empty for a text that reads in Russian.
+std::vector<std::string> EnglishWords(std::string text) {
+    static const std::vector<std::regex> names = {
+        std::regex(R"(\balbumgrab(-legacy)?\b|\bCtrl-C\b|\bRetry-After\b|\bcurl\b|)"
+                   R"(\bhttps?\b|\bdumb\b|\b5xx\b|\bid=)"),
+        std::regex("«.*?»"),                                       // what the user typed
+        std::regex(R"([^\s"]*/[^\s"]*)"),                          // addresses and paths
+        std::regex(R"((^|[^A-Za-z0-9])--?[A-Za-z][A-Za-z0-9-]*)"), // options
+        std::regex(R"(\b[A-Z][A-Z0-9_]*\b)"), // ALBUMGRAB_SITE_BASE, SIGTERM, N
+        std::regex(R"(\b[a-z]+_proxy\b)"),
+    };
+    for (const std::regex& name : names)
+        text = std::regex_replace(text, name, " ");
+    std::vector<std::string> words;
+    const std::regex word("[A-Za-z]+");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word);
+         it != std::sregex_iterator(); ++it)
+        words.push_back(it->str());
+    return words;
+}
+
+/// strerror's text for `error` under the locale `name`, as the C library gives it.
+std::string SystemMessage(int error, const char* name) {
+    const locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr))
+        return "(no locale " + std::string(name) + ")";
+    std::string text = strerror_l(error, locale);
+    freelocale(locale);
+    return text;
+}
+
+/// The language a row's output must be in.
+enum class Language { Russian, English };
+
+/// What a program prints where a row looks; `folder` is the row's folder argument.
+using ExpectedLines = std::function<std::string(const Program& program, const std::string& folder)>;
+
+struct LanguageCase {
+    const char* name;
+    /// The locale variables of the environment; every other one is unset.
+    std::vector<std::pair<const char*, const char*>> locale;
+    enum class Scene { Help, UnknownOption, FolderInTheWay, NoDisplay } scene;
+    Language language;
+    int exitCode;
+    /// What the output must be as a whole; else what it must start with.
+    ExpectedLines whole;
+    ExpectedLines start;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+using Scene = LanguageCase::Scene;
+
+/// The environment of a row: headless, its locale variables and nothing else of the locale.
+QProcessEnvironment RowEnvironment(const LanguageCase& c) {
+    QProcessEnvironment environment = clitest::HeadlessEnvironment("");
+    for (const char* name :
+         {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    for (const auto& [name, value] : c.locale)
+        environment.insert(name, value);
+    return environment;
+}
+
+class Languages : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
+    const LanguageCase& c = GetParam();
+    // The Russian rows need the locale that scripts/setup generates: without it every program
+    // would speak English and the row would prove nothing.
+    const locale_t russian = newlocale(LC_ALL_MASK, kRussian, static_cast<locale_t>(nullptr));
+    ASSERT_NE(russian, static_cast<locale_t>(nullptr))
+        << "the " << kRussian << " locale is missing: scripts/setup generates it";
+    freelocale(russian);
+
+    for (const Program& program : {kAlbumgrab, kLegacy}) {
+        SCOPED_TRACE(program.name);
+        if (program.exe.empty())
+            continue; // not part of this build
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        // A file where the folder should be: the folder cannot be made.
+        const std::string folder = scratch.filePath("photos").toStdString();
+        QFile inTheWay(QString::fromStdString(folder));
+        ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+        inTheWay.close();
+
+        QStringList arguments;
+        switch (c.scene) {
+        case Scene::Help:
+            arguments = {"--help"};
+            break;
+        case Scene::UnknownOption:
+            arguments = {"--bogus", QString::fromStdString(program.album), "photos"};
+            break;
+        case Scene::FolderInTheWay:
+            arguments = {QString::fromStdString(program.album), QString::fromStdString(folder)};
+            break;
+        case Scene::NoDisplay:
+            break;
+        }
+        const auto result = clitest::Run(program.exe, arguments, RowEnvironment(c));
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        const std::string& said = c.scene == Scene::Help ? result.out : result.err;
+        EXPECT_EQ(c.scene == Scene::Help ? result.err : result.out, "");
+
+        if (c.whole)
+            EXPECT_EQ(said, c.whole(program, folder));
+        else
+            EXPECT_TRUE(said.starts_with(c.start(program, folder))) << said;
+        // The texts that are Russian in every locale are no part of what is checked here.
+        if (c.scene == Scene::FolderInTheWay)
+            continue;
+        if (c.language == Language::Russian) {
+            EXPECT_TRUE(HasCyrillic(said)) << said;
+            EXPECT_EQ(EnglishWords(said), std::vector<std::string>{}) << said;
+            for (const char* argument : {"ALBUM_ADDRESS", "FOLDER"})
+                EXPECT_EQ(said.find(argument), std::string::npos) << said;
+        } else {
+            EXPECT_FALSE(HasCyrillic(said)) << said;
+        }
+    }
+}
+
+std::string UsageLine(const Program& program, const std::string& heading,
+                      const std::string& arguments) {
+    return heading + " " + program.name + " [-q]" +
+           (program.name == "albumgrab" ? " [--skip-existing] [-j N]" : "") +
+           " [--site-base URL] [--proxy URL] [--retries N] " + arguments + "\n";
+}
+
+std::string RussianUnknownOption(const Program& program, const std::string&) {
+    return program.name + ": Неизвестный параметр «bogus».\n" +
+           UsageLine(program, "Использование:", "АДРЕС_АЛЬБОМА ПАПКА") +
+           "Подробнее: " + program.name + " --help\n";
+}
+
+std::string EnglishUnknownOption(const Program& program, const std::string&) {
+    return program.name + ": Unknown option 'bogus'.\n" +
+           UsageLine(program, "Usage:", "ALBUM_ADDRESS FOLDER") + "Try '" + program.name +
+           " --help' for more information.\n";
+}
+
+/// The status before the folder is made and the folder message are Russian in every locale
+/// (the folder named as the job names it, with its "/"); the reason is the system's, in the
+/// locale's language. A Russian reason without Cyrillic would mean that the C library's Russian
+/// messages are missing, and the row would prove nothing.
+ExpectedLines FolderLine(const char* locale) {
+    return [locale](const Program&, const std::string& folder) {
+        const std::string reason = SystemMessage(EEXIST, locale);
+        EXPECT_EQ(HasCyrillic(reason), std::string(locale) == kRussian) << reason;
+        return std::string("Получение информации об альбоме...\n") +
+               "Не удалось создать папку для фотографий " + folder + "/: " + reason + "\n";
+    };
+}
+
+std::string RussianHelpStart(const Program& program, const std::string&) {
+    return UsageLine(program, "Использование:", "АДРЕС_АЛЬБОМА ПАПКА") + std::string(15, ' ') +
+           program.name + " -h | --help | -V | --version\n";
+}
+
+std::string EnglishHelpStart(const Program& program, const std::string&) {
+    return UsageLine(program, "Usage:", "ALBUM_ADDRESS FOLDER") + std::string(7, ' ') +
+           program.name + " -h | --help | -V | --version\n";
+}
+
+std::string RussianNoDisplay(const Program& program, const std::string&) {
+    return program.name +
+           ": дисплей не найден (не задана ни DISPLAY, ни WAYLAND_DISPLAY), и окно не может "
+           "открыться; командной строке дисплей не нужен: " +
+           program.name + " --help\n";
+}
+
+std::string EnglishNoDisplay(const Program& program, const std::string&) {
+    return program.name +
+           ": no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window "
+           "cannot open; the command line needs none: " +
+           program.name + " --help\n";
+}
+
+using Variables = std::vector<std::pair<const char*, const char*>>;
+const Variables kLangRussian{{"LANG", kRussian}};
+const Variables kLangC{{"LANG", "C"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Languages,
+    testing::Values(
+        LanguageCase{
+            "HelpRussian", kLangRussian, Scene::Help, Language::Russian, 0, {}, RussianHelpStart},
+        LanguageCase{
+            "HelpEnglish", kLangC, Scene::Help, Language::English, 0, {}, EnglishHelpStart},
+        LanguageCase{
+            "HelpWithNoLocale", {}, Scene::Help, Language::English, 0, {}, EnglishHelpStart},
+        LanguageCase{"UnknownOptionRussian",
+                     kLangRussian,
+                     Scene::UnknownOption,
+                     Language::Russian,
+                     2,
+                     RussianUnknownOption,
+                     {}},
+        LanguageCase{"UnknownOptionEnglish",
+                     kLangC,
+                     Scene::UnknownOption,
+                     Language::English,
+                     2,
+                     EnglishUnknownOption,
+                     {}},
+        // The variables decide as gettext reads them: LC_ALL over LC_MESSAGES over LANG, and
+        // LANGUAGE's list of languages over all three, except in the C locale.
+        LanguageCase{"LcAllOverLang",
+                     {{"LANG", kRussian}, {"LC_ALL", "C"}},
+                     Scene::UnknownOption,
+                     Language::English,
+                     2,
+                     EnglishUnknownOption,
+                     {}},
+        LanguageCase{"LcMessagesOverLang",
+                     {{"LANG", "C"}, {"LC_MESSAGES", kRussian}},
+                     Scene::UnknownOption,
+                     Language::Russian,
+                     2,
+                     RussianUnknownOption,
+                     {}},
+        LanguageCase{"LanguageOverLang",
+                     {{"LANG", kRussian}, {"LANGUAGE", "en"}},
+                     Scene::UnknownOption,
+                     Language::English,
+                     2,
+                     EnglishUnknownOption,
+                     {}},
+        LanguageCase{"LanguageIgnoredInC",
+                     {{"LANG", "C"}, {"LANGUAGE", "ru"}},
+                     Scene::UnknownOption,
+                     Language::English,
+                     2,
+                     EnglishUnknownOption,
+                     {}},
+        LanguageCase{"FolderRussian",
+                     kLangRussian,
+                     Scene::FolderInTheWay,
+                     Language::Russian,
+                     1,
+                     FolderLine(kRussian),
+                     {}},
+        LanguageCase{"FolderEnglish",
+                     kLangC,
+                     Scene::FolderInTheWay,
+                     Language::English,
+                     1,
+                     FolderLine("C"),
+                     {}},
+        LanguageCase{"NoDisplayRussian",
+                     kLangRussian,
+                     Scene::NoDisplay,
+                     Language::Russian,
+                     1,
+                     RussianNoDisplay,
+                     {}},
+        LanguageCase{"NoDisplayEnglish",
+                     kLangC,
+                     Scene::NoDisplay,
+                     Language::English,
+                     1,
+                     EnglishNoDisplay,
+                     {}}),
+    [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
+
+} // namespace
