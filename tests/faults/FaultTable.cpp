@@ -140,6 +140,21 @@ void AwkwardTitles(Scene& scene, const SceneContext&) {
                                      PhotoBody(static_cast<int>(k), 5000)});
 }
 
+/// Titles that show nothing: blanks, no-break spaces (0xA0 in Windows-1251) and soft hyphens
+/// (0xAD), alone or mixed. Each gets the name of an empty title, numbered like any repeated
+/// title, and never a name that shows as ".jpg" alone.
+void TitlesThatLookEmpty(Scene& scene, const SceneContext&) {
+    const std::vector<std::pair<std::string, std::string>> titles = {
+        {" ", "untitled"},       {"\u00a0\u00a0", "untitled1"},
+        {"\u00ad", "untitled2"}, {" \u00a0\u00ad ", "untitled3"},
+        {"", "untitled4"},       {" \u00adx", " \u00adx"},
+    };
+    scene.photos.clear();
+    for (std::size_t k = 0; k < titles.size(); ++k)
+        scene.photos.push_back(Photo{titles[k].first, titles[k].second + ".jpg",
+                                     PhotoBody(static_cast<int>(k), 4000)});
+}
+
 } // namespace
 
 std::vector<FaultCase> FaultTable() {
@@ -258,6 +273,8 @@ std::vector<FaultCase> FaultTable() {
         FaultCase{"PageOf100000PictureLinks", HundredThousandLinks, Cancelled(3, {0, 1, 2}),
                   Cancelled(3, {0, 1, 2})},
         FaultCase{"TitlesWithForbiddenCharactersAnd300CyrillicLetters", AwkwardTitles,
+                  Done(6, {0, 1, 2, 3, 4, 5}), Done(6, {0, 1, 2, 3, 4, 5})},
+        FaultCase{"TitlesThatLookEmptyAreNamedAsEmptyOnes", TitlesThatLookEmpty,
                   Done(6, {0, 1, 2, 3, 4, 5}), Done(6, {0, 1, 2, 3, 4, 5})},
         FaultCase{"RepeatedTitlesKeepEveryPhoto", RepeatedTitles,
                   Done(12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
