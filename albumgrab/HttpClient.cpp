@@ -300,10 +300,14 @@ void HttpClient::ThrowFailureOf(const ag::Transfer& transfer, int tries) const {
         break;
     }
     const int code = transfer.Status().code;
-    // The status line without its first word: the code and the reason as the server sent them.
+    // The status line without its first word: the code and the reason as the server sent them,
+    // the reason phrase Shortened.
     const std::string& text = transfer.Status().text;
+    const std::size_t space = text.find(' ');
+    const std::size_t phrase = space == std::string::npos ? text.size() : space + 1;
+    const std::string shown = text.substr(0, phrase) + ag::texts::Shortened(text.substr(phrase));
     throw EIdProtocolReplyError(
-        code, ag::texts::WithTries(text.empty() ? std::to_string(code) : text, tries));
+        code, ag::texts::WithTries(text.empty() ? std::to_string(code) : shown, tries));
 }
 
 void HttpClient::Impl::StartSlot(Slot& slot, const std::string& address,

@@ -19,7 +19,7 @@ namespace albumgrab {
 
 /// The server answered with a status that is no success (3xx, 4xx, 5xx, or 2xx with a
 /// Location). Message: the status code and reason phrase as the server sent them ("404 Not
-/// Found").
+/// Found"), a reason phrase of more than ag::texts::kMaxShownCharacters characters cut with "…".
 class EIdProtocolReplyError : public ag::Exception {
 public:
     EIdProtocolReplyError(int code, const std::string& message) : Exception(message), code_(code) {}

@@ -31,6 +31,9 @@ struct Scene {
     std::vector<Photo> photos;
     /// The count that the album declares; the number of photos when not set.
     std::optional<std::string> declared;
+    /// Follows the number of every photo in its link and its address (letters only), so that a
+    /// site can make a photo's address as long as it likes.
+    std::string photoIdSuffix;
     /// Replaces the answer for photo k.
     std::map<int, agtest::LoopbackServer::Reply> photoReplies;
     /// Replaces the answer for the album's first page.
