@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace ag::cli {
 
@@ -46,6 +47,23 @@ std::string NoDisplayLine(const std::string& program) {
            ": no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window "
            "cannot open; the command line needs none: " +
            program + " --help\n";
+}
+
+std::string DisplayFailureLine(const std::string& program, const char* platform,
+                               const char* display, const char* waylandDisplay) {
+    std::string named;
+    for (const auto& [name, value] :
+         {std::pair{"QT_QPA_PLATFORM", platform}, std::pair{"DISPLAY", display},
+          std::pair{"WAYLAND_DISPLAY", waylandDisplay}})
+        if (IsSet(value))
+            named += (named.empty() ? "" : ", ") + std::string(name) + "=" + value;
+    return program + ": the display cannot be opened (" + named +
+           "), so the window cannot open; the command line needs none: " + program + " --help\n";
+}
+
+std::string DisplayFailureLine(const std::string& program) {
+    return DisplayFailureLine(program, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                              std::getenv("WAYLAND_DISPLAY"));
 }
 
 } // namespace ag::cli
