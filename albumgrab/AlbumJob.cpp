@@ -79,7 +79,7 @@ ag::JobResult AlbumJob::Run() {
     Album album;
     if (const auto early = ReadAlbumPage(pageFile.Path(), album))
         return *early;
-    ScanPages(pageFile.Path(), album);
+    ScanPages(pageFile, album);
 
     const int found =
         std::min(static_cast<int>(album.photoUrls.size()), album.fileNames.Names().Count());
@@ -136,11 +136,12 @@ void AlbumJob::TakePage(const std::string& text, Album& album) {
     window_.SetProgressPosition(window_.ProgressPosition() + 1);
 }
 
-void AlbumJob::ScanPages(const std::string& pagePath, Album& album) {
+void AlbumJob::ScanPages(ag::TempPageFile& pageFile, Album& album) {
     if (parallelPhotos_ > 1) {
-        ScanPagesInParallel(album);
+        ScanPagesInParallel(pageFile, album);
         return;
     }
+    const std::string& pagePath = pageFile.Path();
     window_.SetProgressPosition(0);
     window_.SetProgressMax(album.pageCount);
     for (int page = 1; page <= album.pageCount && !window_.CancelRequested(); ++page) {
@@ -152,7 +153,8 @@ void AlbumJob::ScanPages(const std::string& pagePath, Album& album) {
     }
 }
 
-void AlbumJob::ScanPagesInParallel(Album& album) {
+void AlbumJob::ScanPagesInParallel(ag::TempPageFile& pageFile, Album& album) {
+    pageFile.Remove();
     window_.SetProgressPosition(0);
     window_.SetProgressMax(album.pageCount);
     for (int first = 1; first <= album.pageCount && !window_.CancelRequested();
@@ -194,7 +196,10 @@ void AlbumJob::ScanPagesInParallel(Album& album) {
         for (int p = first; p <= last; ++p) {
             window_.SetStatus(ag::texts::PageStatus(p, album.pageCount));
             window_.ProcessMessages();
-            TakePage(ReadWholeFile(files[static_cast<std::size_t>(p - first)]->Path()), album);
+            std::unique_ptr<ag::TempPageFile>& file = files[static_cast<std::size_t>(p - first)];
+            const std::string text = ReadWholeFile(file->Path());
+            file.reset();
+            TakePage(text, album);
         }
     }
 }
