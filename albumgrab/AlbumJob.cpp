@@ -277,7 +277,15 @@ int AlbumJob::DownloadPhotosInParallel(const Album& album) {
                 }
                 // Staged under its own temporary name: it appears under its name only once
                 // complete, so a failure leaves no file and never damages one that was there.
-                auto photo = std::make_unique<ag::StagedFile>(target);
+                std::unique_ptr<ag::StagedFile> photo;
+                try {
+                    photo = std::make_unique<ag::StagedFile>(target);
+                } catch (const ag::Exception& failure) {
+                    // As one after another: this photo fails alone, the others go on.
+                    window_.PhotoFailed(n, fileName, failure.what(), album.photoUrls[i]);
+                    finish();
+                    continue;
+                }
                 HttpClient::ParallelRequest request{album.photoUrls[i], album.pageUrls[i],
                                                     photo.get()};
                 inFlight[requests++] = InFlight{n, fileName, std::move(photo)};

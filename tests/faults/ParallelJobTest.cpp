@@ -1,5 +1,8 @@
 // albumgrab's command line with -j N, the real executable against a loopback server, where the
 // machine runs short:
+// - a photo whose staged file cannot be made fails alone, with its own reason, as with -j 1;
+// - under a low limit of open files (RLIMIT_NOFILE), photos wait for a descriptor rather than
+//   fail: every photo is stored, as with -j 1;
 // - album pages fetched in parallel hold at most N page files at once in TMPDIR, and none is
 //   left. Each run prints the peak count of page files, so that figures can be quoted.
 
@@ -74,6 +77,17 @@ Scene AlbumOf(int count) {
     return scene;
 }
 
+/// The lines of standard error that name a photo as not stored.
+std::vector<std::string> FailureLines(const std::string& err) {
+    const std::string prefix = "Не сохранено изображение ";
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1)
+        if (err.compare(start, prefix.size(), prefix) == 0)
+            lines.push_back(err.substr(start, end - start));
+    return lines;
+}
+
 /// Checks that `folder` holds every photo of `scene` but those in `missing` (from 0), each
 /// byte for byte, and nothing else.
 void ExpectStored(const std::string& folder, const Scene& scene, const std::vector<int>& missing,
@@ -90,6 +104,109 @@ void ExpectStored(const std::string& folder, const Scene& scene, const std::vect
         EXPECT_TRUE(agtest::ReadFile(folder + "/" + name) == photo->body) << run << ": " << name;
     }
 }
+
+// --- A photo whose staged file cannot be made ------------------------------------------------
+
+/// 116 two-byte letters: the longest title that is not cut (232 bytes).
+std::string LongTitle() {
+    std::string title;
+    for (int i = 0; i < 116; ++i)
+        title += "Ж";
+    return title;
+}
+
+/// A folder under `root` whose path leaves room for the staged file of a short name but not
+/// for that of a 232-byte one: the system refuses a path of more than 4095 bytes.
+std::string DeepFolder(const std::string& root) {
+    std::string folder = root;
+    const std::size_t longStaged = 1 + 232 + 4 + 7; // "/", name, ".jpg", ".XXXXXX"
+    while (folder.size() + longStaged <= 4095) {
+        const std::size_t step = std::min<std::size_t>(200, 4095 - longStaged - folder.size());
+        folder += "/" + std::string(std::max<std::size_t>(step, 1), 'd');
+    }
+    return folder;
+}
+
+class UnstageablePhoto : public testing::TestWithParam<int> {};
+
+TEST_P(UnstageablePhoto, FailsAloneWithItsOwnReason) {
+    const int jobs = GetParam();
+    if (ExecutableOf(Program::Albumgrab).empty())
+        GTEST_SKIP() << "albumgrab is not built";
+    Sandbox sandbox;
+    ASSERT_TRUE(sandbox.IsValid());
+    Scene scene = AlbumOf(32);
+    constexpr int kUnstageable = 4; // photo 5
+    scene.photos[kUnstageable].title = LongTitle();
+    scene.photos[kUnstageable].fileName = LongTitle() + ".jpg";
+    agtest::LoopbackServer server;
+    ServeScene(server, Program::Albumgrab, scene);
+    const std::string folder = DeepFolder(sandbox.Destination());
+    ASSERT_LT(folder.size() + 1 + 20 + 11, 4095u);
+
+    const std::string run = "-j " + std::to_string(jobs);
+    const Finished finished = RunAlbumgrab(server, folder, {"-j", QString::number(jobs)});
+    EXPECT_EQ(finished.exitCode, 4) << run << "\n" << finished.err;
+    EXPECT_EQ(finished.out, "Готово. Скачано 31 изображений\n") << run;
+    const std::vector<std::string> failures = FailureLines(finished.err);
+    ASSERT_EQ(failures.size(), 1u) << run << "\n" << finished.err;
+    EXPECT_TRUE(failures[0].starts_with("Не сохранено изображение 5 (" + LongTitle() +
+                                        ".jpg): Cannot create file " + folder + "/" + LongTitle() +
+                                        ".jpg"))
+        << run << "\n"
+        << failures[0];
+    ExpectStored(folder, scene, {kUnstageable}, run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, UnstageablePhoto, testing::Values(1, 4, 16),
+                         [](const auto& info) { return "j" + std::to_string(info.param); });
+
+// --- Few file descriptors ----------------------------------------------------------------------
+
+struct DescriptorCase {
+    int jobs;
+    rlim_t fileLimit;
+};
+
+void PrintTo(const DescriptorCase& c, std::ostream* out) {
+    *out << "-j " << c.jobs << ", ulimit -n " << c.fileLimit;
+}
+
+class FewDescriptors : public testing::TestWithParam<DescriptorCase> {};
+
+TEST_P(FewDescriptors, PhotosWaitForADescriptorAndAllAreStored) {
+    const DescriptorCase& c = GetParam();
+    if (ExecutableOf(Program::Albumgrab).empty())
+        GTEST_SKIP() << "albumgrab is not built";
+    Sandbox sandbox;
+    ASSERT_TRUE(sandbox.IsValid());
+    Scene scene = AlbumOf(32);
+    // Each photo takes a while, so that as many are under way at once as the program starts.
+    for (int k = 0; k < 32; ++k) {
+        Reply slow = Reply::Ok(scene.photos[static_cast<std::size_t>(k)].body);
+        slow.stall = std::chrono::milliseconds(100);
+        scene.photoReplies[k] = slow;
+    }
+    agtest::LoopbackServer server;
+    ServeScene(server, Program::Albumgrab, scene);
+    sandbox.Prepare(scene);
+
+    const std::string run = testing::PrintToString(c);
+    const Finished finished =
+        RunAlbumgrab(server, sandbox.Destination(), {"-j", QString::number(c.jobs)}, c.fileLimit);
+    EXPECT_EQ(finished.exitCode, 0) << run << "\n" << finished.err;
+    EXPECT_EQ(finished.out, "Готово. Скачано 32 изображений\n") << run;
+    EXPECT_TRUE(FailureLines(finished.err).empty()) << run << "\n" << finished.err;
+    ExpectStored(sandbox.Destination(), scene, {}, run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FewDescriptors,
+                         testing::Values(DescriptorCase{1, 16}, DescriptorCase{16, 16},
+                                         DescriptorCase{16, 24}, DescriptorCase{4, 12}),
+                         [](const auto& info) {
+                             return "j" + std::to_string(info.param.jobs) + "_nofile" +
+                                    std::to_string(info.param.fileLimit);
+                         });
 
 // --- Page files --------------------------------------------------------------------------------
 
