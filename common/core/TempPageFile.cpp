@@ -38,6 +38,7 @@ TempPageFile::TempPageFile() {
     const std::string folder = PageFolder();
     const std::string pattern = folder + (folder.ends_with('/') ? "" : "/") + kName;
     std::string name = pattern;
+    const ExitCleanup::SignalsHeld held;
     // Made owner-only (0600) and opened exclusively, so no other user can take the name first.
     const int fd = ::mkstemps(name.data(), kSuffixLength);
     if (fd < 0)
