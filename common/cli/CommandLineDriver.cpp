@@ -95,7 +95,7 @@ int RunJob(const ProgramInfo& program, const Invocation& invocation, const JobRu
     case JobResult::End::Done:
         break;
     }
-    const int notStored = window.Failed() + window.NotFound();
+    const int notStored = window.Failed() + window.NotFound() + window.PastCeiling();
     if (window.Skipped() > 0 || notStored > 0)
         std::cerr << texts::PhotoTally(result.downloaded, window.Skipped(), notStored) << std::endl;
     std::cout << TerminalText(window.Status()) << std::endl;

@@ -1,6 +1,8 @@
 #include "common/cli/CommandLineOptions.h"
 
 #include "common/cli/AddressParts.h"
+#include "common/core/AlbumLimit.h"
+#include "common/core/PageLimit.h"
 #include "common/core/SiteBase.h"
 
 #include <algorithm>
@@ -146,6 +148,21 @@ ParsedCommandLine BadUsage(const ProgramInfo& program, const std::string& proble
     return parsed;
 }
 
+/// The help's account of the ceilings that no site can raise.
+std::string LimitsText(const ProgramInfo& program) {
+    const std::string pageMiB = std::to_string(kMaxPageBytes / (1024 * 1024));
+    std::string text = "\nLimits: an album gives at most its first " +
+                       std::to_string(kMaxAlbumPhotos) +
+                       " photos (when it declares more,\n"
+                       "a line on standard error says so, and the rest count as not stored); a "
+                       "page\nlarger than " +
+                       pageMiB + " MiB ends the job.";
+    if (program.hasJobsOption)
+        text += " With -j N, up to N page files of at most\n" + pageMiB +
+                " MiB each are held in TMPDIR (else /tmp) at once.";
+    return text + "\n";
+}
+
 std::string HelpText(const ProgramInfo& program) {
     const std::string options = OptionTable(program);
     const std::string from = program.pagesFromSiteBase ? "pages and photos" : "photos";
@@ -180,7 +197,8 @@ std::string HelpText(const ProgramInfo& program) {
            "  HOME                 The home folder that a FOLDER starting with \"~/\" names.\n"
            "  DISPLAY, WAYLAND_DISPLAY\n"
            "                       The display for the window (no arguments); the command\n"
-           "                       line needs none.\n"
+           "                       line needs none.\n" +
+           LimitsText(program) +
            "\nCtrl-C: the first one stops after the photo under way, like the Cancel button,\n"
            "and says so; the second one stops at once and leaves no partial photo behind.\n"
            "\nExit status:\n"
@@ -189,7 +207,10 @@ std::string HelpText(const ProgramInfo& program) {
            "       cannot be fetched, ...)\n"
            "  2    bad usage\n"
            "  3    the album page gave no photo count or no photo link\n"
-           "  4    the job ran to its end, but some photos were not stored\n"
+           "  4    the job ran to its end, but some photos were not stored (or the album\n"
+           "       declares more than " +
+           std::to_string(kMaxAlbumPhotos) +
+           ")\n"
            "  130  stopped with Ctrl-C (also when a failure ends the job after the first\n"
            "       press)\n"
            "  143  stopped by SIGTERM\n"

@@ -84,6 +84,11 @@ std::string PhotosNotFound(int declared, int found) {
            IntToStr(found) + ": " + IntToStr(declared - found) + " не скачать";
 }
 
+std::string PhotosPastCeiling(int declared, int taken) {
+    return "Альбом объявляет " + IntToStr(declared) + " фотографий; берутся первые " +
+           IntToStr(taken);
+}
+
 std::string PhotoTally(int stored, int skipped, int notStored) {
     return "Сохранено " + IntToStr(stored) + ", пропущено (уже были в папке) " + IntToStr(skipped) +
            ", не сохранено " + IntToStr(notStored);

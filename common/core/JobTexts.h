@@ -91,6 +91,8 @@ std::string PhotoNotStored(int number, const std::string& fileName, const std::s
 /// "В альбоме заявлено <declared> изображений, на его страницах найдено <found>: <declared -
 /// found> не скачать"
 std::string PhotosNotFound(int declared, int found);
+/// "Альбом объявляет <declared> фотографий; берутся первые <taken>"
+std::string PhotosPastCeiling(int declared, int taken);
 /// `reason` followed by " (попыток: <tries>)" when a request was tried more than once (the
 /// command line's retries); `reason` as it stands otherwise.
 std::string WithTries(const std::string& reason, int tries);

@@ -46,6 +46,9 @@ struct Scene {
     std::optional<std::string> destinationFileContent;
     /// The job is asked to stop at the pump of this photo's status (from 1); 0 for never.
     int cancelAtPhoto = 0;
+    /// The job is asked to stop at the pump of this album page's status (from 1), whatever
+    /// the page count it shows; 0 for never.
+    int cancelAtPage = 0;
 };
 
 /// What the sandbox offers to a fault while it is injected.
