@@ -88,7 +88,7 @@ struct BodyFileHttp::Impl {
     /// Refuses a request started from the pump of a running one, before any file is touched.
     void EnsureIdle(const std::string& address) const {
         if (busy)
-            throw EHttpRequestError("Request for " + address +
+            throw EHttpRequestError("Request for " + ag::texts::Shortened(address) +
                                     " failed: another request is still running");
     }
     /// Follows the redirect chain from `address`, the final body into `sink`.
@@ -146,8 +146,8 @@ std::optional<int> BodyFileHttp::Impl::TryHop(const HttpAddress& address,
     hopSink.Watch(transfer);
 
     const auto fail = [&](const std::string& what) {
-        return EHttpRequestError(
-            ag::texts::WithTries("Request for " + original + " failed: " + what, tries));
+        return EHttpRequestError(ag::texts::WithTries(
+            "Request for " + ag::texts::Shortened(original) + " failed: " + what, tries));
     };
     loop.Run(transfer);
     if (ag::RetryRule::IsTransient(transfer)) {
@@ -197,8 +197,9 @@ int BodyFileHttp::Impl::Run(const std::string& address, ag::ByteSink& sink, Http
         if (redirectTarget.empty())
             return status;
         if (redirects == kMaxRedirects)
-            throw EHttpRequestError("Request for " + address + " failed: more than " +
-                                    std::to_string(kMaxRedirects) + " redirects");
+            throw EHttpRequestError("Request for " + ag::texts::Shortened(address) +
+                                    " failed: more than " + std::to_string(kMaxRedirects) +
+                                    " redirects");
         hopAddress = redirectTarget;
         hop = ParseHttpAddress(hopAddress, previousAuthority);
     }

@@ -1,6 +1,7 @@
 #include "albumgrab-legacy/HttpAddress.h"
 
 #include "albumgrab-legacy/HttpRequestError.h"
+#include "common/core/JobTexts.h"
 
 #include <cctype>
 #include <cstdio>
@@ -56,7 +57,8 @@ HttpAddress ParseHttpAddress(const std::string& address, const std::string& prev
     std::string rest;
     if (address[0] == '/') {
         if (previousAuthority.empty())
-            throw EHttpRequestError("No host to request " + address + " from");
+            throw EHttpRequestError("No host to request " + ag::texts::Shortened(address) +
+                                    " from");
         parsed.authority = previousAuthority;
         rest = address;
     } else {
@@ -64,8 +66,9 @@ HttpAddress ParseHttpAddress(const std::string& address, const std::string& prev
         const std::size_t start = SchemeLength(address, scheme);
         if (start > 0 && scheme != "http") {
             if (scheme == "https")
-                throw EHttpRequestError("https is not supported: " + address);
-            throw EHttpRequestError("Unsupported protocol \"" + scheme + "\": " + address);
+                throw EHttpRequestError("https is not supported: " + ag::texts::Shortened(address));
+            throw EHttpRequestError("Unsupported protocol \"" + ag::texts::Shortened(scheme) +
+                                    "\": " + ag::texts::Shortened(address));
         }
         const std::size_t end = address.find_first_of("/?#", start);
         std::string authority =
@@ -74,7 +77,7 @@ HttpAddress ParseHttpAddress(const std::string& address, const std::string& prev
         if (at != std::string::npos)
             authority.erase(0, at + 1);
         if (authority.empty())
-            throw EHttpRequestError("No host in address " + address);
+            throw EHttpRequestError("No host in address " + ag::texts::Shortened(address));
         parsed.authority = authority;
         if (end != std::string::npos)
             rest = address.substr(end);

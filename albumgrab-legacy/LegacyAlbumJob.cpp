@@ -2,6 +2,7 @@
 
 #include "albumgrab-legacy/PageLines.h"
 #include "albumgrab-legacy/PageScan.h"
+#include "common/core/AlbumLimit.h"
 #include "common/core/BoundedPageFetch.h"
 #include "common/core/Convert.h"
 #include "common/core/FileNameRules.h"
@@ -55,22 +56,33 @@ ag::JobResult LegacyAlbumJob::Run() {
     const std::optional<std::string> countText = PhotoCountText(pageLines);
     if (!countText)
         throw ag::EEmptyAlbum(ag::texts::kLegacyNoPhotoCount);
-    int photoCount = ag::StrToInt(*countText);
+    const int declared = ag::StrToInt(*countText);
     const int photosPerPage = CountImageLines(pageLines);
-    if (photosPerPage == 0 && photoCount > 0)
+    if (photosPerPage == 0 && declared > 0)
         throw ag::EEmptyAlbum(ag::texts::kLegacyNoImageLines);
+    // The photos the job takes; the pages that hold them, at the first page's count a page.
+    int photoCount = std::min(declared, ag::kMaxAlbumPhotos);
+    if (declared > photoCount)
+        window_.PhotosPastCeiling(declared, photoCount);
     const int pageCount = PageCountFor(photoCount, photosPerPage);
+    // Once both lists hold the most photos the job takes of an album that declares more, no
+    // later page can add to them, and none is asked for.
+    const auto fullPastCeiling = [&] {
+        return declared > photoCount && photoUrls.Count() >= photoCount &&
+               photoNames.Names().Count() >= photoCount;
+    };
 
     window_.SetProgressPosition(0);
     window_.SetProgressMax(pageCount);
-    for (int page = 1; page <= pageCount && !window_.CancelRequested(); ++page) {
+    for (int page = 1; page <= pageCount && !window_.CancelRequested() && !fullPastCeiling();
+         ++page) {
         window_.SetStatus(ag::texts::PageStatus(page, pageCount));
         window_.ProcessMessages();
         // The previous page goes first, so that two pages are never held at once.
         pageLines.Clear();
         FetchPageFile(getter_, albumAddress + "&pager=" + ag::IntToStr(page), pageFile.Path());
         pageLines = ReadPageLines(pageFile.Path());
-        // Addresses and names beyond the declared count are never used, so they are not kept,
+        // Addresses and names beyond the photos taken are never used, so they are not kept,
         // and the rest of a page is not even looked at once both lists are full. A name
         // depends only on the names before it, so the first ones do not change.
         for (const std::string_view line : pageLines) {

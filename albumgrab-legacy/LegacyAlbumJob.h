@@ -22,7 +22,9 @@ namespace legacy {
 ///      give the number of pages; then pages 1..N, each after its status text and a pump,
 ///      scanned line by line for photo addresses and titles, until the last page or a stop
 ///      request. Every page is fetched, but no more addresses and titles are kept than the
-///      declared count;
+///      photos taken: the declared count, at most ag::kMaxAlbumPhotos. A declared count past
+///      that ceiling is told as PhotosPastCeiling, the page count follows from the photos
+///      taken, and no page after the one that filled both lists is asked for;
 ///   4. every photo whose address and title could be paired, each after its status text and
 ///      a pump, until the last photo or a stop request, into folder text (read anew) +
 ///      file name + ".jpg"; `getter.Body` names that file during the request. The file name
@@ -42,8 +44,8 @@ namespace legacy {
 /// and the job goes on with the next one. A page's body is read whatever its status. An image
 /// line that gives an empty address (no source marker, no closing quote, or "/thumbnail" alone)
 /// is requested like any other, and the component's refusal of the empty address ends the job;
-/// the photos before it stay stored. A declared count beyond the photos the pages gave is told
-/// as PhotosNotFound.
+/// the photos before it stay stored. The photos taken beyond those the pages gave are told as
+/// PhotosNotFound.
 ///
 /// The window, the getter (with its pump) and the folder must outlive Run().
 class LegacyAlbumJob {

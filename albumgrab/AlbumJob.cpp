@@ -4,6 +4,7 @@
 #include "albumgrab/PageFetcher.h"
 #include "albumgrab/PatternMatcher.h"
 #include "albumgrab/UniqueNames.h"
+#include "common/core/AlbumLimit.h"
 #include "common/core/BoundedSink.h"
 #include "common/core/Convert.h"
 #include "common/core/FileNameRules.h"
@@ -29,15 +30,24 @@ namespace albumgrab {
 
 /// What the album scan learns and collects. Position k of the three lists describes the k-th
 /// photo; the names are paired with the links by order alone and may differ in number. No list
-/// grows beyond the declared count.
+/// grows beyond the photos taken.
 struct AlbumJob::Album {
     /// The count that the album's first page declares.
     int photoCount = 0;
+    /// The photos the job takes: the declared count, at most ag::kMaxAlbumPhotos.
+    int taken = 0;
     int photosPerPage = 0;
     int pageCount = 0;
     std::vector<std::string> photoUrls;
     std::vector<std::string> pageUrls;
     UniqueNames fileNames;
+
+    /// True once the scan holds links and names for the most photos the job takes of an
+    /// album that declares more: no later page can add to them.
+    bool FullPastCeiling() const {
+        return photoCount > taken && static_cast<int>(photoUrls.size()) >= taken &&
+               fileNames.Names().Count() >= taken;
+    }
 };
 
 namespace {
@@ -81,16 +91,16 @@ ag::JobResult AlbumJob::Run() {
     Album album;
     if (const auto early = ReadAlbumPage(pageFile.Path(), album))
         return *early;
-    ScanPages(pageFile.Path(), album);
+    ScanPages(pageFile, album);
 
     const int found =
         std::min(static_cast<int>(album.photoUrls.size()), album.fileNames.Names().Count());
-    if (found < album.photoCount && !window_.CancelRequested())
-        window_.PhotosNotFound(album.photoCount, found);
+    if (found < album.taken && !window_.CancelRequested())
+        window_.PhotosNotFound(album.taken, found);
     // Only photos that have a link and a name can be fetched; the scan kept no more than the
-    // declared count of either.
-    album.photoCount = std::min({album.photoCount, static_cast<int>(album.photoUrls.size()),
-                                 album.fileNames.Names().Count()});
+    // photos taken of either.
+    album.photoCount = std::min(
+        {album.taken, static_cast<int>(album.photoUrls.size()), album.fileNames.Names().Count()});
     pageFile.Remove();
 
     const int downloaded = DownloadPhotos(album);
@@ -116,36 +126,42 @@ std::optional<ag::JobResult> AlbumJob::ReadAlbumPage(const std::string& pagePath
     if (album.photosPerPage <= 0)
         return ag::JobResult{ag::JobResult::End::NoPhotoLinks, 0};
 
-    // In 64 bits: a count near the top of the 32-bit range must not wrap to a negative sum.
-    album.pageCount = static_cast<int>((std::int64_t{album.photoCount} + album.photosPerPage - 1) /
+    album.taken = std::clamp(album.photoCount, 0, ag::kMaxAlbumPhotos);
+    if (album.photoCount > album.taken)
+        window_.PhotosPastCeiling(album.photoCount, album.taken);
+    // The pages that hold the photos taken, at the first page's count a page.
+    album.pageCount = static_cast<int>((std::int64_t{album.taken} + album.photosPerPage - 1) /
                                        album.photosPerPage);
     return std::nullopt;
 }
 
 void AlbumJob::TakePage(const std::string& text, Album& album) {
-    // Links and names beyond the declared count are never used, so they are not kept: the
-    // lists stay within the count however many or however large the pages are. A name
-    // depends only on the names before it, so the first ones do not change.
-    const auto declared = static_cast<std::size_t>(std::max(album.photoCount, 0));
+    // Links and names beyond the photos taken are never used, so they are not kept: the lists
+    // stay within that count however many or however large the pages are. A name depends only
+    // on the names before it, so the first ones do not change.
+    const auto taken = static_cast<std::size_t>(album.taken);
     for (const std::string& path :
-         FirstGroups(kPictureLinkPattern, text, declared - album.photoUrls.size())) {
+         FirstGroups(kPictureLinkPattern, text, taken - album.photoUrls.size())) {
         album.photoUrls.push_back(siteBase_ + "/photo" + path + ".jpg");
         album.pageUrls.push_back(siteBase_ + "/users" + path + "/?do=full_image");
     }
     const auto names = static_cast<std::size_t>(album.fileNames.Names().Count());
-    for (const std::string& title : FirstGroups(kPhotoTitlePattern, text, declared - names))
+    for (const std::string& title : FirstGroups(kPhotoTitlePattern, text, taken - names))
         album.fileNames.AddTitle(title);
     window_.SetProgressPosition(window_.ProgressPosition() + 1);
 }
 
-void AlbumJob::ScanPages(const std::string& pagePath, Album& album) {
+void AlbumJob::ScanPages(ag::TempPageFile& pageFile, Album& album) {
     if (parallelPhotos_ > 1) {
-        ScanPagesInParallel(album);
+        ScanPagesInParallel(pageFile, album);
         return;
     }
+    const std::string& pagePath = pageFile.Path();
     window_.SetProgressPosition(0);
     window_.SetProgressMax(album.pageCount);
-    for (int page = 1; page <= album.pageCount && !window_.CancelRequested(); ++page) {
+    for (int page = 1;
+         page <= album.pageCount && !window_.CancelRequested() && !album.FullPastCeiling();
+         ++page) {
         window_.SetStatus(ag::texts::PageStatus(page, album.pageCount));
         window_.ProcessMessages();
         TakePage(
@@ -154,10 +170,12 @@ void AlbumJob::ScanPages(const std::string& pagePath, Album& album) {
     }
 }
 
-void AlbumJob::ScanPagesInParallel(Album& album) {
+void AlbumJob::ScanPagesInParallel(ag::TempPageFile& pageFile, Album& album) {
+    pageFile.Remove();
     window_.SetProgressPosition(0);
     window_.SetProgressMax(album.pageCount);
-    for (int first = 1; first <= album.pageCount && !window_.CancelRequested();
+    for (int first = 1;
+         first <= album.pageCount && !window_.CancelRequested() && !album.FullPastCeiling();
          first += parallelPhotos_) {
         const int last = std::min(album.pageCount, first + parallelPhotos_ - 1);
         // Declared in this order so that the sinks close before the files go.
@@ -196,7 +214,10 @@ void AlbumJob::ScanPagesInParallel(Album& album) {
         for (int p = first; p <= last; ++p) {
             window_.SetStatus(ag::texts::PageStatus(p, album.pageCount));
             window_.ProcessMessages();
-            TakePage(ReadWholeFile(files[static_cast<std::size_t>(p - first)]->Path()), album);
+            std::unique_ptr<ag::TempPageFile>& file = files[static_cast<std::size_t>(p - first)];
+            const std::string text = ReadWholeFile(file->Path());
+            file.reset();
+            TakePage(text, album);
         }
     }
 }
@@ -274,7 +295,15 @@ int AlbumJob::DownloadPhotosInParallel(const Album& album) {
                 }
                 // Staged under its own temporary name: it appears under its name only once
                 // complete, so a failure leaves no file and never damages one that was there.
-                auto photo = std::make_unique<ag::StagedFile>(target);
+                std::unique_ptr<ag::StagedFile> photo;
+                try {
+                    photo = std::make_unique<ag::StagedFile>(target);
+                } catch (const ag::Exception& failure) {
+                    // As one after another: this photo fails alone, the others go on.
+                    window_.PhotoFailed(n, fileName, failure.what(), album.photoUrls[i]);
+                    finish();
+                    continue;
+                }
                 HttpClient::ParallelRequest request{album.photoUrls[i], album.pageUrls[i],
                                                     photo.get()};
                 inFlight[requests++] = InFlight{n, fileName, std::move(photo)};

@@ -3,6 +3,7 @@
 #include "albumgrab/HttpClient.h"
 #include "common/core/JobResult.h"
 #include "common/core/JobWindow.h"
+#include "common/core/TempPageFile.h"
 
 #include <optional>
 #include <string>
@@ -27,9 +28,11 @@ public:
     /// cannot be fetched, ETooLargeError when a page is larger than ag::kMaxPageBytes,
     /// EConvertError when the declared count is no number. A photo that fails leaves no file; the
     /// window hears of it (PhotoFailed) and the job goes on. A photo left alone by the skip
-    /// option is told as PhotoSkipped; a declared count beyond the photos the pages gave, as
-    /// PhotosNotFound. In every case the Download button is idle again and the job's page file
-    /// is gone when Run returns or throws.
+    /// option is told as PhotoSkipped; a declared count beyond ag::kMaxAlbumPhotos, as
+    /// PhotosPastCeiling (the job takes the first ones, and asks for no page after the one
+    /// that gave them); the photos taken beyond those the pages gave, as PhotosNotFound. In every
+    /// case the Download button is idle again and the job's page file is gone when Run returns or
+    /// throws.
     ag::JobResult Run();
 
     /// Photos fetched at once, 1 (the default: one after another, exactly the window's
@@ -47,14 +50,20 @@ private:
     /// the links per page. Gives how the job ends early, or nothing when it goes on.
     std::optional<ag::JobResult> ReadAlbumPage(const std::string& pagePath, Album& album);
     /// Walks the album's pages until the last or a stop request, collecting links and names up
-    /// to the declared count; every page is fetched, also once both lists are full.
-    void ScanPages(const std::string& pagePath, Album& album);
-    /// Adds the photo links and titles of one album page's `text` to `album`, up to its
-    /// declared count, and moves the progress bar one page on.
+    /// to the photos taken; every page is fetched, also once both lists are full, unless the
+    /// album declares more than the job takes (no page after the one that filled them is asked
+    /// for). `pageFile` is the job's page file, which holds the album's first page.
+    void ScanPages(ag::TempPageFile& pageFile, Album& album);
+    /// Adds the photo links and titles of one album page's `text` to `album`, up to the photos
+    /// taken, and moves the progress bar one page on.
     void TakePage(const std::string& text, Album& album);
     /// ScanPages, fetching parallelPhotos_ pages at a time, each into a page file of its own;
-    /// the pages of a batch are read in page order once all of them are in.
-    void ScanPagesInParallel(Album& album);
+    /// the pages of a batch are read in page order once all of them are in. At most
+    /// parallelPhotos_ page files exist at once (so no more than that many times
+    /// ag::kMaxPageBytes of the temporary folder is taken): `pageFile` is removed first, and
+    /// each page's file is removed as soon as the page is read. No batch is fetched once the
+    /// lists hold the most photos the job takes of an album that declares more.
+    void ScanPagesInParallel(ag::TempPageFile& pageFile, Album& album);
     /// Stores the photos that can be paired; returns how many were stored.
     int DownloadPhotos(const Album& album);
     /// DownloadPhotos, parallelPhotos_ at a time.

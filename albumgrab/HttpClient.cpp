@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <string_view>
 #include <strings.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,22 @@ std::string HeaderValue(std::string value) {
         std::remove_if(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }),
         value.end());
     return value;
+}
+
+/// File descriptors that a request started beside others may need at once: one for its sink's
+/// file, one for a new connection, and two for the wake-up pair of a name lookup.
+constexpr int kDescriptorsPerRequest = 4;
+
+/// True when the process can open `count` more file descriptors now; it opens them and closes
+/// them again.
+bool DescriptorsFree(int count) {
+    std::vector<int> taken;
+    taken.reserve(static_cast<std::size_t>(count));
+    for (int fd; static_cast<int>(taken.size()) < count && (fd = ::eventfd(0, EFD_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    for (const int fd : taken)
+        ::close(fd);
+    return static_cast<int>(taken.size()) == count;
 }
 
 /// Frees a CURLU handle and the strings libcurl hands out.
@@ -300,10 +318,14 @@ void HttpClient::ThrowFailureOf(const ag::Transfer& transfer, int tries) const {
         break;
     }
     const int code = transfer.Status().code;
-    // The status line without its first word: the code and the reason as the server sent them.
+    // The status line without its first word: the code and the reason as the server sent them,
+    // the reason phrase Shortened.
     const std::string& text = transfer.Status().text;
+    const std::size_t space = text.find(' ');
+    const std::size_t phrase = space == std::string::npos ? text.size() : space + 1;
+    const std::string shown = text.substr(0, phrase) + ag::texts::Shortened(text.substr(phrase));
     throw EIdProtocolReplyError(
-        code, ag::texts::WithTries(text.empty() ? std::to_string(code) : text, tries));
+        code, ag::texts::WithTries(text.empty() ? std::to_string(code) : shown, tries));
 }
 
 void HttpClient::Impl::StartSlot(Slot& slot, const std::string& address,
@@ -342,16 +364,28 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
     int started = 0;
     bool more = true;
     for (;;) {
+        const bool busy = std::any_of(d.slots.begin(), d.slots.begin() + width,
+                                      [](const auto& slot) { return slot->busy; });
+        // Requests started in this round: their connections are opened only once the loop
+        // runs, so their descriptors are not taken yet.
+        int starting = 0;
         for (int i = 0; more && i < width; ++i) {
             Impl::Slot& slot = *d.slots[static_cast<std::size_t>(i)];
             if (slot.busy)
                 continue;
+            // Beside other requests, a request waits for an end until it can have the file
+            // descriptors it needs: started without them, it would fail for want of them (its
+            // file not made, its connection refused). Alone, it starts all the same and fails
+            // with its own reason, as one after another.
+            if ((busy || starting > 0) && !DescriptorsFree(kDescriptorsPerRequest * (starting + 1)))
+                break;
             std::optional<ParallelRequest> request = next();
             if (!request) {
                 more = false;
                 break;
             }
             slot.busy = true;
+            ++starting;
             slot.request = std::move(*request);
             slot.index = started++;
             slot.tries = 0;

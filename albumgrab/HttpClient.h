@@ -19,7 +19,7 @@ namespace albumgrab {
 
 /// The server answered with a status that is no success (3xx, 4xx, 5xx, or 2xx with a
 /// Location). Message: the status code and reason phrase as the server sent them ("404 Not
-/// Found").
+/// Found"), a reason phrase of more than ag::texts::kMaxShownCharacters characters cut with "…".
 class EIdProtocolReplyError : public ag::Exception {
 public:
     EIdProtocolReplyError(int code, const std::string& message) : Exception(message), code_(code) {}
@@ -142,15 +142,18 @@ public:
     /// Runs requests up to `width` (1 to kMaxParallel) at a time, over up to `width`
     /// connections that are kept alive from call to call. Whenever a place is free, `next` is
     /// asked for the next request; once it gives none, it is not asked again and the requests
-    /// in flight run to their ends. Each request ends as FetchInto would end it: a failed
-    /// answer with a Location is retried once at that Location (its sink emptied first),
-    /// transient failures as SetRetries says (a request waiting to be tried again keeps its
-    /// place, and `stopWaiting` giving true ends its wait at once, the failure of its last try
-    /// standing). Then `done(index, failure)` is called, `index` counting the requests from 0
-    /// in the order `next` gave them, `failure` empty on success or the exception Get would
-    /// have thrown. The pump and the abort check run as in Get; what they throw goes on at
-    /// once, every request in flight or waiting abandoned (its connection closed, no `done`
-    /// for it).
+    /// in flight run to their ends. While other requests are under way, `next` is asked only
+    /// when the process can open a few more file descriptors (a file for the sink, a
+    /// connection); otherwise the free place waits for a request to end, so that a low limit
+    /// of open files makes fewer requests run at once instead of failing them. Each request ends as
+    /// FetchInto would end it: a failed answer with a Location is retried once at that Location
+    /// (its sink emptied first), transient failures as SetRetries says (a request waiting to be
+    /// tried again keeps its place, and `stopWaiting` giving true ends its wait at once, the
+    /// failure of its last try standing). Then `done(index, failure)` is called, `index` counting
+    /// the requests from 0 in the order `next` gave them, `failure` empty on success or the
+    /// exception Get would have thrown. The pump and the abort check run as in Get; what they throw
+    /// goes on at once, every request in flight or waiting abandoned (its connection closed, no
+    /// `done` for it).
     void GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,
                      const std::function<void(int index, std::exception_ptr failure)>& done);
 

@@ -5,6 +5,7 @@
 #include "albumgrab/app/TAboutBox.h"
 #include "albumgrab/app/TMainForm.h"
 #include "common/cli/DisplayCheck.h"
+#include "common/cli/ExitStatus.h"
 #include "common/cli/Messages.h"
 #include "common/ui/StopSignalWatch.h"
 #include "common/ui/TApplication.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -31,6 +33,12 @@ int main(int argc, char** argv) {
     }
 
     ag::TApplication application(argc, argv);
+    // A display that is named but cannot be opened (no server there, an unknown platform):
+    // one line, as when none is named, instead of the toolkit's abort.
+    application.OnNoDisplay = [] {
+        std::cerr << ag::cli::DisplayFailureLine(albumgrab::kProgramName) << std::flush;
+        std::_Exit(ag::cli::kExitFailure);
+    };
     std::unique_ptr<ag::StopSignalWatch> stopSignals;
     try {
         application.Initialize();

@@ -53,7 +53,12 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
     // The notice is written from the signal handler: a photo request holds this thread until
     // it ends, so a notice printed at the next pump could come a minute after the press. On a
     // live display it first erases the status line, which is then drawn again below it.
-    const InterruptWatch watch(std::string(live ? "\r\033[K" : "") + texts::kStopAfterPhoto + "\n");
+    // The immediate end (the second press, SIGTERM, SIGHUP) ends the program from the handler
+    // too, within a second whatever the job holds: unwinding a job that holds large tables
+    // would take many seconds.
+    const std::string erase = live ? "\r\033[K" : "";
+    const InterruptWatch watch(erase + texts::kStopAfterPhoto + "\n", STDERR_FILENO,
+                               erase + texts::kInterrupted + "\n");
     ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
                          {live, TerminalColumns, invocation.quiet}, InterruptWatch::Presses);
     JobResult result;
@@ -87,7 +92,7 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
     case JobResult::End::Done:
         break;
     }
-    const int notStored = window.Failed() + window.NotFound();
+    const int notStored = window.Failed() + window.NotFound() + window.PastCeiling();
     if (window.Skipped() > 0 || notStored > 0)
         std::cerr << texts::PhotoTally(result.downloaded, window.Skipped(), notStored) << std::endl;
     std::cout << TerminalText(window.Status()) << std::endl;

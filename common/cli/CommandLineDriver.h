@@ -25,7 +25,8 @@ using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& i
 /// - 2: bad usage — a short usage text on standard error (help and version give 0);
 /// - 3: the album page gave no photo count or no photo link — a message on standard error;
 /// - 4: "Готово...", but a photo within the declared count was not stored — each such photo
-///   named on standard error as it fails;
+///   named on standard error as it fails — or the album declares more photos than a job takes
+///   (ag::kMaxAlbumPhotos), which is said once on standard error;
 /// - 130: Ctrl-C — after the first press the cancelled final status on standard output (or,
 ///   when a failure ended the job on its way to the stop, that failure's message on standard
 ///   error), after the second "Прервано" on standard error;

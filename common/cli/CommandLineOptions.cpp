@@ -1,6 +1,8 @@
 #include "common/cli/CommandLineOptions.h"
 
 #include "common/cli/Messages.h"
+#include "common/core/AlbumLimit.h"
+#include "common/core/PageLimit.h"
 #include "common/core/SiteBase.h"
 
 #include <algorithm>
@@ -156,6 +158,21 @@ ParsedCommandLine BadUsage(const ProgramInfo& program, const std::string& proble
     return parsed;
 }
 
+/// The help's account of the ceilings that no site can raise.
+std::string LimitsText(const ProgramInfo& program) {
+    const int pageMiB = static_cast<int>(kMaxPageBytes / (1024 * 1024));
+    std::string text =
+        Format(Tr("Limits: an album gives at most its first %d photos (when it declares more,\n"
+                  "a line on standard error says so, and the rest count as not stored); a page\n"
+                  "larger than %d MiB ends the job."),
+               kMaxAlbumPhotos, pageMiB);
+    if (program.hasJobsOption)
+        text += Format(Tr(" With -j N, up to N page files of at most\n"
+                          "%d MiB each are held in TMPDIR (else /tmp) at once."),
+                       pageMiB);
+    return text + "\n";
+}
+
 std::string HelpText(const ProgramInfo& program) {
     const std::string options = OptionTable(program);
     const char* const from =
@@ -196,17 +213,20 @@ std::string HelpText(const ProgramInfo& program) {
            Tr("Ctrl-C: the first one stops after the photo under way, like the Cancel button,\n"
               "and says so; the second one stops at once and leaves no partial photo behind.\n") +
            "\n" +
-           Tr("Exit status:\n"
-              "  0    done: every photo was stored or skipped\n"
-              "  1    a failure ended the job (the folder cannot be made or written, a page\n"
-              "       cannot be fetched, ...)\n"
-              "  2    bad usage\n"
-              "  3    the album page gave no photo count or no photo link\n"
-              "  4    the job ran to its end, but some photos were not stored\n"
-              "  130  stopped with Ctrl-C (also when a failure ends the job after the first\n"
-              "       press)\n"
-              "  143  stopped by SIGTERM\n"
-              "  129  stopped by SIGHUP\n");
+           Format(
+               Tr("Exit status:\n"
+                  "  0    done: every photo was stored or skipped\n"
+                  "  1    a failure ended the job (the folder cannot be made or written, a page\n"
+                  "       cannot be fetched, ...)\n"
+                  "  2    bad usage\n"
+                  "  3    the album page gave no photo count or no photo link\n"
+                  "  4    the job ran to its end, but some photos were not stored (or the album\n"
+                  "       declares more than %d)\n"
+                  "  130  stopped with Ctrl-C (also when a failure ends the job after the first\n"
+                  "       press)\n"
+                  "  143  stopped by SIGTERM\n"
+                  "  129  stopped by SIGHUP\n"),
+               kMaxAlbumPhotos);
 }
 
 /// What getopt_long reported as bad usage, in words: `argument` is the word it stopped at.

@@ -80,6 +80,11 @@ void ConsoleWindow::PhotosNotFound(int declared, int found) {
     PrintLine(texts::PhotosNotFound(declared, found));
 }
 
+void ConsoleWindow::PhotosPastCeiling(int declared, int taken) {
+    pastCeiling_ += declared - taken;
+    PrintLine(texts::PhotosPastCeiling(declared, taken));
+}
+
 void ConsoleWindow::PrintLine(const std::string& text) {
     const bool redraw = !drawn_.empty();
     CloseStatusLine();

@@ -12,9 +12,10 @@ namespace ag::cli {
 /// The album, folder and skip values are the arguments; every status text is shown on the
 /// status output, either as a line of its own or, on an interactive terminal, as one line
 /// redrawn in place with a progress bar; either way with its control characters escaped
-/// (TerminalText). Quiet, it shows no status text at all. A photo that was not stored, and
-/// an album whose pages gave fewer photos than it declares, each get a line of their own on
-/// the status output, quiet or not, and are counted. The stop flag also follows Ctrl-C: once
+/// (TerminalText). Quiet, it shows no status text at all. A photo that was not stored, an
+/// album whose pages gave fewer photos than it declares, and an album that declares more
+/// photos than a job takes, each get a line of their own on the status output, quiet or not,
+/// and are counted. The stop flag also follows Ctrl-C: once
 /// the button runs Cancel, a press counts as a click on it (also a press made before the job
 /// started), and from the second press on every pump throws ag::EInterrupted.
 class ConsoleWindow : public JobWindow {
@@ -66,6 +67,8 @@ public:
     void PhotoSkipped(int number, const std::string& fileName) override;
     /// Prints texts::PhotosNotFound and counts the photos that cannot be stored.
     void PhotosNotFound(int declared, int found) override;
+    /// Prints texts::PhotosPastCeiling and counts the photos past the ceiling.
+    void PhotosPastCeiling(int declared, int taken) override;
 
     /// Photos told as failed so far.
     int Failed() const { return failed_; }
@@ -73,6 +76,8 @@ public:
     int Skipped() const { return skipped_; }
     /// Photos that the album declares beyond those its pages gave.
     int NotFound() const { return notFound_; }
+    /// Photos that the album declares beyond those the job takes.
+    int PastCeiling() const { return pastCeiling_; }
 
     /// The last status text set.
     const std::string& Status() const { return status_; }
@@ -107,6 +112,7 @@ private:
     int failed_ = 0;
     int skipped_ = 0;
     int notFound_ = 0;
+    int pastCeiling_ = 0;
 };
 
 } // namespace ag::cli

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace ag::cli {
 
@@ -49,6 +50,27 @@ std::string NoDisplayLine(const std::string& program) {
                      "window cannot open; the command line needs none: %s --help"),
                   program.c_str(), program.c_str()) +
            "\n";
+}
+
+std::string DisplayFailureLine(const std::string& program, const char* platform,
+                               const char* display, const char* waylandDisplay) {
+    std::string named;
+    for (const auto& [name, value] :
+         {std::pair{"QT_QPA_PLATFORM", platform}, std::pair{"DISPLAY", display},
+          std::pair{"WAYLAND_DISPLAY", waylandDisplay}})
+        if (IsSet(value))
+            named += (named.empty() ? "" : ", ") + std::string(name) + "=" + value;
+    // TRANSLATORS: the program's name, the display variables that are set ("DISPLAY=:99"), and
+    // the program's name again.
+    return Format(Tr("%s: the display cannot be opened (%s), so the window cannot open; the "
+                     "command line needs none: %s --help"),
+                  program.c_str(), named.c_str(), program.c_str()) +
+           "\n";
+}
+
+std::string DisplayFailureLine(const std::string& program) {
+    return DisplayFailureLine(program, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                              std::getenv("WAYLAND_DISPLAY"));
 }
 
 } // namespace ag::cli

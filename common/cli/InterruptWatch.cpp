@@ -17,9 +17,12 @@ std::atomic<int> g_presses{0};
 std::atomic<int> g_stopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// The first press's notice; set before the handlers are installed, read only by them.
+// The first press's notice and the immediate end's; set before the handlers are installed,
+// read only by them. No end notice: the immediate end is only asked for.
 const char* g_notice = nullptr;
 std::size_t g_noticeSize = 0;
+const char* g_endNotice = nullptr;
+std::size_t g_endNoticeSize = 0;
 int g_noticeFd = 2;
 
 int StatusFor(int stopSignal) {
@@ -43,6 +46,11 @@ extern "C" void OnStopSignal(int signal) {
         (void)!write(g_noticeFd, g_notice, g_noticeSize);
         errno = savedErrno;
     }
+    if (presses >= 2 && g_endNotice != nullptr) {
+        (void)!write(g_noticeFd, g_endNotice, g_endNoticeSize);
+        ExitCleanup::RemoveAll();
+        _exit(StatusFor(g_stopSignal.load()));
+    }
     if (presses >= 3) {
         ExitCleanup::RemoveAll();
         _exit(StatusFor(g_stopSignal.load()));
@@ -51,12 +59,15 @@ extern "C" void OnStopSignal(int signal) {
 
 } // namespace
 
-InterruptWatch::InterruptWatch(std::string firstPressNotice, int fd)
-    : notice_(std::move(firstPressNotice)) {
+InterruptWatch::InterruptWatch(std::string firstPressNotice, int fd,
+                               std::optional<std::string> endNotice)
+    : notice_(std::move(firstPressNotice)), endNotice_(std::move(endNotice)) {
     g_presses = 0;
     g_stopSignal = 0;
     g_notice = notice_.data();
     g_noticeSize = notice_.size();
+    g_endNotice = endNotice_ ? endNotice_->data() : nullptr;
+    g_endNoticeSize = endNotice_ ? endNotice_->size() : 0;
     g_noticeFd = fd;
     handler_ = std::make_unique<ScopedSignalHandler>(
         std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP}, OnStopSignal);
@@ -66,6 +77,8 @@ InterruptWatch::~InterruptWatch() {
     handler_.reset();
     g_noticeSize = 0;
     g_notice = nullptr;
+    g_endNoticeSize = 0;
+    g_endNotice = nullptr;
 }
 
 int InterruptWatch::Presses() {

@@ -3,24 +3,32 @@
 #include "common/core/ScopedSignalHandler.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ag::cli {
 
 /// Watches the signals that stop a job while it exists. Ctrl-C (SIGINT) is counted: the first
 /// press asks the running job to stop as the Cancel button does; the second asks for an
-/// immediate end (requests and a running pattern scan are abandoned, the job unwinds, nothing
-/// staged stays). SIGTERM and SIGHUP ask for the immediate end at once, as a second press
-/// does. One signal more after the immediate end was asked for removes the files in the
-/// ExitCleanup table and ends the process at once (_exit), should anything fail to notice the
-/// request. Only one watch may exist at a time.
+/// immediate end. SIGTERM and SIGHUP ask for the immediate end at once, as a second press
+/// does. The immediate end is either a request that the job notices (requests and a running
+/// pattern scan are abandoned, the job unwinds, nothing staged stays) or, for a watch made with
+/// an end notice, the end of the process from the signal handler itself: the notice is
+/// written, the files in the ExitCleanup table are removed and the process ends (_exit) with
+/// StoppedStatus, at once, whatever the job is doing and however much it holds (no destructor
+/// runs over its tables). One signal more after the immediate end was asked for removes the
+/// files in the ExitCleanup table and ends the process at once (_exit), should anything fail to
+/// notice the request. Only one watch may exist at a time.
 class InterruptWatch {
 public:
     /// Installs the handlers; the count starts at 0 and no stop signal is held. The first
     /// Ctrl-C writes `firstPressNotice` (when not empty) to `fd` from the handler itself, in
     /// one write(2), so that the user hears at once that the press was taken, even while a
-    /// request holds the job's thread; the text must stay the same while the watch exists.
-    explicit InterruptWatch(std::string firstPressNotice = {}, int fd = 2);
+    /// request holds the job's thread. With an `endNotice`, the immediate end ends the process
+    /// as said above, after writing the notice to `fd` in one write(2). The texts must stay the
+    /// same while the watch exists.
+    explicit InterruptWatch(std::string firstPressNotice = {}, int fd = 2,
+                            std::optional<std::string> endNotice = std::nullopt);
     /// Puts back the handlers that were in place before.
     ~InterruptWatch();
     InterruptWatch(const InterruptWatch&) = delete;
@@ -38,6 +46,7 @@ public:
 
 private:
     std::string notice_;
+    std::optional<std::string> endNotice_;
     std::unique_ptr<ScopedSignalHandler> handler_;
 };
 

@@ -2,6 +2,9 @@
 
 #include "common/core/FileNameRules.h"
 
+#include <unictype.h>
+#include <unistr.h>
+
 #include <cstdint>
 
 namespace ag::cli {
@@ -50,6 +53,17 @@ bool IsControl(std::string_view sequence) {
     return sequence.size() == 2 && ag::IsC1ControlAt(sequence, 0);
 }
 
+/// True for a character that changes the order in which the text around it is shown, or that
+/// shows as nothing where it stands: the direction controls (embeddings, overrides, isolates
+/// and marks, U+061C among them), the zero-width characters U+200B to U+200F, the byte order
+/// mark U+FEFF and the soft hyphen U+00AD. `sequence` is one well-formed character.
+bool HidesText(std::string_view sequence) {
+    ucs4_t c = 0;
+    u8_mbtouc(&c, reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size());
+    return uc_is_property_bidi_control(c) || (c >= 0x200B && c <= 0x200F) || c == 0xFEFF ||
+           c == 0x00AD;
+}
+
 void AppendOctal(std::string& out, std::string_view bytes) {
     for (const char c : bytes) {
         const auto value = static_cast<std::uint8_t>(c);
@@ -68,7 +82,7 @@ std::string TerminalText(std::string_view text) {
     while (!text.empty()) {
         const std::size_t length = SequenceLength(text);
         const std::string_view sequence = text.substr(0, length == 0 ? 1 : length);
-        if (length == 0 || IsControl(sequence))
+        if (length == 0 || IsControl(sequence) || HidesText(sequence))
             AppendOctal(out, sequence);
         else
             out += sequence;

@@ -10,7 +10,11 @@ namespace ag::cli {
 /// ESC, "\007" for BEL, "\015" for a carriage return). That covers the C0 controls (line feeds
 /// and tabs included: one text gives one line), DEL, the C1 controls (U+0080 to U+009F, whose
 /// two UTF-8 bytes are both written so) and every byte that is not part of well-formed UTF-8.
-/// Well-formed UTF-8 text, Cyrillic included, is kept as it is. The backslash itself is kept.
+/// The characters that would hide text or show it in another order are written so too, byte
+/// by byte: the direction controls (U+202A to U+202E, U+2066 to U+2069, U+061C, U+200E,
+/// U+200F), the zero-width characters U+200B to U+200D, the byte order mark U+FEFF and the soft
+/// hyphen U+00AD. Other well-formed UTF-8 text, Cyrillic included, is kept as it is. The
+/// backslash itself is kept.
 std::string TerminalText(std::string_view text);
 
 } // namespace ag::cli

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace ag {
@@ -46,6 +47,18 @@ void ExitCleanup::Release() {
     slot.ready.store(false);
     slot.taken = false;
     slot_ = -1;
+}
+
+ExitCleanup::SignalsHeld::SignalsHeld() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stop, signal);
+    pthread_sigmask(SIG_BLOCK, &stop, &previous_);
+}
+
+ExitCleanup::SignalsHeld::~SignalsHeld() {
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 void ExitCleanup::RemoveAll() noexcept {

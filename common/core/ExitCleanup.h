@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <string>
 
 namespace ag {
@@ -31,6 +32,21 @@ public:
     /// Removes every file in the table. Async-signal-safe: it only reads the table and calls
     /// unlink.
     static void RemoveAll() noexcept;
+
+    /// Holds back the signals that end a process at once (SIGINT, SIGTERM, SIGHUP) on the
+    /// calling thread while it exists, and lets those that came meanwhile through when it goes.
+    /// Made around the making of a file and its entry in the table, so that an end at once
+    /// comes before the file exists or once it is listed, never in between.
+    class SignalsHeld {
+    public:
+        SignalsHeld();
+        ~SignalsHeld();
+        SignalsHeld(const SignalsHeld&) = delete;
+        SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+    private:
+        sigset_t previous_;
+    };
 
 private:
     int slot_ = -1;

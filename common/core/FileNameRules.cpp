@@ -2,6 +2,11 @@
 
 #include "common/core/Cp1251.h"
 
+#include <unictype.h>
+#include <unistr.h>
+
+#include <cstdint>
+
 namespace ag {
 
 namespace {
@@ -25,6 +30,23 @@ bool IsForbidden(unsigned char c) {
 
 bool IsContinuationByte(unsigned char c) {
     return (c & 0xC0) == 0x80;
+}
+
+/// True when `name` is made only of characters that show nothing: white space (blanks and
+/// no-break spaces among it) and characters that are ignored when shown (soft hyphens,
+/// zero-width and direction marks). A byte that is not well-formed UTF-8 shows.
+bool LooksEmpty(std::string_view name) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
+    std::size_t i = 0;
+    while (i < name.size()) {
+        ucs4_t c = 0;
+        const int length = u8_mbtoucr(&c, bytes + i, name.size() - i);
+        if (length <= 0 ||
+            !(uc_is_property_white_space(c) || uc_is_property_default_ignorable_code_point(c)))
+            return false;
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
 }
 
 } // namespace
@@ -56,7 +78,8 @@ std::string BareFileName(std::string_view title) {
             break;
         c = '_';
     }
-    if (name.empty())
+    // A name that shows nothing would show as its extension alone.
+    if (LooksEmpty(name))
         name = kUntitledName;
     if (name.size() > kMaxBareNameBytes) {
         std::size_t cut = kMaxBareNameBytes;

@@ -17,15 +17,17 @@ inline constexpr std::size_t kCounterReserveBytes = 11;
 /// Longest bare name: the name, a counter, ".jpg" and the staging suffix fit the limit.
 inline constexpr std::size_t kMaxBareNameBytes =
     kMaxFileNameBytes - kPhotoExtension.size() - kStagingSuffixBytes - kCounterReserveBytes;
-/// Name given to a photo whose title is empty.
+/// Name given to a photo whose title is empty or shows nothing.
 inline constexpr std::string_view kUntitledName = "untitled";
 
 /// A photo title (UTF-8) made into a bare file name that can only name a file directly inside
 /// the destination folder: "\", "/", ":", "*", "?", the double quote, "<", ">", "|" and the
 /// control characters (C0, DEL and C1: U+0080..U+009F, which a Windows-1251 title gives for
 /// its byte 0x98) become one "_" each, leading dots become "_" (no hidden files, no "." or ".."),
-/// an empty title becomes kUntitledName, and the result is cut at a character boundary to
-/// kMaxBareNameBytes. Everything else stays as it is: equal titles give equal names.
+/// a title that is empty or shows nothing (only white space such as blanks and no-break spaces,
+/// and characters shown as nothing such as soft hyphens and zero-width marks) becomes
+/// kUntitledName, and the result is cut at a character boundary to kMaxBareNameBytes. Everything
+/// else stays as it is: equal titles give equal names.
 std::string BareFileName(std::string_view title);
 
 /// The bare file name (UTF-8) of a photo title as the page has it (Windows-1251 bytes):

@@ -2,12 +2,26 @@
 
 #include "common/core/Convert.h"
 
+#include <unistr.h>
+
 #include <string_view>
 
 namespace ag::texts {
 
 std::string ProgramTitle(const std::string& version) {
     return "Tarnel Albumgrab " + version;
+}
+
+std::string Shortened(std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++characters) {
+        if (characters == kMaxShownCharacters)
+            return std::string(text.substr(0, i)) + "…";
+        const int length =
+            u8_mblen(reinterpret_cast<const std::uint8_t*>(text.data()) + i, text.size() - i);
+        i += length > 0 ? static_cast<std::size_t>(length) : 1;
+    }
+    return std::string(text);
 }
 
 std::string PageStatus(int page, int count) {
@@ -25,7 +39,8 @@ std::string FinalStatus(bool cancelled, int downloaded) {
 
 std::string PageTooLarge(const std::string& address, std::uint64_t limitBytes) {
     return "Страница слишком большая (больше " +
-           IntToStr(static_cast<std::int64_t>(limitBytes / (1024 * 1024))) + " МБ): " + address;
+           IntToStr(static_cast<std::int64_t>(limitBytes / (1024 * 1024))) +
+           " МБ): " + Shortened(address);
 }
 
 std::string FolderNotCreated(const std::string& folder, const std::string& reason) {
@@ -52,12 +67,17 @@ std::string PhotoNotStored(int number, const std::string& fileName, const std::s
         rest.remove_prefix(end + 1);
     }
     return "Не сохранено изображение " + IntToStr(number) + " (" + fileName + "): " + oneLine +
-           "; адрес: " + address;
+           "; адрес: " + Shortened(address);
 }
 
 std::string PhotosNotFound(int declared, int found) {
     return "В альбоме заявлено " + IntToStr(declared) + " изображений, на его страницах найдено " +
            IntToStr(found) + ": " + IntToStr(declared - found) + " не скачать";
+}
+
+std::string PhotosPastCeiling(int declared, int taken) {
+    return "Альбом объявляет " + IntToStr(declared) + " фотографий; берутся первые " +
+           IntToStr(taken);
 }
 
 std::string PhotoTally(int stored, int skipped, int notStored) {

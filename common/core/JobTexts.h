@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ag {
 
@@ -62,6 +64,15 @@ inline constexpr const char* kEmail = "e-mail: tarnel@example.org";
 inline constexpr const char* kIcq = "icq # 123456789";
 inline constexpr const char* kCloseAbout = "Закрыть окно";
 
+/// Most characters of a reason phrase or an address that came from the network that a message
+/// shows.
+inline constexpr std::size_t kMaxShownCharacters = 300;
+/// `text` as a message shows it: as it stands up to kMaxShownCharacters characters (UTF-8; a
+/// byte that is not part of well-formed UTF-8 counts as one), else its first
+/// kMaxShownCharacters characters followed by "…", so that a site cannot fill the screen with
+/// one message.
+std::string Shortened(std::string_view text);
+
 /// "Получение информации: страница <page> из <count> ..."
 std::string PageStatus(int page, int count);
 /// "Скачивание: изображение <n> из <count> ..."
@@ -69,7 +80,7 @@ std::string PhotoStatus(int n, int count);
 /// "Готово. Скачано <n> изображений" or, when cancelled, "Отменено! Скачано <n> изображений".
 std::string FinalStatus(bool cancelled, int downloaded);
 /// "Страница слишком большая (больше <limit in MiB> МБ): <address>": the failure that ends a
-/// job whose page at `address` is larger than `limitBytes`.
+/// job whose page at `address` (Shortened) is larger than `limitBytes`.
 std::string PageTooLarge(const std::string& address, std::uint64_t limitBytes);
 /// "Не удалось создать папку для фотографий <folder>: <reason>"
 std::string FolderNotCreated(const std::string& folder, const std::string& reason);
@@ -78,12 +89,14 @@ std::string FolderNotWritable(const std::string& folder, const std::string& reas
 
 /// One line for a photo that was not stored:
 /// "Не сохранено изображение <n> (<file name>): <reason>; адрес: <address>". A reason of
-/// several lines is joined into one with ": ".
+/// several lines is joined into one with ": "; the address is Shortened.
 std::string PhotoNotStored(int number, const std::string& fileName, const std::string& reason,
                            const std::string& address);
 /// "В альбоме заявлено <declared> изображений, на его страницах найдено <found>: <declared -
 /// found> не скачать"
 std::string PhotosNotFound(int declared, int found);
+/// "Альбом объявляет <declared> фотографий; берутся первые <taken>"
+std::string PhotosPastCeiling(int declared, int taken);
 /// `reason` followed by " (попыток: <tries>)" when a request was tried more than once (the
 /// command line's retries); `reason` as it stands otherwise.
 std::string WithTries(const std::string& reason, int tries);

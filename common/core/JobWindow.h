@@ -56,10 +56,15 @@ public:
     virtual void PhotoSkipped(int number, const std::string& fileName) {
         (void)number, (void)fileName;
     }
-    /// The album declares `declared` photos but its pages, read to the end, gave only
-    /// `found` that can be fetched (each needs a link and a name); the others cannot be
-    /// stored. Said once per job, after the page scan, and only when found < declared.
+    /// The album declares `declared` photos (of which the job takes at most kMaxAlbumPhotos)
+    /// but its pages, read to the end, gave only `found` that can be fetched (each needs a
+    /// link and a name); the others cannot be stored. Said once per job, after the page scan,
+    /// and only when found < declared.
     virtual void PhotosNotFound(int declared, int found) { (void)declared, (void)found; }
+    /// The album declares `declared` photos, more than the job takes: it takes the first
+    /// `taken` (kMaxAlbumPhotos), and the others cannot be stored. Said once per job, once
+    /// the album's first page has been read, before its other pages are asked for.
+    virtual void PhotosPastCeiling(int declared, int taken) { (void)declared, (void)taken; }
 };
 
 } // namespace ag

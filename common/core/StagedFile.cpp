@@ -32,14 +32,15 @@ StagedFile::StagedFile(const std::string& target) : target_(target) {
     std::vector<char> pattern(target.begin(), target.end());
     const char suffix[] = ".XXXXXX";
     pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);
+    const ExitCleanup::SignalsHeld held;
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         throw EFCreateError(target);
     staging_.assign(pattern.data());
+    cleanup_ = std::make_unique<ExitCleanup>(staging_);
     // mkstemp makes the file private; a photo gets the permissions any new file would get.
     (void)::fchmod(fd, 0666 & ~CreationMask());
     sink_ = std::make_unique<FileSink>(fd, staging_);
-    cleanup_ = std::make_unique<ExitCleanup>(staging_);
 }
 
 StagedFile::~StagedFile() {

@@ -12,8 +12,8 @@ namespace ag {
 /// construction to destruction, so it is removed at every end of the job; while it exists it is
 /// also in the ExitCleanup table, for a process ended at once from a signal handler.
 ///
-/// The folder is TMPDIR when it is set and not empty, else XDG_RUNTIME_DIR when that folder
-/// exists, else /tmp; the file is made there or nowhere.
+/// The folder is TMPDIR when it is set and not empty, else /tmp; the file is made there or
+/// nowhere.
 class TempPageFile {
 public:
     /// Throws EFCreateError when the file cannot be made in that folder (missing, not a

@@ -9,7 +9,10 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <cstdio>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace ag {
 
@@ -28,6 +31,52 @@ QIcon SharedIcon() {
     for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/ag/icons/%1.png").arg(size), QSize(size, size));
     return icon;
+}
+
+/// The toolkit's messages while it starts, held back so that a start that fails gives the
+/// program's own line alone; and what a fatal one (the toolkit cannot start) does instead.
+struct StartMessages {
+    struct Held {
+        QtMsgType type;
+        std::string category;
+        QString text;
+    };
+    static inline std::vector<Held> held;
+    static inline const std::function<void()>* onFatal = nullptr;
+
+    static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtFatalMsg && onFatal && *onFatal)
+            (*onFatal)();
+        held.push_back({type, context.category ? context.category : "", text});
+    }
+};
+
+/// Creates the QApplication with StartMessages catching its messages, then gives the held ones
+/// to the handler that was in place before.
+std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv,
+                                           const std::function<void()>& onNoDisplay) {
+    StartMessages::onFatal = &onNoDisplay;
+    const QtMessageHandler previous = qInstallMessageHandler(&StartMessages::Hold);
+    struct Restore {
+        QtMessageHandler previous;
+        ~Restore() {
+            qInstallMessageHandler(previous);
+            StartMessages::onFatal = nullptr;
+        }
+    };
+    auto application = [&] {
+        const Restore restore{previous};
+        return std::make_unique<QApplication>(argc, argv);
+    }();
+    for (const StartMessages::Held& message : std::exchange(StartMessages::held, {})) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+        if (previous)
+            previous(message.type, context, message.text);
+        else
+            std::fputs(qPrintable(qFormatLogMessage(message.type, context, message.text) + '\n'),
+                       stderr);
+    }
+    return application;
 }
 
 } // namespace
@@ -53,7 +102,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
     if (!QApplication::instance())
-        ownQApplication_ = std::make_unique<QApplication>(argc_, argv_);
+        ownQApplication_ = StartToolkit(argc_, argv_, OnNoDisplay);
     // The windows' own closing decides when the program ends (TForm::Close).
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(SharedIcon());

@@ -32,8 +32,16 @@ public:
     TApplication& operator=(const TApplication&) = delete;
 
     /// Starts the widget toolkit (a QApplication) unless one exists already, and gives the
-    /// program the shared application icon. Must run before any form is created.
+    /// program the shared application icon. Must run before any form is created. When the
+    /// toolkit cannot open its display or platform (it would abort the process with its own
+    /// messages), OnNoDisplay runs instead, while the toolkit's messages of its start are held
+    /// back; those messages are given out as usual once the toolkit has started.
     void Initialize();
+
+    /// What the program does when the toolkit cannot start (see Initialize): it must end the
+    /// process (it runs inside the toolkit's fatal message, and the toolkit aborts once it
+    /// returns). Empty: the toolkit aborts as it would without it.
+    std::function<void()> OnNoDisplay;
 
     /// The task-bar text and the caption of the exception display. Until set it is
     /// DefaultTitle of the running executable's file.

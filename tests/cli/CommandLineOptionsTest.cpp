@@ -450,12 +450,31 @@ TEST(ParseCommandLine, HelpListsUsageOptionsAndTheVariable) {
         EXPECT_EQ(parsed.exitStatus, 0);
         EXPECT_EQ(parsed.err, "");
         EXPECT_TRUE(parsed.out.starts_with("Usage: " + program.name)) << parsed.out;
-        for (const char* part :
-             {"--site-base", "ALBUMGRAB_SITE_BASE", "-V, --version", "-q, --quiet", "-h, --help",
-              "Exit status", "site of ALBUM_ADDRESS", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ",
-              "\n  4 ", "\n  130 ", "\n  143 ", "\n  129 ", "TERM", "HOME", "DISPLAY", "Ctrl-C"})
+        for (const char* part : {"--site-base",
+                                 "ALBUMGRAB_SITE_BASE",
+                                 "-V, --version",
+                                 "-q, --quiet",
+                                 "-h, --help",
+                                 "Exit status",
+                                 "site of ALBUM_ADDRESS",
+                                 "\n  0 ",
+                                 "\n  1 ",
+                                 "\n  2 ",
+                                 "\n  3 ",
+                                 "\n  4 ",
+                                 "\n  130 ",
+                                 "\n  143 ",
+                                 "\n  129 ",
+                                 "TERM",
+                                 "HOME",
+                                 "DISPLAY",
+                                 "Ctrl-C",
+                                 "at most its first 100000 photos",
+                                 "larger than 64 MiB"})
             EXPECT_NE(parsed.out.find(part), std::string::npos) << part;
         EXPECT_EQ(parsed.out.find("--skip-existing") != std::string::npos, skipOption);
+        // The page files of -j: only where there is a -j.
+        EXPECT_EQ(parsed.out.find("up to N page files") != std::string::npos, skipOption);
     }
 }
 

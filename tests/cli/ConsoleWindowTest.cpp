@@ -138,6 +138,8 @@ const std::string kFailedLine =
     "refused; адрес: http://127.0.0.1:1/photo/u/1/7.jpg\n";
 const std::string kNotFoundLine =
     "В альбоме заявлено 25 изображений, на его страницах найдено 20: 5 не скачать\n";
+const std::string kPastCeilingLine =
+    "Альбом объявляет 2147483647 фотографий; берутся первые 100000\n";
 const std::string kBar = "\r[#######.............] 7/20 Скачивание: изображение 7 из 20 ...\033[K";
 
 TEST_P(ConsolePhotoLines, FailuresGetLinesOfTheirOwnEscapedAndCounted) {
@@ -151,22 +153,26 @@ TEST_P(ConsolePhotoLines, FailuresGetLinesOfTheirOwnEscapedAndCounted) {
     console.window.PhotoSkipped(8, "Sea8.jpg");
     console.window.PhotoSkipped(9, "Sea9.jpg");
     console.window.PhotosNotFound(25, 20);
+    console.window.PhotosPastCeiling(2147483647, 100000);
     EXPECT_EQ(console.out.str(), c.shown);
     EXPECT_EQ(console.window.Failed(), 1);
     EXPECT_EQ(console.window.Skipped(), 2);
     EXPECT_EQ(console.window.NotFound(), 5);
+    EXPECT_EQ(console.window.PastCeiling(), 2147383647);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, ConsolePhotoLines,
     testing::Values(
         PhotoLineCase{"Plain", false, false,
-                      "Скачивание: изображение 7 из 20 ...\n" + kFailedLine + kNotFoundLine},
+                      "Скачивание: изображение 7 из 20 ...\n" + kFailedLine + kNotFoundLine +
+                          kPastCeilingLine},
         // The status line is erased, the line printed, and the status line drawn again.
         PhotoLineCase{"Live", true, false,
-                      kBar + "\r\033[K" + kFailedLine + kBar + "\r\033[K" + kNotFoundLine + kBar},
-        PhotoLineCase{"QuietPlain", false, true, kFailedLine + kNotFoundLine},
-        PhotoLineCase{"QuietLive", true, true, kFailedLine + kNotFoundLine}),
+                      kBar + "\r\033[K" + kFailedLine + kBar + "\r\033[K" + kNotFoundLine + kBar +
+                          "\r\033[K" + kPastCeilingLine + kBar},
+        PhotoLineCase{"QuietPlain", false, true, kFailedLine + kNotFoundLine + kPastCeilingLine},
+        PhotoLineCase{"QuietLive", true, true, kFailedLine + kNotFoundLine + kPastCeilingLine}),
     [](const testing::TestParamInfo<PhotoLineCase>& info) { return info.param.name; });
 
 } // namespace

@@ -48,4 +48,13 @@ TEST(NoDisplayLine, IsOneLineThatPointsAtTheCommandLine) {
     EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
 }
 
+TEST(DisplayFailureLine, NamesWhatTheEnvironmentAskedForInOneLine) {
+    EXPECT_EQ(ag::cli::DisplayFailureLine("albumgrab", "bogus", ":99", nullptr),
+              "albumgrab: the display cannot be opened (QT_QPA_PLATFORM=bogus, DISPLAY=:99), so "
+              "the window cannot open; the command line needs none: albumgrab --help\n");
+    EXPECT_EQ(ag::cli::DisplayFailureLine("albumgrab-legacy", "", nullptr, "wayland-9"),
+              "albumgrab-legacy: the display cannot be opened (WAYLAND_DISPLAY=wayland-9), so "
+              "the window cannot open; the command line needs none: albumgrab-legacy --help\n");
+}
+
 } // namespace

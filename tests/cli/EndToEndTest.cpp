@@ -949,13 +949,14 @@ INSTANTIATE_TEST_SUITE_P(
                                       0,
                                       "Отменено! Скачано 0 изображений\n"},
                     // No status comes while the pages are fetched in parallel: the press comes
-                    // once the job's page file and the three of the round are there.
+                    // once the three page files of the round are there (the job's own page
+                    // file is gone by then).
                     RetryWaitStopCase{"PageAmongParallelPages",
                                       kAlbumgrab,
                                       {"--flaky-page", "2"},
                                       {"-j", "4"},
                                       "Получение информации об альбоме...",
-                                      4,
+                                      3,
                                       std::chrono::milliseconds(700),
                                       0,
                                       0,

@@ -150,6 +150,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterruptWatchEnd,
                              return std::string(info.param.name);
                          });
 
+struct EndNoticeCase {
+    const char* name;
+    std::vector<int> signals;
+    int status;
+    /// What the watch wrote: its first-press notice when a Ctrl-C came first, then its end
+    /// notice.
+    std::string written;
+};
+
+void PrintTo(const EndNoticeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InterruptWatchEndAtOnce : public testing::TestWithParam<EndNoticeCase> {
+protected:
+    // A forked child, not one started afresh: it must list the file that the parent made.
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+};
+
+// With an end notice the immediate end is the process's end, from the handler: the child ends
+// with the status only when the listed file was gone at its end; whatever it does after the
+// signals (here: holding on) never runs.
+TEST_P(InterruptWatchEndAtOnce, RemovesListedFilesWritesTheNoticeAndExits) {
+    const EndNoticeCase& c = GetParam();
+    const std::string path = MakeListedFile();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+    EXPECT_EXIT(
+        {
+            const InterruptWatch watch("stopping after this photo\n", pipe[1], "stopped\n");
+            const ag::ExitCleanup listed(path);
+            for (const int signal : c.signals)
+                raise(signal);
+            std::_Exit(2);
+        },
+        testing::ExitedWithCode(c.status), "");
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the listed file was left behind";
+    char buffer[256];
+    const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+    EXPECT_EQ(n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string(), c.written);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InterruptWatchEndAtOnce,
+    testing::Values(
+        EndNoticeCase{"SecondCtrlC", {SIGINT, SIGINT}, 130, "stopping after this photo\nstopped\n"},
+        EndNoticeCase{"Term", {SIGTERM}, 143, "stopped\n"},
+        EndNoticeCase{"HangUp", {SIGHUP}, 129, "stopped\n"},
+        EndNoticeCase{
+            "CtrlCThenTerm", {SIGINT, SIGTERM}, 143, "stopping after this photo\nstopped\n"}),
+    [](const testing::TestParamInfo<EndNoticeCase>& info) { return std::string(info.param.name); });
+
+// One press with an end notice is still only a stop request.
+TEST(InterruptWatchEndAtOnce, FirstPressOnlyAsksForAStop) {
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+    {
+        const InterruptWatch watch("stopping after this photo\n", pipe[1], "stopped\n");
+        raise(SIGINT);
+        EXPECT_EQ(InterruptWatch::Presses(), 1);
+    }
+    char buffer[256];
+    const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+    EXPECT_EQ(n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string(),
+              "stopping after this photo\n");
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+}
+
 TEST(InterruptWatchDeathTest, ThirdPressEndsTheProcessWithStatus130) {
     EXPECT_EXIT(
         {

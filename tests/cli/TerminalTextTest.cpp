@@ -51,7 +51,24 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"Surrogate", "\xED\xA0\x80", "\\355\\240\\200"},
                     EscapeCase{"PastLastCodePoint", "\xF4\x90\x80\x80", "\\364\\220\\200\\200"},
                     EscapeCase{"CutSequenceAtEnd", "ok\xD0", "ok\\320"},
-                    EscapeCase{"CutSequenceBeforeAscii", "\xE2\x82x", "\\342\\202x"}),
+                    EscapeCase{"CutSequenceBeforeAscii", "\xE2\x82x", "\\342\\202x"},
+                    // Characters that reorder the text around them or show nothing: an
+                    // override that spells "exe.jpg" backwards, an isolate, the Arabic letter
+                    // mark, zero-width ones, the byte order mark and the soft hyphen.
+                    EscapeCase{"DirectionOverride", "a\u202Egpj.exe\u202Cb",
+                               "a\\342\\200\\256gpj.exe\\342\\200\\254b"},
+                    EscapeCase{"EveryDirectionControl",
+                               "\u202A\u202B\u202D\u2066\u2067\u2068\u2069\u061C\u200E\u200F",
+                               "\\342\\200\\252\\342\\200\\253\\342\\200\\255\\342\\201\\246"
+                               "\\342\\201\\247\\342\\201\\250\\342\\201\\251\\330\\234"
+                               "\\342\\200\\216\\342\\200\\217"},
+                    EscapeCase{"ZeroWidthAndSoftHyphen", "a\u200Bb\u200Cc\u200Dd\uFEFFe\u00ADf",
+                               "a\\342\\200\\213b\\342\\200\\214c\\342\\200\\215d\\357\\273\\277e"
+                               "\\302\\255f"},
+                    // Their neighbours stay: a no-break space, the dashes and spaces of the
+                    // same block, an Arabic letter.
+                    EscapeCase{"NeighboursKept", "\u00A0\u2010\u2009\u202F\u0628",
+                               "\u00A0\u2010\u2009\u202F\u0628"}),
     [](const testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -128,6 +130,71 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenCase{"LegacyNotExecutable", kLegacy, Window::NotExecutable,
                                "the window cannot be started", "Permission denied"}),
     [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+
+/// An X display number at which no server runs: neither its socket nor its lock file is there.
+std::string FreeXDisplay() {
+    for (int n = 99;; ++n) {
+        const std::string number = std::to_string(n);
+        if (!QFileInfo::exists(QString::fromStdString("/tmp/.X11-unix/X" + number)) &&
+            !QFileInfo::exists(QString::fromStdString("/tmp/.X" + number + "-lock")))
+            return ":" + number;
+    }
+}
+
+struct DisplayCase {
+    const char* name;
+    Program program;
+    /// Variables set on top of an environment without any display; "{free}" stands for a free
+    /// X display.
+    std::vector<std::pair<QString, std::string>> variables;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnopenableDisplay : public testing::TestWithParam<DisplayCase> {};
+
+// A display is named but cannot be opened: the window program says so in one line, as when no
+// display is named at all, instead of the toolkit's abort.
+TEST_P(UnopenableDisplay, SaysSoInOneLineAndEndsWithStatus1) {
+    const DisplayCase& c = GetParam();
+    if (c.program.exe.empty())
+        GTEST_SKIP() << c.program.name << " is not built";
+    QProcessEnvironment environment = clitest::HeadlessEnvironment("");
+    const std::string free = FreeXDisplay();
+    std::string named;
+    for (const auto& [variable, value] : c.variables) {
+        const std::string set = value == "{free}" ? free : value;
+        environment.insert(variable, QString::fromStdString(set));
+        named += (named.empty() ? "" : ", ") + variable.toStdString() + "=" + set;
+    }
+    for (const std::string& exe : {c.program.exe, c.program.window}) {
+        const auto result = clitest::Run(exe, {}, environment);
+        ASSERT_TRUE(result.finished) << exe;
+        EXPECT_EQ(result.exitCode, 1) << exe << "\n" << result.err;
+        EXPECT_EQ(result.out, "") << exe;
+        EXPECT_EQ(result.err, c.program.name + ": the display cannot be opened (" + named +
+                                  "), so the window cannot open; the command line needs none: " +
+                                  c.program.name + " --help\n")
+            << exe;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnopenableDisplay,
+    testing::Values(DisplayCase{"NoServerAtTheDisplay", kAlbumgrab, {{"DISPLAY", "{free}"}}},
+                    DisplayCase{"UnknownPlatform", kAlbumgrab, {{"QT_QPA_PLATFORM", "bogus"}}},
+                    DisplayCase{"UnknownPlatformBesideADisplay",
+                                kAlbumgrab,
+                                {{"QT_QPA_PLATFORM", "bogus"}, {"DISPLAY", "{free}"}}},
+                    DisplayCase{"NoWaylandServer",
+                                kAlbumgrab,
+                                {{"QT_QPA_PLATFORM", "wayland"},
+                                 {"WAYLAND_DISPLAY", "agtest-no-such-socket"}}},
+                    DisplayCase{"LegacyNoServerAtTheDisplay", kLegacy, {{"DISPLAY", "{free}"}}},
+                    DisplayCase{"LegacyUnknownPlatform", kLegacy, {{"QT_QPA_PLATFORM", "bogus"}}}),
+    [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
 
 class WindowHandOver : public testing::TestWithParam<Program> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,6 +37,31 @@ TEST(ExitCleanup, RemovesThePageFileAndSixteenStagedPhotos) {
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     EXPECT_TRUE(std::filesystem::exists(kept));
     std::filesystem::remove(kept);
+}
+
+volatile std::sig_atomic_t g_delivered = 0;
+extern "C" void CountSignal(int) {
+    g_delivered = g_delivered + 1;
+}
+
+// A file is made and listed with the stop signals held: a signal that comes in between is
+// delivered once the file is listed, never before.
+TEST(ExitCleanup, SignalsHeldComeThroughWhenTheyGo) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction counting {};
+        counting.sa_handler = CountSignal;
+        sigemptyset(&counting.sa_mask);
+        struct sigaction saved {};
+        ASSERT_EQ(sigaction(signal, &counting, &saved), 0);
+        g_delivered = 0;
+        {
+            const ag::ExitCleanup::SignalsHeld held;
+            raise(signal);
+            EXPECT_EQ(g_delivered, 0) << signal;
+        }
+        EXPECT_EQ(g_delivered, 1) << signal;
+        sigaction(signal, &saved, nullptr);
+    }
 }
 
 } // namespace

@@ -24,22 +24,31 @@ TEST_P(BareFileNameTest, NamesAFileInsideTheFolder) {
     EXPECT_EQ(ag::BareFileName(GetParam().title), GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BareFileNameTest,
-                         ::testing::Values(NameCase{"Sea", "Sea"}, NameCase{"Sea 5", "Sea 5"},
-                                           NameCase{"Море и небо", "Море и небо"},
-                                           NameCase{"a\\b/c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
-                                           NameCase{"../../etc/passwd", "___.._etc_passwd"},
-                                           NameCase{"..", "__"}, NameCase{".hidden", "_hidden"},
-                                           NameCase{"tab\there\nline\x7f", "tab_here_line_"},
-                                           // C1 controls (U+0080..U+009F, two bytes each in
-                                           // UTF-8) become one "_" like C0 and DEL; the
-                                           // letters next to them stay.
-                                           NameCase{"a\u0080b\u0098c\u009fd", "a_b_c_d"},
-                                           NameCase{"\u0085", "_"},
-                                           NameCase{"\u00a0\u00bfЖ\u00ff", "\u00a0\u00bfЖ\u00ff"},
-                                           NameCase{"", "untitled"},
-                                           NameCase{"  spaced  ", "  spaced  "},
-                                           NameCase{"&amp; <b>", "&amp; _b_"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BareFileNameTest,
+    ::testing::Values(NameCase{"Sea", "Sea"}, NameCase{"Sea 5", "Sea 5"},
+                      NameCase{"Море и небо", "Море и небо"},
+                      NameCase{"a\\b/c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
+                      NameCase{"../../etc/passwd", "___.._etc_passwd"}, NameCase{"..", "__"},
+                      NameCase{".hidden", "_hidden"},
+                      NameCase{"tab\there\nline\x7f", "tab_here_line_"},
+                      // C1 controls (U+0080..U+009F, two bytes each in
+                      // UTF-8) become one "_" like C0 and DEL; the
+                      // letters next to them stay.
+                      NameCase{"a\u0080b\u0098c\u009fd", "a_b_c_d"}, NameCase{"\u0085", "_"},
+                      NameCase{"\u00a0\u00bfЖ\u00ff", "\u00a0\u00bfЖ\u00ff"},
+                      NameCase{"", "untitled"}, NameCase{"  spaced  ", "  spaced  "},
+                      // A title that shows nothing gets the empty
+                      // title's name: blanks, no-break spaces, soft
+                      // hyphens, zero-width and direction marks.
+                      NameCase{" ", "untitled"}, NameCase{"   ", "untitled"},
+                      NameCase{"\u00a0", "untitled"}, NameCase{"\u00ad\u00ad", "untitled"},
+                      NameCase{" \u00a0\u00ad\u200b\u200f\ufeff", "untitled"},
+                      NameCase{"\u2003\u3000", "untitled"},
+                      // One visible character keeps the title.
+                      NameCase{"\u00a0.\u00a0", "\u00a0.\u00a0"}, NameCase{"\u00adЖ", "\u00adЖ"},
+                      // Controls become "_", which shows.
+                      NameCase{" \t ", " _ "}, NameCase{"&amp; <b>", "&amp; _b_"}));
 
 TEST(BareFileName, CutsLongTitlesAtACharacterBoundary) {
     std::string title;

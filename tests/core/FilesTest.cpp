@@ -184,7 +184,9 @@ TEST_F(Files, TempPageFileIsPrivateAndRemoved) {
     EXPECT_FALSE(ag::FileExists(path));
 }
 
-TEST_F(Files, TempPageFilePrefersTmpdirThenTheRuntimeFolder) {
+// The runtime folder (XDG_RUNTIME_DIR) is for small files of running programs, often in a
+// memory of a few per cent of the machine's: a page file never goes there.
+TEST_F(Files, TempPageFileGoesToTmpdirElseTmp) {
     const std::string tmp = Path("tmp");
     const std::string runtime = Path("runtime");
     ASSERT_TRUE(ag::CreateDirectoryLevel(tmp));
@@ -196,10 +198,10 @@ TEST_F(Files, TempPageFilePrefersTmpdirThenTheRuntimeFolder) {
     }
     {
         const agtest::ScopedVariable a("TMPDIR", std::nullopt), b("XDG_RUNTIME_DIR", runtime);
-        EXPECT_EQ(folderOf(ag::TempPageFile().Path()), runtime);
+        EXPECT_EQ(folderOf(ag::TempPageFile().Path()), "/tmp");
     }
     {
-        const agtest::ScopedVariable a("TMPDIR", std::nullopt), b("XDG_RUNTIME_DIR", Path("gone"));
+        const agtest::ScopedVariable a("TMPDIR", ""), b("XDG_RUNTIME_DIR", runtime);
         EXPECT_EQ(folderOf(ag::TempPageFile().Path()), "/tmp");
     }
 }

@@ -23,7 +23,7 @@ std::string CurrentLayoutPage(const Scene& scene) {
                        "\n\t" +
                        DeclaredCount(scene) + " фото</div>\n<table>\n";
     for (std::size_t k = 0; k < scene.photos.size(); ++k) {
-        const std::string id = "p" + std::to_string(k + 1);
+        const std::string id = "p" + std::to_string(k + 1) + scene.photoIdSuffix;
         html += "<tr><td class=\"picture\"><a href=\"/users/ivan/7/" + id +
                 "/\"><img src=\"/thumb/" + id + ".jpg\"></a></td>\n";
         html += "<td class=\"middle2\"><div class=\"photoname\"> <b>" + scene.photos[k].title +
@@ -40,7 +40,7 @@ std::string LegacyLayoutPage(const Scene& scene) {
     for (std::size_t k = 0; k < scene.photos.size(); ++k) {
         const std::string n = std::to_string(k + 1);
         html += "    <a href=\"/image.php?id=" + n + "\"><img src=\"/photos/thumbnail/" + n +
-                ".jpg\" alt=\"\"></a>\r\n";
+                scene.photoIdSuffix + ".jpg\" alt=\"\"></a>\r\n";
         html += " \t <b class=notitle>" + scene.photos[k].title + "</b><br>\r\n";
     }
     html += "</body></html>\r\n";
@@ -53,8 +53,8 @@ std::string AlbumAddress(Program program, const std::string& base) {
     return base + (program == Program::Albumgrab ? kAlbumPath : kLegacyAlbumPath);
 }
 
-std::string PhotoTarget(Program program, int index) {
-    const std::string n = std::to_string(index + 1);
+std::string PhotoTarget(Program program, int index, const std::string& idSuffix) {
+    const std::string n = std::to_string(index + 1) + idSuffix;
     return program == Program::Albumgrab ? "/photo/ivan/7/p" + n + ".jpg" : "/photos/" + n + ".jpg";
 }
 
@@ -66,9 +66,9 @@ void ServeScene(agtest::LoopbackServer& server, Program program, const Scene& sc
     server.Add(first + (current ? "?page=1" : "&pager=1"), Reply::Ok(page));
     for (int k = 0; k < static_cast<int>(scene.photos.size()); ++k) {
         const auto replaced = scene.photoReplies.find(k);
-        server.Add(PhotoTarget(program, k), replaced != scene.photoReplies.end()
-                                                ? replaced->second
-                                                : Reply::Ok(scene.photos[k].body));
+        server.Add(PhotoTarget(program, k, scene.photoIdSuffix),
+                   replaced != scene.photoReplies.end() ? replaced->second
+                                                        : Reply::Ok(scene.photos[k].body));
     }
     for (const auto& [target, reply] : scene.extraRoutes)
         server.Add(target, reply);

@@ -12,8 +12,8 @@ namespace faults {
 std::string AlbumAddress(Program program, const std::string& base);
 
 /// The target (path and query) at which photo `index` (from 0) is served in `program`'s
-/// layout.
-std::string PhotoTarget(Program program, int index);
+/// layout; `idSuffix` is the scene's photoIdSuffix.
+std::string PhotoTarget(Program program, int index, const std::string& idSuffix = {});
 
 /// Puts every answer of `scene` on the server, in `program`'s page layout: the album's first
 /// page and its page 1 (one page that lists every photo, in Windows-1251), each photo, and the

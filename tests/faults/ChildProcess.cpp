@@ -1,7 +1,12 @@
 #include "tests/faults/ChildProcess.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,7 +16,23 @@ extern char** environ;
 
 namespace faults {
 
-ChildRun RunChild(const std::string& program, const std::vector<std::string>& arguments) {
+namespace {
+
+/// VmRSS of process `pid` in KiB; 0 when it cannot be read.
+long ResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+} // namespace
+
+ChildRun RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                  long residentBoundKb) {
+    const auto start = std::chrono::steady_clock::now();
     ChildRun run;
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -40,6 +61,14 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
 
     char buffer[4096];
     for (;;) {
+        if (residentBoundKb > 0 && !run.killedOverBound && ResidentKb(pid) > residentBoundKb) {
+            ::kill(pid, SIGKILL);
+            run.killedOverBound = true;
+        }
+        pollfd readable{pipeFds[0], POLLIN, 0};
+        const int ready = ::poll(&readable, 1, 20);
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            continue;
         const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -53,6 +82,8 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
     rusage usage{};
     while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    run.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);
     run.peakResidentKb = usage.ru_maxrss;

@@ -31,6 +31,9 @@ struct Scene {
     std::vector<Photo> photos;
     /// The count that the album declares; the number of photos when not set.
     std::optional<std::string> declared;
+    /// Follows the number of every photo in its link and its address (letters only), so that a
+    /// site can make a photo's address as long as it likes.
+    std::string photoIdSuffix;
     /// Replaces the answer for photo k.
     std::map<int, agtest::LoopbackServer::Reply> photoReplies;
     /// Replaces the answer for the album's first page.
@@ -43,6 +46,9 @@ struct Scene {
     std::optional<std::string> destinationFileContent;
     /// The job is asked to stop at the pump of this photo's status (from 1); 0 for never.
     int cancelAtPhoto = 0;
+    /// The job is asked to stop at the pump of this album page's status (from 1), whatever
+    /// the page count it shows; 0 for never.
+    int cancelAtPage = 0;
 };
 
 /// What the sandbox offers to a fault while it is injected.

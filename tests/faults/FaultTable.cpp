@@ -100,6 +100,16 @@ void HundredThousandLinks(Scene& scene, const SceneContext&) {
     scene.cancelAtPhoto = 3;
 }
 
+/// The album declares 2147483647 photos and its first page links 100,000: the job takes those
+/// and asks for no further page (the server has none, and a request for one would fail the
+/// job), nor does it show one; it goes on to the photos, and is stopped at the third. Were it
+/// to go on to page 2, it would be stopped there with no photo stored.
+void DeclaresTheMostAnAlbumCan(Scene& scene, const SceneContext& context) {
+    HundredThousandLinks(scene, context);
+    scene.declared = "2147483647";
+    scene.cancelAtPage = 2;
+}
+
 /// Titles that repeat, in other letter cases too: every photo must be kept, under the same
 /// names in both programs.
 void RepeatedTitles(Scene& scene, const SceneContext&) {
@@ -138,6 +148,21 @@ void AwkwardTitles(Scene& scene, const SceneContext&) {
     for (std::size_t k = 0; k < titles.size(); ++k)
         scene.photos.push_back(Photo{titles[k].first, titles[k].second + ".jpg",
                                      PhotoBody(static_cast<int>(k), 5000)});
+}
+
+/// Titles that show nothing: blanks, no-break spaces (0xA0 in Windows-1251) and soft hyphens
+/// (0xAD), alone or mixed. Each gets the name of an empty title, numbered like any repeated
+/// title, and never a name that shows as ".jpg" alone.
+void TitlesThatLookEmpty(Scene& scene, const SceneContext&) {
+    const std::vector<std::pair<std::string, std::string>> titles = {
+        {" ", "untitled"},       {"\u00a0\u00a0", "untitled1"},
+        {"\u00ad", "untitled2"}, {" \u00a0\u00ad ", "untitled3"},
+        {"", "untitled4"},       {" \u00adx", " \u00adx"},
+    };
+    scene.photos.clear();
+    for (std::size_t k = 0; k < titles.size(); ++k)
+        scene.photos.push_back(Photo{titles[k].first, titles[k].second + ".jpg",
+                                     PhotoBody(static_cast<int>(k), 4000)});
 }
 
 } // namespace
@@ -257,7 +282,11 @@ std::vector<FaultCase> FaultTable() {
         // Pages and titles that are valid but extreme.
         FaultCase{"PageOf100000PictureLinks", HundredThousandLinks, Cancelled(3, {0, 1, 2}),
                   Cancelled(3, {0, 1, 2})},
+        FaultCase{"AlbumDeclaring2147483647PhotosTakesTheFirst100000", DeclaresTheMostAnAlbumCan,
+                  Cancelled(3, {0, 1, 2}), Cancelled(3, {0, 1, 2})},
         FaultCase{"TitlesWithForbiddenCharactersAnd300CyrillicLetters", AwkwardTitles,
+                  Done(6, {0, 1, 2, 3, 4, 5}), Done(6, {0, 1, 2, 3, 4, 5})},
+        FaultCase{"TitlesThatLookEmptyAreNamedAsEmptyOnes", TitlesThatLookEmpty,
                   Done(6, {0, 1, 2, 3, 4, 5}), Done(6, {0, 1, 2, 3, 4, 5})},
         FaultCase{"RepeatedTitlesKeepEveryPhoto", RepeatedTitles,
                   Done(12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),

@@ -83,11 +83,20 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
     agtest::FakeWindow window;
     window.album = AlbumAddress(program, server.Base());
     window.folder = sandbox.Destination();
-    if (scene.cancelAtPhoto > 0) {
+    if (scene.cancelAtPhoto > 0 || scene.cancelAtPage > 0) {
         const std::string stopAt =
-            ag::texts::PhotoStatus(scene.cancelAtPhoto, static_cast<int>(scene.photos.size()));
-        window.OnPump = [stopAt](int, agtest::FakeWindow& w) {
-            if (w.status == stopAt)
+            scene.cancelAtPhoto > 0
+                ? ag::texts::PhotoStatus(scene.cancelAtPhoto, static_cast<int>(scene.photos.size()))
+                : std::string();
+        // The page's status up to its count: "Получение информации: страница <n> из ".
+        std::string stopAtPage;
+        if (scene.cancelAtPage > 0) {
+            stopAtPage = ag::texts::PageStatus(scene.cancelAtPage, 0);
+            stopAtPage.erase(stopAtPage.rfind(" 0 ...") + 1);
+        }
+        window.OnPump = [stopAt, stopAtPage](int, agtest::FakeWindow& w) {
+            if ((!stopAt.empty() && w.status == stopAt) ||
+                (!stopAtPage.empty() && w.status.starts_with(stopAtPage)))
                 w.Click();
         };
     }

@@ -12,15 +12,15 @@ std::string ExecutableOf(Program program) {
 }
 
 void StartJob(QProcess& process, Program program, const std::string& base,
-              const std::string& destination) {
+              const std::string& destination, const QStringList& options) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ALBUMGRAB_SITE_BASE", QString::fromStdString(base));
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     process.setProcessEnvironment(environment);
-    process.start(
-        QString::fromStdString(ExecutableOf(program)),
-        {QString::fromStdString(AlbumAddress(program, base)), QString::fromStdString(destination)});
+    process.start(QString::fromStdString(ExecutableOf(program)),
+                  options + QStringList{QString::fromStdString(AlbumAddress(program, base)),
+                                        QString::fromStdString(destination)});
 }
 
 } // namespace faults

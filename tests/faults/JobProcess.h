@@ -3,6 +3,7 @@
 #include "tests/faults/FaultScene.h"
 
 #include <QProcess>
+#include <QStringList>
 
 #include <string>
 
@@ -12,9 +13,10 @@ namespace faults {
 std::string ExecutableOf(Program program);
 
 /// Starts a job of `program`'s command line (without waiting) that downloads the album of
-/// the site at `base` into `destination`: the site's base is given in ALBUMGRAB_SITE_BASE and
-/// no display is named, the rest of the environment is this process's.
+/// the site at `base` into `destination`, `options` given before the album address: the site's
+/// base is given in ALBUMGRAB_SITE_BASE and no display is named, the rest of the environment is
+/// this process's.
 void StartJob(QProcess& process, Program program, const std::string& base,
-              const std::string& destination);
+              const std::string& destination, const QStringList& options = {});
 
 } // namespace faults

@@ -1,11 +1,12 @@
 // Runs one download job in a process of its own, so that its peak memory can be measured
 // from outside (the parent reads ru_maxrss when it reaps the process).
 //
-//   fault_memory_probe albumgrab|legacy <site base> <album address> <folder>
+//   fault_memory_probe albumgrab|legacy <site base> <album address> <folder> [stop-at-photos]
 //
 // Prints "failure: <message>" or "result: <downloaded>" on one line, then "peak: <KiB>" on
 // the last line, and exits 0; exits 2 on bad arguments. The page file goes to TMPDIR, as in
-// any job.
+// any job. With "stop-at-photos" the job is stopped (as by its Cancel button) once it shows
+// its first photo's status: the album scan is what is measured.
 //
 // The peak is the process's own high-water mark of resident memory (VmHWM), read at the end.
 // The parent's ru_maxrss for the child is no good here: on exec the kernel carries the
@@ -37,8 +38,11 @@ long PeakResidentKb() {
 
 int main(int argc, char** argv) {
     using namespace std::chrono_literals;
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s albumgrab|legacy <site base> <album address> <folder>\n",
+    const bool stopAtPhotos = argc == 6 && std::string(argv[5]) == "stop-at-photos";
+    if (argc != 5 && !stopAtPhotos) {
+        std::fprintf(stderr,
+                     "usage: %s albumgrab|legacy <site base> <album address> <folder> "
+                     "[stop-at-photos]\n",
                      argv[0]);
         return 2;
     }
@@ -50,6 +54,11 @@ int main(int argc, char** argv) {
     agtest::FakeWindow window;
     window.album = argv[3];
     window.folder = argv[4];
+    if (stopAtPhotos)
+        window.OnPump = [](int, agtest::FakeWindow& w) {
+            if (w.status.rfind("Скачивание: изображение 1 из ", 0) == 0)
+                w.Click();
+        };
     const faults::JobRun run = faults::RunJob(program == "albumgrab" ? faults::Program::Albumgrab
                                                                      : faults::Program::Legacy,
                                               window, argv[2], 30s, 30s);

@@ -8,7 +8,10 @@
 //   but line feeds: the scan keeps no more than the declared count and no page is copied line
 //   by line, so the peak stays under three times the limit;
 // - a small count over many pages that repeat one link: the scan's lists stop at the count,
-//   however many links the pages hold, and the peak stays under half the limit.
+//   however many links the pages hold, and the peak stays under half the limit;
+// - an album that declares 2147483647 photos on pages of 100,000 distinct links each: the job
+//   takes the first 100,000 and asks for no page after the one that gave them, so the peak
+//   stays under 256 MiB (the child is killed should it pass 1 GiB).
 // Each run prints its peak and processor time, so that figures can be quoted.
 // Under AddressSanitizer much of the resident memory is the sanitizer's (shadow, quarantine):
 // the page just under the limit is not held against its bound there.
@@ -73,9 +76,12 @@ std::string PageOfRowsUpTo(Program program, std::uint64_t bytes) {
 }
 
 /// Runs the memory probe and takes the peak it reports on its last line ("peak: <KiB>") out
-/// of its output into peakResidentKb; a probe that reports none gets -1.
-ChildRun RunProbe(const std::vector<std::string>& arguments) {
-    ChildRun child = RunChild(FAULT_MEMORY_PROBE, arguments);
+/// of its output into peakResidentKb; a probe that reports none gets -1. A probe whose
+/// resident memory passes `residentBoundKb` (when above 0) is killed.
+ChildRun RunProbe(const std::vector<std::string>& arguments, long residentBoundKb = 0) {
+    ChildRun child = RunChild(FAULT_MEMORY_PROBE, arguments, residentBoundKb);
+    EXPECT_FALSE(child.killedOverBound)
+        << "killed: its resident memory passed " << residentBoundKb / 1024 << " MiB";
     const std::size_t last = child.output.rfind("peak: ");
     child.peakResidentKb = -1;
     if (last != std::string::npos && (last == 0 || child.output[last - 1] == '\n')) {
@@ -179,7 +185,58 @@ ChildRun RunAgainstPage(Program program, const Reply& page) {
     return child;
 }
 
+/// Page `page` (from 1) of an album that declares 2147483647 photos: 100,000 photo rows that
+/// no other page has. The album's first page is its page 1.
+std::string PageOfTheLargestAlbum(Program program, long long page) {
+    const bool current = program == Program::Albumgrab;
+    std::string text =
+        ag::Utf8ToCp1251(current ? "<div class=\"photoname\">2147483647 фото</div>\n"
+                                 : "<div class=\"photoname\">2147483647 фото</div>\r\n");
+    for (long long i = 0; i < 100000; ++i)
+        text += RowOf(program, std::to_string((page - 1) * 100000 + i));
+    return text;
+}
+
 class PageMemory : public ::testing::TestWithParam<Program> {};
+
+TEST_P(PageMemory, AlbumDeclaring2147483647PhotosOnPagesOf100000DistinctLinks) {
+    const Program program = GetParam();
+    const bool current = program == Program::Albumgrab;
+    Sandbox sandbox;
+    ASSERT_TRUE(sandbox.IsValid());
+    agtest::LoopbackServer server;
+    const std::string first = current ? "/users/ivan/7/" : "/album.php?id=77";
+    const std::string pageKey = first + (current ? "?page=" : "&pager=");
+    server.SetFallback([program, first, pageKey](const agtest::LoopbackServer::Request& request) {
+        if (request.target == first)
+            return Reply::Ok(PageOfTheLargestAlbum(program, 1));
+        if (request.target.rfind(pageKey, 0) == 0)
+            return Reply::Ok(
+                PageOfTheLargestAlbum(program, std::stoll(request.target.substr(pageKey.size()))));
+        return Reply::Status(404, "Not Found");
+    });
+    sandbox.Prepare(Scene{});
+    const auto outsideBefore = sandbox.OutsideDestination();
+
+    // The job is stopped once it shows the first photo's status: the scan is what is measured.
+    const ChildRun child =
+        RunProbe({current ? "albumgrab" : "legacy", server.Base(),
+                  AlbumAddress(program, server.Base()), sandbox.Destination(), "stop-at-photos"},
+                 1024 * 1024);
+    EXPECT_TRUE(child.started);
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.output, "result: 0\n");
+    EXPECT_EQ(server.TimesRequested(pageKey + "1"), 1);
+    EXPECT_EQ(server.TimesRequested(pageKey + "2"), 0) << "a page past the ceiling was asked for";
+    EXPECT_TRUE(sandbox.OutsideDestination() == outsideBefore);
+    std::printf("%s, album declaring 2147483647 photos on pages of 100,000 links: peak resident "
+                "memory %ld MiB, %.1f s of processor time, %.1f s in all\n",
+                NameOf(program), child.peakResidentKb / 1024, child.cpuSeconds, child.wallSeconds);
+    ::testing::Test::RecordProperty("peak_resident_kb", std::to_string(child.peakResidentKb));
+#ifndef FAULTS_UNDER_ASAN
+    EXPECT_LT(child.peakResidentKb, 256 * 1024);
+#endif
+}
 
 TEST_P(PageMemory, EnormousPageEndsTheJobWithoutEverHoldingThePage) {
     Reply page;

@@ -1,6 +1,7 @@
 // Text from a hostile site printed by the command line of the real executables: what reaches
-// the terminal holds no control character but line feeds, and the site's text is shown
-// escaped.
+// the terminal holds no control character but line feeds, no character that hides or reorders
+// text, and no reason phrase or address of more than 300 characters; the site's text is shown
+// escaped, and cut with "…".
 
 #include "tests/faults/AlbumSites.h"
 #include "tests/faults/FaultScene.h"
@@ -11,8 +12,10 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace faults {
 namespace {
@@ -90,6 +93,170 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"LegacyAlbumPage", Program::Legacy, true, 3, false},
                     HostileCase{"LegacyPhoto", Program::Legacy, false, 4, false}),
     [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+/// The characters that hide or reorder the text around them, as UTF-8: the direction
+/// embeddings, overrides and isolates, the Arabic letter mark, the zero-width characters and
+/// marks, the byte order mark and the soft hyphen.
+const std::vector<std::string> kHidingCharacters = {
+    "\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069",
+    "\u061C", "\u200B", "\u200C", "\u200D", "\u200E", "\u200F", "\uFEFF", "\u00AD"};
+
+/// Every one of them, in a reason phrase: a file name spelt backwards by an override, among
+/// others.
+const std::string kHidingReason = "Not Found \u202Egpj.exe\u202C\u202A\u202B\u202D\u2066\u2067"
+                                  "\u2068\u2069\u061C\u200B\u200C\u200D\u200E\u200F\uFEFF\u00AD";
+const std::string kShownHidingReason =
+    "Not Found \\342\\200\\256gpj.exe\\342\\200\\254\\342\\200\\252\\342\\200\\253\\342\\200\\255"
+    "\\342\\201\\246\\342\\201\\247\\342\\201\\250\\342\\201\\251\\330\\234\\342\\200\\213"
+    "\\342\\200\\214\\342\\200\\215\\342\\200\\216\\342\\200\\217\\357\\273\\277\\302\\255";
+
+/// Longest reason phrase or address that a message shows whole, in characters.
+constexpr std::size_t kShownCharacters = 300;
+
+/// `text` (ASCII) as a message shows it when it is longer than kShownCharacters.
+std::string Cut(const std::string& text) {
+    return text.substr(0, kShownCharacters) + "…";
+}
+
+/// A photo number and name long enough to give an address of well over 300 characters.
+const std::string kLongId(1000, 'x');
+
+struct SiteTextCase {
+    std::string name;
+    Program program;
+    /// Puts the site's text into the default album.
+    std::function<void(Scene&)> inject;
+    int exitStatus;
+    /// What standard error must hold, given the site's base address.
+    std::function<std::vector<std::string>(const std::string& base)> shown;
+    /// What it must not hold.
+    std::vector<std::string> hidden;
+};
+
+void PrintTo(const SiteTextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SiteText : public testing::TestWithParam<SiteTextCase> {};
+
+TEST_P(SiteText, CannotHideReorderOrFloodTheTerminal) {
+    const SiteTextCase& c = GetParam();
+    if (ExecutableOf(c.program).empty())
+        GTEST_SKIP() << NameOf(c.program) << " is not built";
+    Sandbox sandbox;
+    ASSERT_TRUE(sandbox.IsValid());
+    Scene scene = DefaultScene();
+    c.inject(scene);
+    sandbox.Prepare(scene);
+    agtest::LoopbackServer server;
+    ServeScene(server, c.program, scene);
+
+    QProcess process;
+    StartJob(process, c.program, server.Base(), sandbox.Destination());
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const std::string out = process.readAllStandardOutput().toStdString();
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), c.exitStatus) << err;
+    for (const std::string& hiding : kHidingCharacters) {
+        EXPECT_EQ(out.find(hiding), std::string::npos) << out;
+        EXPECT_EQ(err.find(hiding), std::string::npos) << err;
+    }
+    for (const std::string& part : c.shown(server.Base()))
+        EXPECT_NE(err.find(part), std::string::npos) << "missing: " << part << "\n" << err;
+    for (const std::string& part : c.hidden)
+        EXPECT_EQ(err.find(part), std::string::npos) << "shown: " << part << "\n" << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SiteText,
+    testing::Values(
+        SiteTextCase{
+            "HidingCharactersInAReasonPhrase",
+            Program::Albumgrab,
+            [](Scene& s) { s.photoReplies[1] = Reply::Status(404, kHidingReason, "gone"); },
+            4,
+            [](const std::string&) { return std::vector{kShownHidingReason}; },
+            {}},
+        // The title names the photo's file, which its line shows. A Windows-1251 page can
+        // hold no hiding character but the soft hyphen (0xAD).
+        SiteTextCase{"HidingCharactersInATitle",
+                     Program::Albumgrab,
+                     [](Scene& s) {
+                         s.photos[1].title = "Фото\u00AD2";
+                         s.photos[1].fileName = s.photos[1].title + ".jpg";
+                         s.existing.erase("Фото 2.jpg");
+                         s.photoReplies[1] = Reply::Status(404, "Not Found", "gone");
+                     },
+                     4,
+                     [](const std::string&) {
+                         return std::vector<std::string>{"(Фото\\302\\2552.jpg): 404 Not Found"};
+                     },
+                     {}},
+        SiteTextCase{"LegacyHidingCharactersInATitle",
+                     Program::Legacy,
+                     [](Scene& s) {
+                         s.photos[1].title = "Фото\u00AD2";
+                         s.photos[1].fileName = s.photos[1].title + ".jpg";
+                         s.existing.erase("Фото 2.jpg");
+                         s.photoReplies[1] = Reply::Status(404, "Not Found", "gone");
+                     },
+                     4,
+                     [](const std::string&) {
+                         return std::vector<std::string>{"(Фото\\302\\2552.jpg): HTTP 404"};
+                     },
+                     {}},
+        SiteTextCase{"LongReasonPhrase",
+                     Program::Albumgrab,
+                     [](Scene& s) {
+                         s.photoReplies[1] = Reply::Status(404, std::string(5000, 'r'), "gone");
+                     },
+                     4,
+                     [](const std::string&) {
+                         return std::vector{"): 404 " + Cut(std::string(5000, 'r')) + "; адрес: "};
+                     },
+                     {std::string(kShownCharacters + 1, 'r')}},
+        SiteTextCase{"LongAddress",
+                     Program::Albumgrab,
+                     [](Scene& s) {
+                         s.photoIdSuffix = kLongId;
+                         s.photoReplies[1] = Reply::Status(404, "Not Found", "gone");
+                     },
+                     4,
+                     [](const std::string& base) {
+                         return std::vector{
+                             "; адрес: " + Cut(base + PhotoTarget(Program::Albumgrab, 1, kLongId)) +
+                             "\n"};
+                     },
+                     {std::string(kShownCharacters, 'x')}},
+        SiteTextCase{"LegacyLongAddress",
+                     Program::Legacy,
+                     [](Scene& s) {
+                         s.photoIdSuffix = kLongId;
+                         s.photoReplies[1] = Reply::Status(404, "Not Found", "gone");
+                     },
+                     4,
+                     [](const std::string&) {
+                         return std::vector{
+                             "; адрес: " + Cut(PhotoTarget(Program::Legacy, 1, kLongId)) + "\n"};
+                     },
+                     {std::string(kShownCharacters, 'x')}},
+        // A photo without an answer ends this program's job; its message names the address.
+        SiteTextCase{"LegacyLongAddressInTheFailureThatEndsTheJob",
+                     Program::Legacy,
+                     [](Scene& s) {
+                         s.photoIdSuffix = kLongId;
+                         Reply dropped = Reply::Ok(s.photos[1].body);
+                         dropped.dropAfter = 100;
+                         s.photoReplies[1] = dropped;
+                     },
+                     1,
+                     [](const std::string&) {
+                         return std::vector{"Request for " +
+                                            Cut(PhotoTarget(Program::Legacy, 1, kLongId)) +
+                                            " failed"};
+                     },
+                     {std::string(kShownCharacters, 'x')}}),
+    [](const testing::TestParamInfo<SiteTextCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace faults

@@ -372,6 +372,28 @@ INSTANTIATE_TEST_SUITE_P(
         EmptyAddressCase{"NoClosingQuote", "<a href=\"/image.php?id=2\"><img src=\"/thumbnail/2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The first page lists one photo, so the declared count would mean 2147483647 pages; page 1
+// lists 100,000. The job takes those, says so once, asks for no page 2, and goes on to the
+// photos (stopped at the first).
+TEST_F(LegacyJobTest, AlbumPastTheCeilingTakesTheFirst100000AndAsksForNoLaterPage) {
+    const std::vector<Photo> photos = NumberedPhotos(100001);
+    ServeAlbum("1234", "2147483647", 100000, photos);
+    server.Add("/album.php?id=1234",
+               Reply::Ok(AlbumPage(CountLine("2147483647"), {photos.front()})));
+    window.OnPump = [](int, agtest::FakeWindow& w) {
+        if (w.status == ag::texts::PhotoStatus(1, 100000))
+            w.Click();
+    };
+    const ag::JobResult result = Run();
+    EXPECT_EQ(result.end, ag::JobResult::End::Cancelled);
+    EXPECT_EQ(window.pastCeiling, (std::vector<std::pair<int, int>>{{2147483647, 100000}}));
+    EXPECT_EQ(window.maxima, (std::vector<int>{100000, 100000}));
+    EXPECT_EQ(server.Targets(),
+              (std::vector<std::string>{"/album.php?id=1234", "/album.php?id=1234&pager=1",
+                                        "/photos/1.jpg"}));
+    EXPECT_TRUE(window.notFound.empty());
+}
+
 TEST_F(LegacyJobTest, PhotosBeyondTheShorterListAreNotRequested) {
     auto photos = NumberedPhotos(3);
     photos[2].hasTitleLine = false;

@@ -44,6 +44,8 @@ public:
     std::vector<PhotoReport> skipped;
     /// Each (declared, found) told, in order.
     std::vector<std::pair<int, int>> notFound;
+    /// Each (declared, taken) told, in order.
+    std::vector<std::pair<int, int>> pastCeiling;
 
     /// What a click on the Download button does now: sets the flag when the button runs
     /// Cancel; `onDownload` runs when it runs Download (a nested job, say).
@@ -71,6 +73,9 @@ public:
     }
     void PhotosNotFound(int declared, int found) override {
         notFound.emplace_back(declared, found);
+    }
+    void PhotosPastCeiling(int declared, int taken) override {
+        pastCeiling.emplace_back(declared, taken);
     }
 };
 

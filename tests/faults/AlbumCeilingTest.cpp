@@ -1,0 +1,247 @@
+// The command line of the real executables against albums that declare far more photos than
+// any album holds (2147483647):
+// - the job takes the first 100,000 photos, says once on standard error that the album
+//   declares more than it takes, asks for no page after the one that gave them, and counts the
+//   rest as not stored (exit status 4 when it runs through);
+// - the second Ctrl-C ends the program within a second, whatever the job holds.
+
+#include "common/core/Cp1251.h"
+#include "tests/faults/AlbumSites.h"
+#include "tests/faults/FaultScene.h"
+#include "tests/faults/JobProcess.h"
+#include "tests/faults/Sandbox.h"
+#include "tests/support/FolderListing.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace faults {
+namespace {
+
+using namespace std::chrono_literals;
+using Reply = agtest::LoopbackServer::Reply;
+
+const std::string kDeclared = "2147483647";
+const std::string kNotice = "Альбом объявляет 2147483647 фотографий; берутся первые 100000";
+
+/// How often `part` occurs in `text`.
+int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+/// 100,000 photos on the album's one page, all of them titled "Фото" (so named "Фото",
+/// "Фото1"...), with an album that declares 2147483647.
+Scene LargestAlbum() {
+    Scene scene;
+    for (int k = 0; k < 100000; ++k)
+        scene.photos.push_back(Photo{
+            "Фото", (k == 0 ? "Фото" : "Фото" + std::to_string(k)) + ".jpg", PhotoBody(k, 32)});
+    scene.declared = kDeclared;
+    return scene;
+}
+
+/// The target of album page 2 in `program`'s layout.
+std::string SecondPage(Program program) {
+    return program == Program::Albumgrab ? "/users/ivan/7/?page=2" : "/album.php?id=77&pager=2";
+}
+
+/// Waits (up to a minute) until standard error holds `text`; gives all it read.
+std::string WaitForError(QProcess& process, const std::string& text, std::string& err) {
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (err.find(text) == std::string::npos && process.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() < limit) {
+        process.waitForReadyRead(50);
+        err += process.readAllStandardError().toStdString();
+    }
+    return err;
+}
+
+// albumgrab, told to leave alone files already there, finds every one of the 100,000 taken:
+// the job runs through without a photo request.
+TEST(AlbumCeiling, JobThatRunsThroughCountsTheRestAsNotStored) {
+    if (ExecutableOf(Program::Albumgrab).empty())
+        GTEST_SKIP() << "albumgrab is not built";
+    Sandbox sandbox;
+    ASSERT_TRUE(sandbox.IsValid());
+    const Scene scene = LargestAlbum();
+    sandbox.Prepare(scene);
+    for (const Photo& photo : scene.photos)
+        std::ofstream(sandbox.Destination() + "/" + photo.fileName) << "kept";
+    agtest::LoopbackServer server;
+    ServeScene(server, Program::Albumgrab, scene);
+
+    QProcess process;
+    StartJob(process, Program::Albumgrab, server.Base(), sandbox.Destination(),
+             {"-q", "--skip-existing"});
+    ASSERT_TRUE(process.waitForFinished(120000)) << "the job did not end";
+    const std::string out = process.readAllStandardOutput().toStdString();
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 4) << err;
+    EXPECT_EQ(out, "Готово. Скачано 0 изображений\n");
+    EXPECT_EQ(err,
+              kNotice +
+                  "\nСохранено 0, пропущено (уже были в папке) 100000, не сохранено 2147383647\n");
+    EXPECT_EQ(server.TimesRequested(SecondPage(Program::Albumgrab)), 0);
+    EXPECT_EQ(server.TimesRequested(PhotoTarget(Program::Albumgrab, 0)), 0);
+}
+
+class AlbumCeilingStop : public testing::TestWithParam<Program> {};
+
+// Ctrl-C once the photos have begun: the notice came once, before them, and the photos counted
+// are the 100,000 taken.
+TEST_P(AlbumCeilingStop, NoticeComesOnceBeforeThePhotos) {
+    const Program program = GetParam();
+    if (ExecutableOf(program).empty())
+        GTEST_SKIP() << NameOf(program) << " is not built";
+    Sandbox sandbox;
+    ASSERT_TRUE(sandbox.IsValid());
+    const Scene scene = LargestAlbum();
+    sandbox.Prepare(scene);
+    agtest::LoopbackServer server;
+    ServeScene(server, program, scene);
+
+    QProcess process;
+    StartJob(process, program, server.Base(), sandbox.Destination());
+    ASSERT_TRUE(process.waitForStarted());
+    std::string err;
+    ASSERT_NE(WaitForError(process, "Скачивание: изображение 1 из ", err)
+                  .find("Скачивание: изображение 1 из "),
+              std::string::npos)
+        << err.substr(0, 2000);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000)) << "the first Ctrl-C did not end the job";
+    err += process.readAllStandardError().toStdString();
+    const std::string out = process.readAllStandardOutput().toStdString();
+    EXPECT_EQ(process.exitCode(), 130) << err.substr(0, 2000);
+    EXPECT_TRUE(out.starts_with("Отменено! Скачано ")) << out;
+    EXPECT_EQ(Occurrences(err, kNotice + "\n"), 1) << err;
+    EXPECT_LT(err.find(kNotice), err.find("Скачивание: изображение 1 из 100000 ...")) << err;
+    EXPECT_EQ(Occurrences(err, "Получение информации: страница "), 1) << "one page";
+    EXPECT_EQ(server.TimesRequested(SecondPage(program)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, AlbumCeilingStop,
+                         testing::Values(Program::Albumgrab, Program::Legacy),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+
+// --- The second Ctrl-C -----------------------------------------------------------------------
+
+/// VmRSS of process `pid` in KiB; 0 when it cannot be read.
+long ResidentKb(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+/// Page `page` (from 1) of an album that declares 2147483647 photos: 100,000 photo rows that
+/// no other page has. The album's first page is its page 1.
+std::string PageOfTheLargestAlbum(Program program, long long page) {
+    const bool current = program == Program::Albumgrab;
+    std::string text = "<div class=\"photoname\">" + kDeclared + " " + ag::Utf8ToCp1251("фото") +
+                       "</div>" + (current ? "\n" : "\r\n");
+    for (long long i = 0; i < 100000; ++i) {
+        const std::string n = std::to_string((page - 1) * 100000 + i);
+        text += current ? "<tr><td class=\"picture\"><a href=\"/users/ivan/7/p" + n +
+                              "/\"></a></td>\n<td class=\"middle2\"><div class=\"photoname\"> "
+                              "<b>Photo " +
+                              n + "</b></div></td></tr>\n"
+                        : "<a href=\"/image.php?id=" + n + "\"><img src=\"/photos/thumbnail/" + n +
+                              ".jpg\"></a>\r\n<b class=notitle>Photo " + n + "</b>\r\n";
+    }
+    return text;
+}
+
+/// Past this much resident memory the job is stopped whatever it is doing.
+constexpr long kHeldBoundKb = 1024 * 1024;
+
+class SecondCtrlC : public testing::TestWithParam<Program> {};
+
+// Pages of 100,000 distinct links each; the presses come once the job holds the most it will
+// (its photos have begun), or holds 1 GiB, whichever comes first. The program ends within a
+// second of the second press, stopped, with nothing staged or left in the temporary folder.
+TEST_P(SecondCtrlC, EndsTheProgramWithinASecondWhateverTheJobHolds) {
+    const Program program = GetParam();
+    if (ExecutableOf(program).empty())
+        GTEST_SKIP() << NameOf(program) << " is not built";
+    Sandbox sandbox;
+    ASSERT_TRUE(sandbox.IsValid());
+    agtest::LoopbackServer server;
+    const bool current = program == Program::Albumgrab;
+    const std::string first = current ? "/users/ivan/7/" : "/album.php?id=77";
+    const std::string pageKey = first + (current ? "?page=" : "&pager=");
+    server.SetFallback([program, first, pageKey](const agtest::LoopbackServer::Request& request) {
+        if (request.target == first)
+            return Reply::Ok(PageOfTheLargestAlbum(program, 1));
+        if (request.target.rfind(pageKey, 0) == 0)
+            return Reply::Ok(
+                PageOfTheLargestAlbum(program, std::stoll(request.target.substr(pageKey.size()))));
+        // A photo is held until the presses end it.
+        Reply held = Reply::Ok(std::string(4000, 'x'));
+        held.stall = 60s;
+        return held;
+    });
+    sandbox.Prepare(Scene{});
+    const std::string temporary = std::string(std::getenv("TMPDIR"));
+
+    QProcess process;
+    StartJob(process, program, server.Base(), sandbox.Destination());
+    ASSERT_TRUE(process.waitForStarted());
+    std::string err;
+    long held = 0;
+    const auto limit = std::chrono::steady_clock::now() + 120s;
+    while (err.find("Скачивание: изображение 1 из ") == std::string::npos &&
+           process.state() == QProcess::Running && std::chrono::steady_clock::now() < limit) {
+        process.waitForReadyRead(20);
+        err += process.readAllStandardError().toStdString();
+        held = ResidentKb(process.processId());
+        if (held > kHeldBoundKb)
+            break;
+    }
+    ASSERT_EQ(process.state(), QProcess::Running) << err;
+    std::this_thread::sleep_for(200ms);
+    held = std::max(held, ResidentKb(process.processId()));
+    const auto pid = static_cast<pid_t>(process.processId());
+    ::kill(pid, SIGINT);
+    std::this_thread::sleep_for(100ms);
+    ::kill(pid, SIGINT);
+    const auto pressed = std::chrono::steady_clock::now();
+    const bool ended = process.waitForFinished(60000);
+    const auto took = std::chrono::steady_clock::now() - pressed;
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "the second Ctrl-C did not end the program";
+    err += process.readAllStandardError().toStdString();
+    std::printf("%s: second Ctrl-C while holding %ld MiB: ended after %.3f s\n", NameOf(program),
+                held / 1024, std::chrono::duration<double>(took).count());
+    EXPECT_LT(took, 1s) << "holding " << held / 1024 << " MiB";
+    EXPECT_EQ(process.exitCode(), 130) << err;
+    EXPECT_TRUE(err.ends_with("Прервано\n")) << err.substr(err.size() > 500 ? err.size() - 500 : 0);
+    EXPECT_TRUE(sandbox.DestinationEntries().empty()) << "a staged photo was left behind";
+    EXPECT_TRUE(agtest::EntryNames(temporary).empty()) << "a page file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SecondCtrlC,
+                         testing::Values(Program::Albumgrab, Program::Legacy),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+
+} // namespace
+} // namespace faults
