@@ -160,6 +160,10 @@ std::optional<int> BodyFileHttp::Impl::TryHop(const HttpAddress& address,
         throw fail("connection timed out");
     case ag::Transfer::End::Stalled:
         throw fail("no data received for " + Duration(limits.stall));
+    case ag::Transfer::End::HeaderLate:
+        throw fail("no complete header within " + Duration(limits.stall));
+    case ag::Transfer::End::HeaderLineTooLong:
+        throw fail(ag::texts::kHeaderLineTooLong);
     case ag::Transfer::End::Trickled:
         throw fail("less than " + std::to_string(ag::LowSpeedRule::kMinBytes) +
                    " bytes received in " + Duration(limits.lowSpeedWindow));

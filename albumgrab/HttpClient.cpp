@@ -283,6 +283,12 @@ void HttpClient::ThrowFailureOf(const ag::Transfer& transfer, int tries) const {
     case ag::Transfer::End::Stalled:
         throw timedOut("no data received for " + std::to_string(d.limits.stall.count()) +
                        " milliseconds");
+    case ag::Transfer::End::HeaderLate:
+        throw timedOut("no complete header within " + std::to_string(d.limits.stall.count()) +
+                       " milliseconds");
+    case ag::Transfer::End::HeaderLineTooLong:
+        throw EIdSocketError(static_cast<int>(CURLE_RECV_ERROR),
+                             ag::texts::WithTries(ag::texts::kHeaderLineTooLong, tries));
     case ag::Transfer::End::Trickled:
         throw timedOut("less than " + std::to_string(ag::LowSpeedRule::kMinBytes) +
                        " bytes received in " + std::to_string(d.limits.lowSpeedWindow.count()) +

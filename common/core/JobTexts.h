@@ -33,6 +33,10 @@ inline constexpr const char* kLegacyNoImageLines =
     "На странице альбома не найдено ни одной фотографии: это не страница альбома или сайт "
     "изменился";
 
+/// An answer's header line longer than the transfer library takes (100 KiB): the reason of
+/// the request's failure, in both programs.
+inline constexpr const char* kHeaderLineTooLong = "header line too long";
+
 /// The command line's notice at the first Ctrl-C.
 inline constexpr const char* kStopAfterPhoto =
     "Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы остановить сразу";

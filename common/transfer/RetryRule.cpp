@@ -14,6 +14,7 @@ bool RetryRule::IsTransient(const Transfer& transfer) {
     }
     case Transfer::End::ConnectTimedOut:
     case Transfer::End::Stalled:
+    case Transfer::End::HeaderLate:
     case Transfer::End::Trickled:
         return true;
     case Transfer::End::Failed:

@@ -159,7 +159,7 @@ std::vector<FaultCase> FaultTable() {
         PhotoFault(
             "PhotoTricklingPastTheWindow",
             [](const Scene& s, const SceneContext&) { return Trickled(FaultyBody(s)); },
-            Done(2, {0, 2}), Fails("less than 1024 bytes received in 2 s", {0})),
+            Done(2, {0, 2}), Fails("less than 16384 bytes received in 2 s", {0})),
         PhotoFault(
             "PhotoAnswered500",
             [](const Scene&, const SceneContext&) {
@@ -226,8 +226,8 @@ std::vector<FaultCase> FaultTable() {
         PageFault(
             "PageTricklingPastTheWindow",
             [](const SceneContext&) { return Trickled("<html>" + std::string(3000, ' ')); },
-            Fails("less than 1024 bytes received in 2000 milliseconds"),
-            Fails("less than 1024 bytes received in 2 s")),
+            Fails("less than 16384 bytes received in 2000 milliseconds"),
+            Fails("less than 16384 bytes received in 2 s")),
         PageFault(
             "PageConnectionDropped",
             [](const SceneContext&) { return Dropped(std::string(100000, 'x')); },

@@ -89,6 +89,20 @@ Reply Stalled() {
     return reply;
 }
 
+/// Interim answers 100 ms apart, past the stall limit of 500 ms: a late header.
+Reply LateHeader() {
+    Reply reply = Reply::Ok("late");
+    reply.interimAnswers = 20;
+    reply.interimEvery = 100ms;
+    return reply;
+}
+
+Reply LongHeaderLine() {
+    Reply reply = Reply::Ok("ok");
+    reply.headers.emplace_back("X-Long", std::string(1024 * 1024, 'h'));
+    return reply;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransientTest,
     ::testing::Values(
@@ -99,8 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         TransientCase{"TooManyRequests", Reply::Status(429, "Too Many Requests"), true},
         TransientCase{"ServerError", Reply::Status(500, "Internal Server Error"), true},
         TransientCase{"Unavailable", Reply::Status(503, "Service Unavailable"), true},
-        TransientCase{"DroppedMidBody", Dropped(), true},
-        TransientCase{"Stalled", Stalled(), true}),
+        TransientCase{"DroppedMidBody", Dropped(), true}, TransientCase{"Stalled", Stalled(), true},
+        TransientCase{"LateHeader", LateHeader(), true},
+        TransientCase{"HeaderLineTooLong", LongHeaderLine(), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RetryRule, RefusedConnectionIsTransient) {
