@@ -3,6 +3,7 @@
 #include "albumgrab-legacy/HttpRequestError.h"
 #include "common/core/ByteSink.h"
 #include "common/core/LowSpeedRule.h"
+#include "common/transfer/RetryRule.h"
 
 #include <chrono>
 #include <functional>
@@ -99,8 +100,11 @@ public:
     /// times, after the rule's waits, its body emptied first (Clear(), or the body file
     /// emptied). The pump runs during a wait as during a request; `stopWaiting`, when it gives
     /// true, ends a wait at once and the failure or status stands. The message of a failure
-    /// after more than one try says how many (ag::texts::WithTries). Default: 0, no retry.
-    void SetRetries(int retries, std::function<bool()> stopWaiting = {});
+    /// after more than one try says how many (ag::texts::WithTries). No try of a hop starts
+    /// once `total` has passed since its first try: the last failure or status stands.
+    /// Default: 0, no retry.
+    void SetRetries(int retries, std::function<bool()> stopWaiting = {},
+                    std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
 
     /// Tries of the last hop of the last Get (1 unless it was retried).
     int Tries() const;

@@ -3,6 +3,7 @@
 #include "common/core/ByteSink.h"
 #include "common/core/Exceptions.h"
 #include "common/core/LowSpeedRule.h"
+#include "common/transfer/RetryRule.h"
 
 #include <chrono>
 #include <exception>
@@ -127,8 +128,10 @@ public:
     /// with Clear(). The pump and the abort check run during a wait as during a request;
     /// `stopWaiting`, when it gives true, ends a wait at once and the failure stands. When a
     /// request was tried more than once, its failure's message says how many times
-    /// (ag::texts::WithTries). Default: 0, no retry.
-    void SetRetries(int retries, std::function<bool()> stopWaiting = {});
+    /// (ag::texts::WithTries). No try starts once `total` has passed since the request's first
+    /// try: the last failure stands. Default: 0, no retry.
+    void SetRetries(int retries, std::function<bool()> stopWaiting = {},
+                    std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
 
     /// The most requests GetParallel runs at once.
     static constexpr int kMaxParallel = 16;

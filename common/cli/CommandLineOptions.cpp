@@ -51,7 +51,8 @@ const OptionRow kRetriesOption{
     0, "retries", "N",
     "Try a page or photo that failed for a passing reason (an answer 5xx or 429, a connection "
     "refused, reset or dropped, a stall) up to N times more, after 1, 2, 4 ... s (at most 30 s; "
-    "a Retry-After of up to 60 s is waited for). Other failures are not retried. Default 0.",
+    "a Retry-After of up to 60 s is waited for). No try starts once 10 minutes have passed "
+    "since the first; the last failure stands. Other failures are not retried. Default 0.",
     kRetries};
 
 /// The options `program` has, in the order the help lists them.

@@ -1,5 +1,5 @@
-// Both programs' clients over the transfer engine: the header rule, the low-speed rule and the
-// header line limit, as each one reports them.
+// Both programs' clients over the transfer engine: the header rule, the low-speed rule, the
+// header line limit and the total time of retries, as each one reports them.
 
 #include "albumgrab-legacy/BodyFileHttp.h"
 #include "albumgrab/HttpClient.h"
@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -39,6 +42,9 @@ public:
     virtual int Get(const std::string& url, ag::ByteSink& sink) = 0;
     /// The client's message when the answer at `url` ends as `end`.
     virtual std::string Failure(const std::string& url, End end) const = 0;
+    /// Retries from now on: up to `retries` more tries, none started once `total` has passed
+    /// since the first.
+    virtual void SetRetries(int retries, std::chrono::milliseconds total) = 0;
 };
 
 class CurrentClient : public Client {
@@ -53,6 +59,9 @@ public:
     int Get(const std::string& url, ag::ByteSink& sink) override {
         http_.Get(url, sink);
         return 200;
+    }
+    void SetRetries(int retries, std::chrono::milliseconds total) override {
+        http_.SetRetries(retries, {}, total);
     }
     std::string Failure(const std::string&, End end) const override {
         switch (end) {
@@ -69,9 +78,30 @@ public:
         }
     }
 
-private:
+protected:
     Limits limits_;
     albumgrab::HttpClient http_;
+};
+
+/// The current program's client running the request as one of a parallel run.
+class ParallelClient : public CurrentClient {
+public:
+    using CurrentClient::CurrentClient;
+    int Get(const std::string& url, ag::ByteSink& sink) override {
+        bool asked = false;
+        std::exception_ptr failure;
+        http_.GetParallel(
+            2,
+            [&]() -> std::optional<albumgrab::HttpClient::ParallelRequest> {
+                if (std::exchange(asked, true))
+                    return std::nullopt;
+                return albumgrab::HttpClient::ParallelRequest{url, "", &sink};
+            },
+            [&](int, std::exception_ptr ended) { failure = ended; });
+        if (failure)
+            std::rethrow_exception(failure);
+        return 200;
+    }
 };
 
 class LegacyClient : public Client {
@@ -81,6 +111,9 @@ public:
         http_.SetTimeLimits(30s, limits.stall, limits.window);
     }
     int Get(const std::string& url, ag::ByteSink& sink) override { return http_.Get(url, sink); }
+    void SetRetries(int retries, std::chrono::milliseconds total) override {
+        http_.SetRetries(retries, {}, total);
+    }
     std::string Failure(const std::string& url, End end) const override {
         const std::string failed = "Request for " + url + " failed: ";
         switch (end) {
@@ -171,6 +204,10 @@ const ClientKind kCurrent{"Current", [](Limits limits, std::function<void()> bet
                               return std::unique_ptr<Client>(
                                   new CurrentClient(limits, std::move(between)));
                           }};
+const ClientKind kParallel{"Parallel", [](Limits limits, std::function<void()> between) {
+                               return std::unique_ptr<Client>(
+                                   new ParallelClient(limits, std::move(between)));
+                           }};
 const ClientKind kLegacy{"Legacy", [](Limits limits, std::function<void()> between) {
                              return std::unique_ptr<Client>(
                                  new LegacyClient(limits, std::move(between)));
@@ -178,90 +215,89 @@ const ClientKind kLegacy{"Legacy", [](Limits limits, std::function<void()> betwe
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClientSlowAnswers,
-    ::testing::
-        Combine(::testing::Values(kCurrent, kLegacy), ::testing::Values(
-                                                          // 4 bytes a second, for 5 s.
-                                                          SlowCase{"BodyByteByByte",
-                                                                   [](Reply& r) {
-                                                                       r.trickleEvery = 250ms;
-                                                                       r.trickleBytes = 20;
-                                                                   },
-                                                                   {30s, 1s},
-                                                                   End::Trickled},
-                                                          // 800 bytes a second: short of the
-                                                          // minimum.
-                                                          SlowCase{"ShortOfTheMinimum",
-                                                                   [](Reply& r) {
-                                                                       r.trickleEvery = 250ms;
-                                                                       r.trickleStep = 200;
-                                                                       r.trickleBytes = 4000;
-                                                                   },
-                                                                   {30s, 1s},
-                                                                   End::Trickled},
-                                                          // 24,000 bytes a second for 2.5 s, longer
-                                                          // than the window: the pace holds.
-                                                          SlowCase{"SteadyPaceAboveTheMinimum",
-                                                                   [](Reply& r) {
-                                                                       r.trickleEvery = 250ms;
-                                                                       r.trickleStep = 6000;
-                                                                       r.trickleBytes = 60000;
-                                                                   },
-                                                                   {30s, 1s},
-                                                                   End::Done},
-                                                          // 20 bytes a second against a window of
-                                                          // 60 s, scaled to a window of 1 s: 1200
-                                                          // bytes a second, for 50 s. More than 1
-                                                          // KiB a window, less than 16 KiB.
-                                                          SlowCase{
-                                                              "BodyAtTwentyBytesASecondOfAMinute",
-                                                              [](Reply& r) {
-                                                                  r.trickleEvery = 50ms;
-                                                                  r.trickleStep = 60;
-                                                                  r.trickleBytes = 60000;
-                                                              },
-                                                              {30s, 1s},
-                                                              End::Trickled},
-                                                          // The head alone takes some 10 s at 4
-                                                          // bytes a second, a line every 5 s or so.
-                                                          SlowCase{"HeadByteByByte",
-                                                                   [](Reply& r) {
-                                                                       r.trickleEvery = 250ms;
-                                                                       r.trickleHead = true;
-                                                                   },
-                                                                   {6s, 1s},
-                                                                   End::HeaderLate},
-                                                          // 20 bytes a second against a stall limit
-                                                          // and a window of 60 s, scaled to 1 s and
-                                                          // 2 s: a head of 30,000 bytes at 600
-                                                          // bytes a second, for 50 s. A line far
-                                                          // more often than the stall limit, more
-                                                          // than 1 KiB a window.
-                                                          SlowCase{
-                                                              "HeadAtTwentyBytesASecondOfAMinute",
-                                                              [](Reply& r) {
-                                                                  r.headers = LongHead(30000);
-                                                                  r.trickleEvery = 50ms;
-                                                                  r.trickleStep = 30;
-                                                                  r.trickleHead = true;
-                                                              },
-                                                              {1s, 2s},
-                                                              End::HeaderLate},
-                                                          // "102 Processing" every 20 ms for 50 s,
-                                                          // then the answer.
-                                                          SlowCase{"EndlessInterimAnswers",
-                                                                   [](Reply& r) {
-                                                                       r.interimAnswers = 2500;
-                                                                       r.interimEvery = 20ms;
-                                                                   },
-                                                                   {1s, 1s},
-                                                                   End::HeaderLate},
-                                                          SlowCase{"FewInterimAnswers",
-                                                                   [](Reply& r) {
-                                                                       r.interimAnswers = 5;
-                                                                       r.interimEvery = 100ms;
-                                                                   },
-                                                                   {2s, 1s},
-                                                                   End::Done})),
+    ::testing::Combine(::testing::Values(kCurrent, kLegacy),
+                       ::testing::Values(
+                           // 4 bytes a second, for 5 s.
+                           SlowCase{"BodyByteByByte",
+                                    [](Reply& r) {
+                                        r.trickleEvery = 250ms;
+                                        r.trickleBytes = 20;
+                                    },
+                                    {30s, 1s},
+                                    End::Trickled},
+                           // 800 bytes a second: short of the
+                           // minimum.
+                           SlowCase{"ShortOfTheMinimum",
+                                    [](Reply& r) {
+                                        r.trickleEvery = 250ms;
+                                        r.trickleStep = 200;
+                                        r.trickleBytes = 4000;
+                                    },
+                                    {30s, 1s},
+                                    End::Trickled},
+                           // 24,000 bytes a second for 2.5 s, longer
+                           // than the window: the pace holds.
+                           SlowCase{"SteadyPaceAboveTheMinimum",
+                                    [](Reply& r) {
+                                        r.trickleEvery = 250ms;
+                                        r.trickleStep = 6000;
+                                        r.trickleBytes = 60000;
+                                    },
+                                    {30s, 1s},
+                                    End::Done},
+                           // 20 bytes a second against a window of
+                           // 60 s, scaled to a window of 1 s: 1200
+                           // bytes a second, for 50 s. More than 1
+                           // KiB a window, less than 16 KiB.
+                           SlowCase{"BodyAtTwentyBytesASecondOfAMinute",
+                                    [](Reply& r) {
+                                        r.trickleEvery = 50ms;
+                                        r.trickleStep = 60;
+                                        r.trickleBytes = 60000;
+                                    },
+                                    {30s, 1s},
+                                    End::Trickled},
+                           // The head alone takes some 10 s at 4
+                           // bytes a second, a line every 5 s or so.
+                           SlowCase{"HeadByteByByte",
+                                    [](Reply& r) {
+                                        r.trickleEvery = 250ms;
+                                        r.trickleHead = true;
+                                    },
+                                    {6s, 1s},
+                                    End::HeaderLate},
+                           // 20 bytes a second against a stall limit
+                           // and a window of 60 s, scaled to 1 s and
+                           // 2 s: a head of 30,000 bytes at 600
+                           // bytes a second, for 50 s. A line far
+                           // more often than the stall limit, more
+                           // than 1 KiB a window.
+                           SlowCase{"HeadAtTwentyBytesASecondOfAMinute",
+                                    [](Reply& r) {
+                                        r.headers = LongHead(30000);
+                                        r.trickleEvery = 50ms;
+                                        r.trickleStep = 30;
+                                        r.trickleHead = true;
+                                    },
+                                    {1s, 2s},
+                                    End::HeaderLate},
+                           // "102 Processing" every 20 ms for 50 s,
+                           // then the answer.
+                           SlowCase{"EndlessInterimAnswers",
+                                    [](Reply& r) {
+                                        r.interimAnswers = 2500;
+                                        r.interimEvery = 20ms;
+                                    },
+                                    {1s, 1s},
+                                    End::HeaderLate},
+                           SlowCase{
+                               "FewInterimAnswers",
+                               [](Reply& r) {
+                                   r.interimAnswers = 5;
+                                   r.interimEvery = 100ms;
+                               },
+                               {2s, 1s},
+                               End::Done})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
@@ -290,5 +326,59 @@ TEST_P(ClientHeaderLine, OfAMebibyteIsTooLong) {
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientHeaderLine, ::testing::Values(kCurrent, kLegacy),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- Retries have a total --------------------------------------------------------------------
+
+/// A request that fails every try (503, a retry asked for after 1 s), with `retries` retries
+/// and a total of `total`.
+struct RetryTotalCase {
+    const char* name;
+    int retries;
+    std::chrono::milliseconds total;
+    int tries; ///< the tries made
+};
+
+void PrintTo(const RetryTotalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClientRetryTotal : public ::testing::TestWithParam<std::tuple<ClientKind, RetryTotalCase>> {
+protected:
+    LoopbackServer server;
+};
+
+TEST_P(ClientRetryTotal, NoTryStartsPastTheTotalAndTheLastFailureStands) {
+    const auto& [kind, c] = GetParam();
+    Reply unavailable = Reply::Status(503, "Service Unavailable", "busy");
+    unavailable.headers.emplace_back("Retry-After", "1");
+    server.Add("/busy.jpg", unavailable);
+    const std::string url = server.Base() + "/busy.jpg";
+    const auto client = kind.make({30s, 60s}, [] {});
+    client->SetRetries(c.retries, c.total);
+    StringSink sink;
+    try {
+        const int status = client->Get(url, sink);
+        // The legacy client gives a failed status back, as it stands.
+        EXPECT_EQ(status, 503);
+    } catch (const ag::Exception& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("503"), std::string::npos) << what;
+        EXPECT_TRUE(what.ends_with("(попыток: " + std::to_string(c.tries) + ")")) << what;
+    }
+    EXPECT_EQ(server.TimesRequested("/busy.jpg"), c.tries);
+    EXPECT_EQ(sink.text, "busy") << "the last try's answer, once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClientRetryTotal,
+    ::testing::Combine(::testing::Values(kCurrent, kParallel, kLegacy),
+                       ::testing::Values(
+                           // Tries at 0 s and 1 s; the next would start at 2 s.
+                           RetryTotalCase{"TotalCutsTheRetries", 5, 1500ms, 2},
+                           // Tries at 0 s, 1 s and 2 s, all within the total.
+                           RetryTotalCase{"RetriesWithinTheTotal", 2, 10s, 3})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 } // namespace
