@@ -12,7 +12,6 @@
 #include "common/core/JobProtocol.h"
 #include "common/core/JobTexts.h"
 #include "common/core/PageLimit.h"
-#include "common/core/StagedFile.h"
 #include "common/core/TempPageFile.h"
 
 #include <algorithm>
@@ -218,7 +217,7 @@ int AlbumJob::DownloadPhotos(const Album& album) {
             try {
                 // The photo appears under its name only once it is complete, so a failure
                 // leaves no file and never damages one that was there before.
-                ag::StagedFile photo(target);
+                ag::PhotoFile photo(target, photoLimit_);
                 getter_.Request.Referer = album.pageUrls[i];
                 FetchInto(getter_, album.photoUrls[i], photo);
                 photo.Commit();
@@ -245,7 +244,7 @@ int AlbumJob::DownloadPhotosInParallel(const Album& album) {
     struct InFlight {
         int n;
         std::string fileName;
-        std::unique_ptr<ag::StagedFile> photo;
+        std::unique_ptr<ag::PhotoFile> photo;
     };
     std::map<int, InFlight> inFlight;
     const auto finish = [&] {
@@ -272,7 +271,7 @@ int AlbumJob::DownloadPhotosInParallel(const Album& album) {
                 }
                 // Staged under its own temporary name: it appears under its name only once
                 // complete, so a failure leaves no file and never damages one that was there.
-                auto photo = std::make_unique<ag::StagedFile>(target);
+                auto photo = std::make_unique<ag::PhotoFile>(target, photoLimit_);
                 HttpClient::ParallelRequest request{album.photoUrls[i], album.pageUrls[i],
                                                     photo.get()};
                 inFlight[requests++] = InFlight{n, fileName, std::move(photo)};

@@ -3,7 +3,9 @@
 #include "albumgrab/HttpClient.h"
 #include "common/core/JobResult.h"
 #include "common/core/JobWindow.h"
+#include "common/core/PhotoFile.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,7 +25,8 @@ public:
     /// EFolderError (before any request) for a folder that cannot be created or written,
     /// EFCreateError when the page file cannot be made, the fetch's own failure when a page
     /// cannot be fetched, ETooLargeError when a page is larger than ag::kMaxPageBytes,
-    /// EConvertError when the declared count is no number. A photo that fails leaves no file; the
+    /// EConvertError when the declared count is no number. A photo that fails (an empty body
+    /// and a body larger than the photo limit included: ag::PhotoFile) leaves no file; the
     /// window hears of it (PhotoFailed) and the job goes on. A photo left alone by the skip
     /// option is told as PhotoSkipped; a declared count beyond the photos the pages gave, as
     /// PhotosNotFound. In every case the Download button is idle again and the job's page file
@@ -37,6 +40,10 @@ public:
     /// complete; the status counts the photos as they finish, and a stop request starts no further
     /// photo while those in flight run to their ends.
     void SetParallelPhotos(int photos) { parallelPhotos_ = photos; }
+
+    /// The largest photo stored, in bytes (default ag::kMaxPhotoBytes): a larger one fails
+    /// (ag::PhotoFile) as soon as it passes the limit.
+    void SetPhotoLimit(std::uint64_t bytes) { photoLimit_ = bytes; }
 
 private:
     struct Album;
@@ -62,6 +69,7 @@ private:
     HttpClient& getter_;
     std::string siteBase_;
     int parallelPhotos_ = 1;
+    std::uint64_t photoLimit_ = ag::kMaxPhotoBytes;
 };
 
 } // namespace albumgrab

@@ -55,6 +55,16 @@ const OptionRow kRetriesOption{
     "since the first; the last failure stands. Other failures are not retried. Default 0.",
     kRetries};
 
+/// The ceilings that no site can move, for the help. A number and its unit are joined by a
+/// no-break space (U+00A0), so that no line of the help parts them.
+constexpr std::string_view kLimits =
+    "A photo larger than 256\u00a0MiB is not stored (its line says so), and a page larger "
+    "than 64\u00a0MiB ends the job. A request has 30\u00a0s to connect; the status line and "
+    "header of its answer, interim answers included, must be whole within 60\u00a0s of the "
+    "request; 60\u00a0s without a byte, or a body that brings less than 16\u00a0KiB in "
+    "60\u00a0s, fails it like a stall. With --retries, no try starts once 10\u00a0minutes have "
+    "passed since the first.";
+
 /// The options `program` has, in the order the help lists them.
 std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
     std::vector<OptionRow> options{kHelp, kVersion, kQuiet};
@@ -182,6 +192,10 @@ std::string HelpText(const ProgramInfo& program) {
            "  DISPLAY, WAYLAND_DISPLAY\n"
            "                       The display for the window (no arguments); the command\n"
            "                       line needs none.\n"
+           "\nLimits:\n"
+           "  " +
+           Wrapped(kLimits, 2, 79) +
+           "\n"
            "\nCtrl-C: the first one stops after the photo under way, like the Cancel button,\n"
            "and says so; the second one stops at once and leaves no partial photo behind.\n"
            "\nExit status:\n"

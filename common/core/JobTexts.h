@@ -71,6 +71,11 @@ std::string FinalStatus(bool cancelled, int downloaded);
 /// "Страница слишком большая (больше <limit in MiB> МБ): <address>": the failure that ends a
 /// job whose page at `address` is larger than `limitBytes`.
 std::string PageTooLarge(const std::string& address, std::uint64_t limitBytes);
+/// The reason of a photo whose answer has no body: "пустой ответ".
+inline constexpr const char* kEmptyAnswer = "пустой ответ";
+/// The reason of a photo larger than `limitBytes`: "изображение больше 256 МиБ" (the limit in
+/// MiB when it is a whole number of them, else in bytes: "изображение больше 1000 байт").
+std::string PhotoTooLarge(std::uint64_t limitBytes);
 /// "Не удалось создать папку для фотографий <folder>: <reason>"
 std::string FolderNotCreated(const std::string& folder, const std::string& reason);
 /// "В папку для фотографий нельзя записывать: <folder> (<reason>)"
