@@ -72,8 +72,9 @@ struct BodyFileHttp::Impl {
 
     ag::RetryRule retryRule;
     std::function<bool()> stopWaiting;
-    /// Tries of the last hop.
+    /// Tries of the last hop, and when its first try began.
     int tries = 0;
+    std::chrono::steady_clock::time_point firstTry;
 
     /// Runs one hop, its body (unless it is a followed redirect) into `sink`, tried again
     /// after a transient failure as retryRule allows; returns its status, and in
@@ -98,6 +99,7 @@ struct BodyFileHttp::Impl {
 int BodyFileHttp::Impl::RunHop(const HttpAddress& address, const std::string& original,
                                ag::ByteSink& sink, std::string& redirectTarget) {
     tries = 0;
+    firstTry = std::chrono::steady_clock::now();
     for (int retry = 1;; ++retry) {
         ++tries;
         if (const auto status = TryHop(address, original, sink, redirectTarget, retry))
@@ -151,7 +153,8 @@ std::optional<int> BodyFileHttp::Impl::TryHop(const HttpAddress& address,
     };
     loop.Run(transfer);
     if (ag::RetryRule::IsTransient(transfer)) {
-        if (const auto delay = retryRule.DelayBefore(retry, transfer.RetryAfter());
+        if (const auto delay = retryRule.DelayBefore(retry, transfer.RetryAfter(),
+                                                     std::chrono::steady_clock::now() - firstTry);
             delay && loop.Wait(*delay, stopWaiting))
             return std::nullopt;
     }
@@ -160,6 +163,10 @@ std::optional<int> BodyFileHttp::Impl::TryHop(const HttpAddress& address,
         throw fail("connection timed out");
     case ag::Transfer::End::Stalled:
         throw fail("no data received for " + Duration(limits.stall));
+    case ag::Transfer::End::HeaderLate:
+        throw fail("no complete header within " + Duration(limits.stall));
+    case ag::Transfer::End::HeaderLineTooLong:
+        throw fail(ag::texts::kHeaderLineTooLong);
     case ag::Transfer::End::Trickled:
         throw fail("less than " + std::to_string(ag::LowSpeedRule::kMinBytes) +
                    " bytes received in " + Duration(limits.lowSpeedWindow));
@@ -236,8 +243,9 @@ void BodyFileHttp::SetTimeLimits(std::chrono::milliseconds connect, std::chrono:
     impl_->limits = {connect, stall, lowSpeedWindow};
 }
 
-void BodyFileHttp::SetRetries(int retries, std::function<bool()> stopWaiting) {
-    impl_->retryRule = ag::RetryRule(retries);
+void BodyFileHttp::SetRetries(int retries, std::function<bool()> stopWaiting,
+                              std::chrono::milliseconds total) {
+    impl_->retryRule = ag::RetryRule(retries, total);
     impl_->stopWaiting = std::move(stopWaiting);
 }
 

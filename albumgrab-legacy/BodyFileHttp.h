@@ -3,6 +3,7 @@
 #include "albumgrab-legacy/HttpRequestError.h"
 #include "common/core/ByteSink.h"
 #include "common/core/LowSpeedRule.h"
+#include "common/transfer/RetryRule.h"
 
 #include <chrono>
 #include <functional>
@@ -77,12 +78,15 @@ public:
     void SetPump(Pump pump);
 
     /// Connect limit: from the start of a request (name look-up included) until the
-    /// connection stands. Stall limit: no byte of the answer for that long once connected.
-    /// Low-speed window: once connected, fewer than ag::LowSpeedRule::kMinBytes (1 KiB) of
-    /// the answer, header included, in that long (a trickle). Defaults: 30 s, 60 s and 60 s.
-    /// Passing any of them fails the request with EHttpRequestError ("... failed: connection
-    /// timed out", "no data received for <limit>", "less than 1024 bytes received in
-    /// <window>"). Each hop of a redirect chain starts the clocks anew.
+    /// connection stands. Stall limit: no byte of the answer for that long once connected,
+    /// and the final answer's header whole within that long of the request going out, interim
+    /// (1xx) answers included. Low-speed window: once the final header is whole, fewer than
+    /// ag::LowSpeedRule::kMinBytes (16 KiB) of the body in that long (a trickle). Defaults:
+    /// 30 s, 60 s and 60 s. Passing any of them fails the request with EHttpRequestError
+    /// ("... failed: connection timed out", "no data received for <limit>", "no complete
+    /// header within <limit>", "less than 16384 bytes received in <window>"), and so does a
+    /// header line longer than the library takes (texts::kHeaderLineTooLong). Each hop of a
+    /// redirect chain starts the clocks anew.
     void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
                        std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow);
 
@@ -96,8 +100,11 @@ public:
     /// times, after the rule's waits, its body emptied first (Clear(), or the body file
     /// emptied). The pump runs during a wait as during a request; `stopWaiting`, when it gives
     /// true, ends a wait at once and the failure or status stands. The message of a failure
-    /// after more than one try says how many (ag::texts::WithTries). Default: 0, no retry.
-    void SetRetries(int retries, std::function<bool()> stopWaiting = {});
+    /// after more than one try says how many (ag::texts::WithTries). No try of a hop starts
+    /// once `total` has passed since its first try: the last failure or status stands.
+    /// Default: 0, no retry.
+    void SetRetries(int retries, std::function<bool()> stopWaiting = {},
+                    std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
 
     /// Tries of the last hop of the last Get (1 unless it was retried).
     int Tries() const;

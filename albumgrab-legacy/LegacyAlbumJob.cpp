@@ -10,7 +10,6 @@
 #include "common/core/JobTexts.h"
 #include "common/core/Renumbering.h"
 #include "common/core/SiteBase.h"
-#include "common/core/StagedFile.h"
 #include "common/core/StringList.h"
 #include "common/core/TempPageFile.h"
 #include "common/core/UniqueFileNames.h"
@@ -137,13 +136,23 @@ ag::JobResult LegacyAlbumJob::Run() {
 bool LegacyAlbumJob::DownloadPhoto(const std::string& address, const std::string& target,
                                    std::string& failure) {
     // An empty address goes to the component too, which refuses it: the job ends there.
-    ag::StagedFile staged(target);
-    // A final 3xx is a redirect that the getter does not follow (304, say): no photo either.
-    if (const int status = getter_.Get(address, staged); status >= 300) {
-        failure = ag::texts::WithTries("HTTP " + ag::IntToStr(status), getter_.Tries());
+    ag::PhotoFile photo(target, photoLimit_);
+    try {
+        // A final 3xx is a redirect that the getter does not follow (304, say): no photo
+        // either.
+        if (const int status = getter_.Get(address, photo); status >= 300) {
+            failure = ag::texts::WithTries("HTTP " + ag::IntToStr(status), getter_.Tries());
+            return false;
+        }
+        photo.Commit();
+    } catch (const ag::ETooLargeError& tooLarge) {
+        // The answer came and is no photo to store, as an error status is not.
+        failure = tooLarge.what();
+        return false;
+    } catch (const ag::EEmptyAnswer& empty) {
+        failure = empty.what();
         return false;
     }
-    staged.Commit();
     return true;
 }
 

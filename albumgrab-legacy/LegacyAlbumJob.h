@@ -4,7 +4,9 @@
 #include "common/core/Exceptions.h"
 #include "common/core/JobResult.h"
 #include "common/core/JobWindow.h"
+#include "common/core/PhotoFile.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -41,11 +43,12 @@ namespace legacy {
 /// replacing a file of that name. A photo whose final status is 300 or above (an error, or a
 /// redirect that the getter does not follow, such as 304) is a failed photo: nothing is stored
 /// or changed, it is not counted, the window hears of it (PhotoFailed, reason "HTTP <status>"),
-/// and the job goes on with the next one. A page's body is read whatever its status. An image
-/// line that gives an empty address (no source marker, no closing quote, or "/thumbnail" alone)
-/// is requested like any other, and the component's refusal of the empty address ends the job;
-/// the photos before it stay stored. The photos taken beyond those the pages gave are told as
-/// PhotosNotFound.
+/// and the job goes on with the next one. So is a photo whose body is empty (reason
+/// texts::kEmptyAnswer) or larger than the photo limit (texts::PhotoTooLarge). A page's body is
+/// read whatever its status. An image line that gives an empty address (no source marker, no
+/// closing quote, or "/thumbnail" alone) is requested like any other, and the component's refusal
+/// of the empty address ends the job; the photos before it stay stored. The photos taken beyond
+/// those the pages gave are told as PhotosNotFound.
 ///
 /// The window, the getter (with its pump) and the folder must outlive Run().
 class LegacyAlbumJob {
@@ -70,6 +73,10 @@ public:
     /// returns or throws.
     ag::JobResult Run();
 
+    /// The largest photo stored, in bytes (default ag::kMaxPhotoBytes): a larger one is a
+    /// failed photo (ag::PhotoFile) as soon as it passes the limit.
+    void SetPhotoLimit(std::uint64_t bytes) { photoLimit_ = bytes; }
+
 private:
     /// Fetches one photo into `target`; true when it was stored, else false with the reason
     /// in `failure` ("HTTP 404").
@@ -78,6 +85,7 @@ private:
     ag::JobWindow& window_;
     BodyFileHttp& getter_;
     std::optional<std::string> givenSiteBase_;
+    std::uint64_t photoLimit_ = ag::kMaxPhotoBytes;
 };
 
 } // namespace legacy

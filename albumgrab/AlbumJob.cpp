@@ -13,8 +13,8 @@
 #include "common/core/JobProtocol.h"
 #include "common/core/JobTexts.h"
 #include "common/core/PageLimit.h"
+#include "common/core/PhotoFile.h"
 #include "common/core/SiteBase.h"
-#include "common/core/StagedFile.h"
 #include "common/core/TempPageFile.h"
 
 #include <algorithm>
@@ -241,7 +241,7 @@ int AlbumJob::DownloadPhotos(const Album& album) {
             try {
                 // The photo appears under its name only once it is complete, so a failure
                 // leaves no file and never damages one that was there before.
-                ag::StagedFile photo(target);
+                ag::PhotoFile photo(target, photoLimit_);
                 getter_.Request.Referer = album.pageUrls[i];
                 FetchInto(getter_, album.photoUrls[i], photo);
                 photo.Commit();
@@ -268,7 +268,7 @@ int AlbumJob::DownloadPhotosInParallel(const Album& album) {
     struct InFlight {
         int n;
         std::string fileName;
-        std::unique_ptr<ag::StagedFile> photo;
+        std::unique_ptr<ag::PhotoFile> photo;
     };
     std::map<int, InFlight> inFlight;
     const auto finish = [&] {
@@ -295,9 +295,9 @@ int AlbumJob::DownloadPhotosInParallel(const Album& album) {
                 }
                 // Staged under its own temporary name: it appears under its name only once
                 // complete, so a failure leaves no file and never damages one that was there.
-                std::unique_ptr<ag::StagedFile> photo;
+                std::unique_ptr<ag::PhotoFile> photo;
                 try {
-                    photo = std::make_unique<ag::StagedFile>(target);
+                    photo = std::make_unique<ag::PhotoFile>(target, photoLimit_);
                 } catch (const ag::Exception& failure) {
                     // As one after another: this photo fails alone, the others go on.
                     window_.PhotoFailed(n, fileName, failure.what(), album.photoUrls[i]);

@@ -3,8 +3,10 @@
 #include "albumgrab/HttpClient.h"
 #include "common/core/JobResult.h"
 #include "common/core/JobWindow.h"
+#include "common/core/PhotoFile.h"
 #include "common/core/TempPageFile.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,7 +28,8 @@ public:
     /// EFolderError (before any request) for a folder that cannot be created or written,
     /// EFCreateError when the page file cannot be made, the fetch's own failure when a page
     /// cannot be fetched, ETooLargeError when a page is larger than ag::kMaxPageBytes,
-    /// EConvertError when the declared count is no number. A photo that fails leaves no file; the
+    /// EConvertError when the declared count is no number. A photo that fails (an empty body
+    /// and a body larger than the photo limit included: ag::PhotoFile) leaves no file; the
     /// window hears of it (PhotoFailed) and the job goes on. A photo left alone by the skip
     /// option is told as PhotoSkipped; a declared count beyond ag::kMaxAlbumPhotos, as
     /// PhotosPastCeiling (the job takes the first ones, and asks for no page after the one
@@ -42,6 +45,10 @@ public:
     /// complete; the status counts the photos as they finish, and a stop request starts no further
     /// photo while those in flight run to their ends.
     void SetParallelPhotos(int photos) { parallelPhotos_ = photos; }
+
+    /// The largest photo stored, in bytes (default ag::kMaxPhotoBytes): a larger one fails
+    /// (ag::PhotoFile) as soon as it passes the limit.
+    void SetPhotoLimit(std::uint64_t bytes) { photoLimit_ = bytes; }
 
 private:
     struct Album;
@@ -75,6 +82,7 @@ private:
     /// The site base of the running job.
     std::string siteBase_;
     int parallelPhotos_ = 1;
+    std::uint64_t photoLimit_ = ag::kMaxPhotoBytes;
 };
 
 } // namespace albumgrab

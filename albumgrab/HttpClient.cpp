@@ -106,6 +106,8 @@ struct HttpClient::Impl {
         ParallelRequest request;
         int index = -1;
         int tries = 0;
+        /// When the first try of the request began: no try starts past the retries' total.
+        std::chrono::steady_clock::time_point firstTry;
         bool followedLocation = false;
         /// A retry waits until then before it starts.
         std::chrono::steady_clock::time_point notBefore;
@@ -244,6 +246,7 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
     curl_easy_setopt(d.easy.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(d.easy.get(), CURLOPT_HTTPHEADER, d.headers.get());
 
+    const auto firstTry = std::chrono::steady_clock::now();
     for (int retry = 1;; ++retry) {
         ++tries_;
         ag::Transfer transfer(d.easy, sink, d.limits);
@@ -266,7 +269,8 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
         // An answer with a Location is for the caller's retry at that Location, which comes
         // first; it is not tried again here.
         if (ag::RetryRule::IsTransient(transfer) && location_.empty()) {
-            if (const auto delay = d.retry.DelayBefore(retry, transfer.RetryAfter());
+            if (const auto delay = d.retry.DelayBefore(retry, transfer.RetryAfter(),
+                                                       std::chrono::steady_clock::now() - firstTry);
                 delay && d.loop.Wait(*delay, d.stopWaiting)) {
                 sink.Clear();
                 continue;
@@ -301,6 +305,12 @@ void HttpClient::ThrowFailureOf(const ag::Transfer& transfer, int tries) const {
     case ag::Transfer::End::Stalled:
         throw timedOut("no data received for " + std::to_string(d.limits.stall.count()) +
                        " milliseconds");
+    case ag::Transfer::End::HeaderLate:
+        throw timedOut("no complete header within " + std::to_string(d.limits.stall.count()) +
+                       " milliseconds");
+    case ag::Transfer::End::HeaderLineTooLong:
+        throw EIdSocketError(static_cast<int>(CURLE_RECV_ERROR),
+                             ag::texts::WithTries(ag::texts::kHeaderLineTooLong, tries));
     case ag::Transfer::End::Trickled:
         throw timedOut("less than " + std::to_string(ag::LowSpeedRule::kMinBytes) +
                        " bytes received in " + std::to_string(d.limits.lowSpeedWindow.count()) +
@@ -335,7 +345,8 @@ void HttpClient::Impl::StartSlot(Slot& slot, const std::string& address,
     curl_easy_setopt(slot.easy.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(slot.easy.get(), CURLOPT_HTTPHEADER, slot.headers.get());
     slot.transfer = std::make_unique<ag::Transfer>(slot.easy, *slot.request.sink, limits);
-    ++slot.tries;
+    if (++slot.tries == 1)
+        slot.firstTry = std::chrono::steady_clock::now();
     loop.Start(*slot.transfer);
 }
 
@@ -475,7 +486,8 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
                     continue;
                 }
                 if (ag::RetryRule::IsTransient(transfer) && location.empty()) {
-                    if (const auto delay = d.retry.DelayBefore(slot.tries, transfer.RetryAfter());
+                    if (const auto delay = d.retry.DelayBefore(slot.tries, transfer.RetryAfter(),
+                                                               Clock::now() - slot.firstTry);
                         delay && !(d.stopWaiting && d.stopWaiting())) {
                         slot.notBefore = Clock::now() + *delay;
                         slot.failure = FailureOf(transfer, slot.tries);
@@ -492,8 +504,9 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
     }
 }
 
-void HttpClient::SetRetries(int retries, std::function<bool()> stopWaiting) {
-    impl_->retry = ag::RetryRule(retries);
+void HttpClient::SetRetries(int retries, std::function<bool()> stopWaiting,
+                            std::chrono::milliseconds total) {
+    impl_->retry = ag::RetryRule(retries, total);
     impl_->stopWaiting = std::move(stopWaiting);
 }
 

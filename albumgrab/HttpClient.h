@@ -3,6 +3,7 @@
 #include "common/core/ByteSink.h"
 #include "common/core/Exceptions.h"
 #include "common/core/LowSpeedRule.h"
+#include "common/transfer/RetryRule.h"
 
 #include <chrono>
 #include <exception>
@@ -86,12 +87,15 @@ public:
     /// last answer had none or there was no answer.
     const std::string& Location() const { return location_; }
 
-    /// Defaults: 30 s to connect, 60 s without a byte, and at least ag::LowSpeedRule::kMinBytes
-    /// (1 KiB) in every `lowSpeedWindow` (60 s), so that a trickle fails like a stall.
-    /// The stall and low-speed clocks start once the connection is up (the connect limit
-    /// covers the time before), count header and body bytes alike, and are looked at every
-    /// 50 ms or so; past any limit Get throws EIdSocketError (number CURLE_OPERATION_TIMEDOUT,
-    /// text "Operation timed out: ..." naming the limit).
+    /// Defaults: 30 s to connect; 60 s without a byte; the final answer's header whole within
+    /// the stall limit of the request going out, interim (1xx) answers included; and at least
+    /// ag::LowSpeedRule::kMinBytes (16 KiB) of the body in every `lowSpeedWindow` (60 s), so
+    /// that a trickle fails like a stall. The stall clock and the header's due time start once
+    /// the connection is up (the connect limit covers the time before), the low-speed clock
+    /// once the final header is whole; all are looked at every 50 ms or so. Past any of them
+    /// Get throws EIdSocketError (number CURLE_OPERATION_TIMEDOUT, text "Operation timed out:
+    /// ..." naming the limit). A header line longer than libcurl takes (100 KiB) throws
+    /// EIdSocketError (number CURLE_RECV_ERROR, text texts::kHeaderLineTooLong).
     void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
                        std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow);
 
@@ -124,8 +128,10 @@ public:
     /// with Clear(). The pump and the abort check run during a wait as during a request;
     /// `stopWaiting`, when it gives true, ends a wait at once and the failure stands. When a
     /// request was tried more than once, its failure's message says how many times
-    /// (ag::texts::WithTries). Default: 0, no retry.
-    void SetRetries(int retries, std::function<bool()> stopWaiting = {});
+    /// (ag::texts::WithTries). No try starts once `total` has passed since the request's first
+    /// try: the last failure stands. Default: 0, no retry.
+    void SetRetries(int retries, std::function<bool()> stopWaiting = {},
+                    std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
 
     /// The most requests GetParallel runs at once.
     static constexpr int kMaxParallel = 16;

@@ -54,10 +54,13 @@ const OptionRow kRetriesOption{
     0, "retries", "N",
     TrMark("Try a page or photo that failed for a passing reason (an answer 5xx or 429, a "
            "connection refused, reset or dropped, a stall) up to N times more, after 1, 2, 4 ... s "
-           "(at most 30 s; a Retry-After of up to 60 s is waited for). Other failures are not "
+           "(at most 30 s; a Retry-After of up to 60 s is waited for). No try starts once 10 "
+           "minutes have passed since the first; the last failure stands. Other failures are not "
            "retried. Default 0."),
     kRetries};
 
+/// The ceilings that no site can move, for the help. A number and its unit are joined by a
+/// no-break space (U+00A0), so that no line of the help parts them.
 /// The options `program` has, in the order the help lists them.
 std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
     std::vector<OptionRow> options{kHelp, kVersion, kQuiet};
@@ -158,19 +161,27 @@ ParsedCommandLine BadUsage(const ProgramInfo& program, const std::string& proble
     return parsed;
 }
 
-/// The help's account of the ceilings that no site can raise.
+/// The help's account of the ceilings that no site can raise. Each number is joined to its
+/// unit by a no-break space, as a terminal that wraps the line must not part them.
 std::string LimitsText(const ProgramInfo& program) {
     const int pageMiB = static_cast<int>(kMaxPageBytes / (1024 * 1024));
-    std::string text =
-        Format(Tr("Limits: an album gives at most its first %d photos (when it declares more,\n"
-                  "a line on standard error says so, and the rest count as not stored); a page\n"
-                  "larger than %d MiB ends the job."),
-               kMaxAlbumPhotos, pageMiB);
+    std::string text = Format(
+        Tr("Limits:\n"
+           "  An album gives at most its first %d photos (when it declares more, a line on\n"
+           "  standard error says so, and the rest count as not stored). A photo larger\n"
+           "  than 256\u00a0MiB is not stored (its line says so), and a page larger than\n"
+           "  %d\u00a0MiB ends the job. A request has 30\u00a0s to connect; the status line and\n"
+           "  header of its answer, interim answers included, must be whole within 60\u00a0s\n"
+           "  of the request; 60\u00a0s without a byte, or a body that brings less than\n"
+           "  16\u00a0KiB in 60\u00a0s, fails it like a stall. With --retries, no try starts\n"
+           "  once 10\u00a0minutes have passed since the first.\n"),
+        kMaxAlbumPhotos, pageMiB);
     if (program.hasJobsOption)
-        text += Format(Tr(" With -j N, up to N page files of at most\n"
-                          "%d MiB each are held in TMPDIR (else /tmp) at once."),
-                       pageMiB);
-    return text + "\n";
+        text +=
+            Format(Tr("  With -j N, up to N page files of at most %d\u00a0MiB each are held in\n"
+                      "  TMPDIR (else /tmp) at once.\n"),
+                   pageMiB);
+    return text;
 }
 
 std::string HelpText(const ProgramInfo& program) {
@@ -209,7 +220,7 @@ std::string HelpText(const ProgramInfo& program) {
               "  DISPLAY, WAYLAND_DISPLAY\n"
               "                       The display for the window (no arguments); the command\n"
               "                       line needs none.\n") +
-           "\n" +
+           "\n" + LimitsText(program) + "\n" +
            Tr("Ctrl-C: the first one stops after the photo under way, like the Cancel button,\n"
               "and says so; the second one stops at once and leaves no partial photo behind.\n") +
            "\n" +

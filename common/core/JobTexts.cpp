@@ -43,6 +43,14 @@ std::string PageTooLarge(const std::string& address, std::uint64_t limitBytes) {
            " МБ): " + Shortened(address);
 }
 
+std::string PhotoTooLarge(std::uint64_t limitBytes) {
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    if (limitBytes % kMiB == 0)
+        return "изображение больше " + IntToStr(static_cast<std::int64_t>(limitBytes / kMiB)) +
+               " МиБ";
+    return "изображение больше " + IntToStr(static_cast<std::int64_t>(limitBytes)) + " байт";
+}
+
 std::string FolderNotCreated(const std::string& folder, const std::string& reason) {
     return "Не удалось создать папку для фотографий " + folder + ": " + reason;
 }

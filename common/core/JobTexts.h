@@ -35,6 +35,10 @@ inline constexpr const char* kLegacyNoImageLines =
     "На странице альбома не найдено ни одной фотографии: это не страница альбома или сайт "
     "изменился";
 
+/// An answer's header line longer than the transfer library takes (100 KiB): the reason of
+/// the request's failure, in both programs.
+inline constexpr const char* kHeaderLineTooLong = "header line too long";
+
 /// The command line's notice at the first Ctrl-C.
 inline constexpr const char* kStopAfterPhoto =
     "Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы остановить сразу";
@@ -82,6 +86,11 @@ std::string FinalStatus(bool cancelled, int downloaded);
 /// "Страница слишком большая (больше <limit in MiB> МБ): <address>": the failure that ends a
 /// job whose page at `address` (Shortened) is larger than `limitBytes`.
 std::string PageTooLarge(const std::string& address, std::uint64_t limitBytes);
+/// The reason of a photo whose answer has no body: "пустой ответ".
+inline constexpr const char* kEmptyAnswer = "пустой ответ";
+/// The reason of a photo larger than `limitBytes`: "изображение больше 256 МиБ" (the limit in
+/// MiB when it is a whole number of them, else in bytes: "изображение больше 1000 байт").
+std::string PhotoTooLarge(std::uint64_t limitBytes);
 /// "Не удалось создать папку для фотографий <folder>: <reason>"
 std::string FolderNotCreated(const std::string& folder, const std::string& reason);
 /// "В папку для фотографий нельзя записывать: <folder> (<reason>)"

@@ -17,8 +17,8 @@ class LowSpeedRule {
 public:
     using Clock = std::chrono::steady_clock;
 
-    /// A transfer must move at least this many bytes ...
-    static constexpr std::uint64_t kMinBytes = 1024;
+    /// A transfer must move at least this many bytes (16 KiB) ...
+    static constexpr std::uint64_t kMinBytes = 16 * 1024;
     /// ... in every span of this length.
     static constexpr std::chrono::milliseconds kWindow{60'000};
 

@@ -14,6 +14,7 @@ bool RetryRule::IsTransient(const Transfer& transfer) {
     }
     case Transfer::End::ConnectTimedOut:
     case Transfer::End::Stalled:
+    case Transfer::End::HeaderLate:
     case Transfer::End::Trickled:
         return true;
     case Transfer::End::Failed:
@@ -34,9 +35,11 @@ bool RetryRule::IsTransient(const Transfer& transfer) {
 }
 
 std::optional<std::chrono::milliseconds>
-RetryRule::DelayBefore(int retry, const std::string& retryAfter) const {
+RetryRule::DelayBefore(int retry, const std::string& retryAfter,
+                       std::chrono::steady_clock::duration sinceFirstTry) const {
     if (retry < 1 || retry > retries_)
         return std::nullopt;
+    std::chrono::milliseconds delay;
     if (!retryAfter.empty() && std::all_of(retryAfter.begin(), retryAfter.end(),
                                            [](char c) { return c >= '0' && c <= '9'; })) {
         // Ten digits and more are far past the bound, and would not fit a number.
@@ -45,11 +48,15 @@ RetryRule::DelayBefore(int retry, const std::string& retryAfter) const {
         const std::chrono::seconds asked{std::stol(retryAfter)};
         if (asked > kMaxRetryAfter)
             return std::nullopt;
-        return asked;
+        delay = asked;
+    } else {
+        // 1 s doubled for each retry before this one; the shift stays small enough not to wrap.
+        const auto backoff = std::chrono::seconds(1LL << std::min(retry - 1, 5));
+        delay = std::min<std::chrono::milliseconds>(backoff, kMaxBackoff);
     }
-    // 1 s doubled for each retry before this one; the shift stays small enough not to wrap.
-    const auto backoff = std::chrono::seconds(1LL << std::min(retry - 1, 5));
-    return std::min<std::chrono::milliseconds>(backoff, kMaxBackoff);
+    if (sinceFirstTry + delay >= total_)
+        return std::nullopt;
+    return delay;
 }
 
 } // namespace ag

@@ -47,8 +47,9 @@ void Transfer::RethrowSinkFailure() const {
 std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto& self = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
+    // A byte against the stall limit; no progress for the low-speed rule, which counts the
+    // body only, nor for the header's due time.
     self.lastByte_ = Clock::now();
-    self.pace_.Moved(length, self.lastByte_);
     const std::string_view line(data, length);
     if (auto status = StatusLine::Parse(line)) {
         // A new answer begins (the final one follows any 1xx): only its own lines count.
@@ -58,6 +59,12 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
         self.headerDone_ = false;
     } else if (Trim(line).empty()) {
         self.headerDone_ = true;
+        // An interim answer (1xx) is followed by another answer; the final one's body follows.
+        const int code = self.status_.code;
+        if (!self.finalHeaderDone_ && (code < 100 || code > 199)) {
+            self.finalHeaderDone_ = true;
+            self.pace_.Start(self.lastByte_);
+        }
     } else if (!self.headerDone_ && length >= 9 && ::strncasecmp(data, "Location:", 9) == 0) {
         self.location_ = std::string(Trim(line.substr(9)));
     } else if (!self.headerDone_ && length >= 12 && ::strncasecmp(data, "Retry-After:", 12) == 0) {
@@ -83,11 +90,14 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
 
 int Transfer::OnConnected(void* user, char*, char*, int, int) {
     auto& self = *static_cast<Transfer*>(user);
-    // The stall and low-speed clocks run from the moment the connection stands (new or
-    // reused); before that only the connect limit applies.
+    // The stall clock and the header's due time run from the moment the connection stands
+    // (new or reused, through any tunnel) and the request goes out; before that only the
+    // connect limit applies. A tunnel's own answer (CONNECT) came before: it is no header of
+    // this request's answer.
     self.connected_ = true;
-    self.lastByte_ = Clock::now();
-    self.pace_.Start(self.lastByte_);
+    self.requestSent_ = self.lastByte_ = Clock::now();
+    self.finalHeaderDone_ = false;
+    self.pace_ = LowSpeedRule(self.limits_.lowSpeedWindow);
     return CURL_PREREQFUNC_OK;
 }
 
@@ -101,17 +111,22 @@ void Transfer::Begin(Clock::time_point now) {
     location_.clear();
     retryAfter_.clear();
     headerDone_ = false;
+    finalHeaderDone_ = false;
     sinkFailure_ = nullptr;
     connected_ = false;
-    start_ = lastByte_ = now;
+    start_ = requestSent_ = lastByte_ = now;
     pace_ = LowSpeedRule(limits_.lowSpeedWindow);
 }
 
 Transfer::End Transfer::PassedLimit(Clock::time_point now) const {
     if (!connected_)
         return now - start_ >= limits_.connect ? End::ConnectTimedOut : End::Running;
+    // No byte at all is a stall, also while the header is due; some bytes and still no
+    // final header is a late header.
     if (now - lastByte_ >= limits_.stall)
         return End::Stalled;
+    if (!finalHeaderDone_ && now - requestSent_ >= limits_.stall)
+        return End::HeaderLate;
     if (pace_.Broken(now))
         return End::Trickled;
     return End::Running;
@@ -121,11 +136,13 @@ Transfer::Clock::duration Transfer::UntilNextLimit(Clock::time_point now) const 
     if (!connected_)
         return start_ + limits_.connect - now;
     // The low-speed rule is looked at on the loop's ordinary slices: it is never the nearest.
-    return lastByte_ + limits_.stall - now;
+    // The header is due no later than a stall (the last byte came after the request).
+    return (finalHeaderDone_ ? lastByte_ : requestSent_) + limits_.stall - now;
 }
 
 void Transfer::Pause(Clock::duration paused) {
     start_ += paused;
+    requestSent_ += paused;
     lastByte_ += paused;
     pace_.Pause(paused);
 }
@@ -140,6 +157,12 @@ void Transfer::Finish(int curlCode) {
     curlCode_ = curlCode;
     if (curlCode == CURLE_OK) {
         end_ = End::Done;
+        return;
+    }
+    // libcurl refuses a header line longer than CURL_MAX_HTTP_HEADER with "out of memory";
+    // before the final header is whole, that is what the code means.
+    if (curlCode == CURLE_OUT_OF_MEMORY && !finalHeaderDone_) {
+        end_ = End::HeaderLineTooLong;
         return;
     }
     end_ = End::Failed;

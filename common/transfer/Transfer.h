@@ -25,14 +25,16 @@ class TransferLoop;
 class Transfer {
 public:
     enum class End {
-        Running,         ///< not ended yet (or never started)
-        Done,            ///< an answer arrived whole, whatever its status
-        Failed,          ///< libcurl failed: see CurlCode(), ErrorText(), OsErrno()
-        SinkFailed,      ///< the sink threw: see RethrowSinkFailure()
-        ConnectTimedOut, ///< the connect limit passed
-        Stalled,         ///< the stall limit passed
-        Trickled,        ///< the low-speed rule broke
-        Abandoned,       ///< the loop gave it up (its hook threw); the connection was closed
+        Running,           ///< not ended yet (or never started)
+        Done,              ///< an answer arrived whole, whatever its status
+        Failed,            ///< libcurl failed: see CurlCode(), ErrorText(), OsErrno()
+        SinkFailed,        ///< the sink threw: see RethrowSinkFailure()
+        ConnectTimedOut,   ///< the connect limit passed
+        Stalled,           ///< the stall limit passed with no byte
+        HeaderLate,        ///< the final header was not whole within the stall limit
+        Trickled,          ///< the low-speed rule broke while the body arrived
+        HeaderLineTooLong, ///< a header line was longer than libcurl takes (CURL_MAX_HTTP_HEADER)
+        Abandoned,         ///< the loop gave it up (its hook threw); the connection was closed
     };
 
     /// `easy` and `sink` must outlive the transfer.
@@ -62,6 +64,8 @@ public:
     const std::string& RetryAfter() const { return retryAfter_; }
     /// True once the latest answer's header has ended (its body, if any, follows).
     bool HeaderComplete() const { return headerDone_; }
+    /// True once the header of the final answer (not a 1xx one) has ended.
+    bool FinalHeaderComplete() const { return finalHeaderDone_; }
 
     /// Throws what the sink threw; does nothing unless the transfer ended SinkFailed.
     void RethrowSinkFailure() const;
@@ -98,11 +102,16 @@ private:
     std::string location_;
     std::string retryAfter_;
     bool headerDone_ = false;
+    bool finalHeaderDone_ = false;
     std::exception_ptr sinkFailure_;
 
     bool connected_ = false;
     Clock::time_point start_;
+    /// When the request went out (the connection stood): the final header is due within the
+    /// stall limit of it.
+    Clock::time_point requestSent_;
     Clock::time_point lastByte_;
+    /// Runs from the end of the final header: only body bytes count.
     LowSpeedRule pace_;
 };
 

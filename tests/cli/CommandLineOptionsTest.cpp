@@ -478,6 +478,17 @@ TEST(ParseCommandLine, HelpListsUsageOptionsAndTheVariable) {
     }
 }
 
+TEST(ParseCommandLine, HelpNamesTheCeilingsThatNoSiteMoves) {
+    for (bool skipOption : {true, false}) {
+        const ProgramInfo program = Program(skipOption);
+        const auto parsed = ParseCommandLine(program, {program.name, "--help"});
+        // Each number joined to its unit by a no-break space, which no line break parts.
+        for (const char* part : {"\nLimits:\n", "256\u00a0MiB", "64\u00a0MiB", "16\u00a0KiB",
+                                 "10\u00a0minutes", "interim answers"})
+            EXPECT_NE(parsed.out.find(part), std::string::npos) << part << "\n" << parsed.out;
+    }
+}
+
 TEST(ParseCommandLine, DoubleDashEndsTheOptionsAndArgumentsPassAsBytes) {
     // Windows-1251 bytes in a folder name are no UTF-8, and must reach the job unchanged.
     const std::string folder = "-q \xF4\xEE\xF2\xEE";

@@ -12,8 +12,8 @@ void PrintTo(Program program, std::ostream* out) {
     *out << NameOf(program);
 }
 
-Outcome Done(int downloaded, std::vector<int> stored) {
-    return Outcome{Outcome::End::Done, downloaded, {}, std::move(stored)};
+Outcome Done(int downloaded, std::vector<int> stored, std::string failedReason) {
+    return Outcome{Outcome::End::Done, downloaded, {}, std::move(stored), std::move(failedReason)};
 }
 
 Outcome Cancelled(int downloaded, std::vector<int> stored) {

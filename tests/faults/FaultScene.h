@@ -2,6 +2,7 @@
 
 #include "tests/support/LoopbackServer.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -49,6 +50,8 @@ struct Scene {
     /// The job is asked to stop at the pump of this album page's status (from 1), whatever
     /// the page count it shows; 0 for never.
     int cancelAtPage = 0;
+    /// The largest photo the job stores, in bytes, when not the programs' own ceiling.
+    std::optional<std::uint64_t> photoLimit;
 };
 
 /// What the sandbox offers to a fault while it is injected.
@@ -69,9 +72,12 @@ struct Outcome {
     /// The photos (from 0) whose file must hold the served bytes afterwards; every other photo
     /// must have left no file, or the file that was there before, untouched.
     std::vector<int> stored;
+    /// When not empty: a part of the reason of every photo told as not stored, and at least
+    /// one is told.
+    std::string failedReason;
 };
 
-Outcome Done(int downloaded, std::vector<int> stored);
+Outcome Done(int downloaded, std::vector<int> stored, std::string failedReason = {});
 Outcome Cancelled(int downloaded, std::vector<int> stored);
 Outcome Fails(std::string message, std::vector<int> stored = {});
 

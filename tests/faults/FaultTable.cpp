@@ -57,6 +57,17 @@ Reply EnormousBody() {
     return reply;
 }
 
+/// The photo ceiling that the rows about it give the jobs.
+constexpr std::uint64_t kShortPhotoLimit = 1024 * 1024;
+
+/// A chunked photo of 64 times the short ceiling: as good as endless.
+Reply EndlessChunkedPhoto() {
+    Reply reply;
+    reply.framing = agtest::LoopbackServer::Framing::Chunked;
+    reply.syntheticSize = 64 * kShortPhotoLimit;
+    return reply;
+}
+
 /// "/loop/a" and "/loop/b" redirect to each other for ever.
 void AddRedirectLoop(Scene& scene) {
     scene.extraRoutes["/loop/a"] = Reply::Redirect(302, "/loop/b");
@@ -184,7 +195,7 @@ std::vector<FaultCase> FaultTable() {
         PhotoFault(
             "PhotoTricklingPastTheWindow",
             [](const Scene& s, const SceneContext&) { return Trickled(FaultyBody(s)); },
-            Done(2, {0, 2}), Fails("less than 1024 bytes received in 2 s", {0})),
+            Done(2, {0, 2}), Fails("less than 16384 bytes received in 2 s", {0})),
         PhotoFault(
             "PhotoAnswered500",
             [](const Scene&, const SceneContext&) {
@@ -226,6 +237,29 @@ std::vector<FaultCase> FaultTable() {
                 return Reply::Redirect(302, "ftp://127.0.0.1/photo.jpg");
             },
             Done(2, {0, 2}), Fails("Unsupported protocol", {0})),
+        // A photo must have a body, and no more than the ceiling of one (shortened here to
+        // 1 MiB, so that the row need not send 256 MiB): neither is stored.
+        PhotoFault(
+            "PhotoAnsweredWithAnEmptyBody",
+            [](const Scene&, const SceneContext&) { return Reply::Ok(""); },
+            Done(2, {0, 2}, ag::texts::kEmptyAnswer), Done(2, {0, 2}, ag::texts::kEmptyAnswer)),
+        PhotoFault(
+            "PhotoAnswered204NoContent",
+            [](const Scene&, const SceneContext&) { return Reply::Status(204, "No Content"); },
+            Done(2, {0, 2}, ag::texts::kEmptyAnswer), Done(2, {0, 2}, ag::texts::kEmptyAnswer)),
+        FaultCase{"ChunkedPhotoPastTheCeiling",
+                  [](Scene& s, const SceneContext&) {
+                      s.photoLimit = kShortPhotoLimit;
+                      s.photoReplies[kFaulty] = EndlessChunkedPhoto();
+                  },
+                  Done(2, {0, 2}, ag::texts::PhotoTooLarge(kShortPhotoLimit)),
+                  Done(2, {0, 2}, ag::texts::PhotoTooLarge(kShortPhotoLimit))},
+        FaultCase{"PhotoAtTheCeilingIsStored",
+                  [](Scene& s, const SceneContext&) {
+                      s.photoLimit = kShortPhotoLimit;
+                      s.photos[kFaulty].body = PhotoBody(kFaulty, kShortPhotoLimit);
+                  },
+                  Done(3, {0, 1, 2}), Done(3, {0, 1, 2})},
         PhotoFault(
             "PhotoWithAnEnormousHeader",
             [](const Scene& s, const SceneContext&) { return EnormousHeader(FaultyBody(s)); },
@@ -251,8 +285,8 @@ std::vector<FaultCase> FaultTable() {
         PageFault(
             "PageTricklingPastTheWindow",
             [](const SceneContext&) { return Trickled("<html>" + std::string(3000, ' ')); },
-            Fails("less than 1024 bytes received in 2000 milliseconds"),
-            Fails("less than 1024 bytes received in 2 s")),
+            Fails("less than 16384 bytes received in 2000 milliseconds"),
+            Fails("less than 16384 bytes received in 2 s")),
         PageFault(
             "PageConnectionDropped",
             [](const SceneContext&) { return Dropped(std::string(100000, 'x')); },

@@ -11,6 +11,7 @@
 //   beside or above the destination is even opened (a watch on those folders).
 
 #include "common/core/JobTexts.h"
+#include "common/core/PhotoFile.h"
 #include "tests/faults/AlbumSites.h"
 #include "tests/faults/FaultTable.h"
 #include "tests/faults/FolderWatch.h"
@@ -103,7 +104,8 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
 
     FolderWatch watch(sandbox.Surroundings());
     ASSERT_TRUE(watch.IsValid());
-    const JobRun run = RunJob(program, window, server.Base(), 10s, kStallLimit, kLowSpeedWindow);
+    const JobRun run = RunJob(program, window, server.Base(), 10s, kStallLimit, kLowSpeedWindow,
+                              scene.photoLimit.value_or(ag::kMaxPhotoBytes));
     const std::vector<std::string> touched = watch.Events();
 
     EXPECT_EQ(window.caption, ag::texts::kDownload);
@@ -120,6 +122,12 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
                   cancelled ? ag::JobResult::End::Cancelled : ag::JobResult::End::Done);
         EXPECT_EQ(run.result->downloaded, expected.downloaded);
         EXPECT_EQ(window.status, ag::texts::FinalStatus(cancelled, expected.downloaded));
+    }
+    if (!expected.failedReason.empty()) {
+        EXPECT_FALSE(window.failed.empty()) << "no photo told as not stored";
+        for (const auto& failed : window.failed)
+            EXPECT_NE(failed.reason.find(expected.failedReason), std::string::npos)
+                << "photo " << failed.number << ": " << failed.reason;
     }
 
     EXPECT_TRUE(touched.empty()) << "the job touched a file outside the destination: "

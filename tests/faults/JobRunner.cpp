@@ -13,7 +13,7 @@ namespace faults {
 
 JobRun RunJob(Program program, agtest::FakeWindow& window, const std::string& siteBase,
               std::chrono::milliseconds connectLimit, std::chrono::milliseconds stallLimit,
-              std::chrono::milliseconds lowSpeedWindow) {
+              std::chrono::milliseconds lowSpeedWindow, std::uint64_t photoLimit) {
     JobRun run;
     try {
         if (program == Program::Albumgrab) {
@@ -21,11 +21,13 @@ JobRun RunJob(Program program, agtest::FakeWindow& window, const std::string& si
             albumgrab::HttpClient getter;
             getter.SetTimeLimits(connectLimit, stallLimit, lowSpeedWindow);
             albumgrab::AlbumJob job(window, getter, siteBase);
+            job.SetPhotoLimit(photoLimit);
             run.result = job.Run();
         } else {
             legacy::BodyFileHttp getter([&window] { window.ProcessMessages(); });
             getter.SetTimeLimits(connectLimit, stallLimit, lowSpeedWindow);
             legacy::LegacyAlbumJob job(window, getter, siteBase);
+            job.SetPhotoLimit(photoLimit);
             run.result = job.Run();
         }
     } catch (const ag::Exception& failure) {

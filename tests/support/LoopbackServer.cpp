@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <stdexcept>
+#include <string_view>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -274,6 +275,11 @@ bool LoopbackServer::SendReply(int fd, const Request& request, const Reply& repl
         SendAll(fd, reply.raw.data(), reply.raw.size());
         return false;
     }
+    static constexpr std::string_view kInterim = "HTTP/1.1 102 Processing\r\n\r\n";
+    for (int i = 0; i < reply.interimAnswers; ++i)
+        if ((i > 0 && !SleepUnlessStopped(reply.interimEvery)) ||
+            !SendAll(fd, kInterim.data(), kInterim.size()))
+            return false;
     const std::uint64_t size = reply.syntheticSize ? reply.syntheticSize : reply.body.size();
     // An HTTP/1.0 client reads to the end of the connection, so it always gets a close.
     const Framing framing = request.version == "HTTP/1.0" && reply.framing == Framing::Chunked

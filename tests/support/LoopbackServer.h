@@ -60,6 +60,10 @@ public:
         std::uint64_t trickleBytes = 0;
         std::size_t trickleStep = 1;
         bool trickleHead = false;
+        /// This many interim answers "HTTP/1.1 102 Processing" go out before the answer, each
+        /// `interimEvery` after the one before (the first at once).
+        int interimAnswers = 0;
+        std::chrono::milliseconds interimEvery{0};
 
         static Reply Ok(std::string body, Framing framing = Framing::ContentLength);
         static Reply Status(int status, std::string reason, std::string body = {});

@@ -68,11 +68,12 @@ TEST_F(SampleSiteTest, LegacyPagesHoldImageAndTitleLinesWithAbsoluteThumbnails) 
     EXPECT_EQ(Get("/album.php", {{"id", "7"}}).status, 404);
 }
 
-TEST(SampleSiteFaults, MissingAndExitPhotosAreTheNamedOnesInBothLayouts) {
+TEST(SampleSiteFaults, MissingEmptyAndExitPhotosAreTheNamedOnesInBothLayouts) {
     const sample::SampleAlbum album({5, 2, 2000});
     sample::SiteOptions options;
     options.checkReferer = false;
     options.missingPhoto = 2;
+    options.emptyPhoto = 3;
     options.exitAtPhoto = 4;
     const sample::SampleSite site(album, kBase, options);
     for (int k = 0; k < 5; ++k) {
@@ -82,6 +83,7 @@ TEST(SampleSiteFaults, MissingAndExitPhotosAreTheNamedOnesInBothLayouts) {
         for (const std::string& path : {current, legacy}) {
             const auto reply = site.Answer({path, {}, {}});
             EXPECT_EQ(reply.status, k == 1 ? 404 : 200) << path;
+            EXPECT_EQ(reply.Body().empty(), k == 2) << path;
             EXPECT_EQ(reply.exitProcess, k == 3) << path;
         }
     }

@@ -1,39 +1,56 @@
-// Both programs' clients over the transfer engine: the low-speed rule as each one reports it.
+// Both programs' clients over the transfer engine: the header rule, the low-speed rule, the
+// header line limit and the total time of retries, as each one reports them.
 
 #include "albumgrab-legacy/BodyFileHttp.h"
 #include "albumgrab/HttpClient.h"
+#include "common/transfer/Transfer.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StringSink.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <tuple>
+#include <utility>
 
 namespace {
 
 using agtest::LoopbackServer;
 using agtest::StringSink;
+using End = ag::Transfer::End;
 using Reply = LoopbackServer::Reply;
 using namespace std::chrono_literals;
 
-/// One program's client, with a low-speed window of 1 s and the stall limit far off, and a
-/// function called between the slices of its transfers.
+/// The limits of a row: the stall limit and the low-speed window (the connect limit is far
+/// off).
+struct Limits {
+    std::chrono::milliseconds stall;
+    std::chrono::milliseconds window;
+};
+
+/// One program's client with a row's limits, and a function called between the slices of its
+/// transfers.
 class Client {
 public:
     virtual ~Client() = default;
     /// Gives the final status, or throws as the client does.
     virtual int Get(const std::string& url, ag::ByteSink& sink) = 0;
-    /// The client's message for a trickle at `url`.
-    virtual std::string TrickleFailure(const std::string& url) const = 0;
+    /// The client's message when the answer at `url` ends as `end`.
+    virtual std::string Failure(const std::string& url, End end) const = 0;
+    /// Retries from now on: up to `retries` more tries, none started once `total` has passed
+    /// since the first.
+    virtual void SetRetries(int retries, std::chrono::milliseconds total) = 0;
 };
 
 class CurrentClient : public Client {
 public:
-    explicit CurrentClient(std::function<void()> between) {
-        http_.SetTimeLimits(10s, 30s, 1s);
+    CurrentClient(Limits limits, std::function<void()> between) : limits_(limits) {
+        http_.SetTimeLimits(10s, limits.stall, limits.window);
         http_.SetAbortCheck([between] {
             between();
             return false;
@@ -43,98 +60,323 @@ public:
         http_.Get(url, sink);
         return 200;
     }
-    std::string TrickleFailure(const std::string&) const override {
-        return "Socket Error # 28\r\nOperation timed out: less than 1024 bytes received in 1000 "
-               "milliseconds";
+    void SetRetries(int retries, std::chrono::milliseconds total) override {
+        http_.SetRetries(retries, {}, total);
+    }
+    std::string Failure(const std::string&, End end) const override {
+        switch (end) {
+        case End::Trickled:
+            return "Socket Error # 28\r\nOperation timed out: less than 16384 bytes received in " +
+                   std::to_string(limits_.window.count()) + " milliseconds";
+        case End::HeaderLate:
+            return "Socket Error # 28\r\nOperation timed out: no complete header within " +
+                   std::to_string(limits_.stall.count()) + " milliseconds";
+        case End::HeaderLineTooLong:
+            return "Socket Error # 56\r\nheader line too long";
+        default:
+            return "no failure of this kind in the table";
+        }
     }
 
-private:
+protected:
+    Limits limits_;
     albumgrab::HttpClient http_;
+};
+
+/// The current program's client running the request as one of a parallel run.
+class ParallelClient : public CurrentClient {
+public:
+    using CurrentClient::CurrentClient;
+    int Get(const std::string& url, ag::ByteSink& sink) override {
+        bool asked = false;
+        std::exception_ptr failure;
+        http_.GetParallel(
+            2,
+            [&]() -> std::optional<albumgrab::HttpClient::ParallelRequest> {
+                if (std::exchange(asked, true))
+                    return std::nullopt;
+                return albumgrab::HttpClient::ParallelRequest{url, "", &sink};
+            },
+            [&](int, std::exception_ptr ended) { failure = ended; });
+        if (failure)
+            std::rethrow_exception(failure);
+        return 200;
+    }
 };
 
 class LegacyClient : public Client {
 public:
-    explicit LegacyClient(std::function<void()> between) : http_(std::move(between)) {
-        http_.SetTimeLimits(30s, 30s, 1s);
+    LegacyClient(Limits limits, std::function<void()> between)
+        : limits_(limits), http_(std::move(between)) {
+        http_.SetTimeLimits(30s, limits.stall, limits.window);
     }
     int Get(const std::string& url, ag::ByteSink& sink) override { return http_.Get(url, sink); }
-    std::string TrickleFailure(const std::string& url) const override {
-        return "Request for " + url + " failed: less than 1024 bytes received in 1 s";
+    void SetRetries(int retries, std::chrono::milliseconds total) override {
+        http_.SetRetries(retries, {}, total);
+    }
+    std::string Failure(const std::string& url, End end) const override {
+        const std::string failed = "Request for " + url + " failed: ";
+        switch (end) {
+        case End::Trickled:
+            return failed + "less than 16384 bytes received in " + Seconds(limits_.window);
+        case End::HeaderLate:
+            return failed + "no complete header within " + Seconds(limits_.stall);
+        case End::HeaderLineTooLong:
+            return failed + "header line too long";
+        default:
+            return "no failure of this kind in the table";
+        }
     }
 
 private:
+    static std::string Seconds(std::chrono::milliseconds limit) {
+        return std::to_string(limit.count() / 1000) + " s";
+    }
+    Limits limits_;
     legacy::BodyFileHttp http_;
 };
 
 struct ClientKind {
     const char* name;
-    std::function<std::unique_ptr<Client>(std::function<void()>)> make;
+    std::function<std::unique_ptr<Client>(Limits, std::function<void()>)> make;
 };
 
-/// An answer that trickles for a few seconds and then arrives whole: a client without the
-/// low-speed rule gets it all in the end.
-struct TrickleCase {
+void PrintTo(const ClientKind& kind, std::ostream* os) {
+    *os << kind.name;
+}
+
+/// An answer that is slow in one way and then arrives whole: a client without the rule that
+/// the row is about gets it all in the end.
+struct SlowCase {
     const char* name;
-    bool head;           ///< the head trickles too
-    std::size_t step;    ///< bytes a step
-    std::uint64_t bytes; ///< body bytes that trickle
-    bool fails;          ///< under a window of 1 s
+    std::function<void(Reply&)> shape; ///< how the server answers an 80,000-byte body
+    Limits limits;
+    End expected; ///< Done, or how the transfer under the client ends
 };
 
-class ClientTrickleTest : public ::testing::TestWithParam<std::tuple<ClientKind, TrickleCase>> {
+void PrintTo(const SlowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+/// Header lines of some 100 bytes each, `bytes` in all, that make a head long. (libcurl
+/// hands on whole lines only: a line is a byte for the stall limit.)
+std::vector<std::pair<std::string, std::string>> LongHead(std::size_t bytes) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (std::size_t i = 0; i < bytes / 100; ++i)
+        lines.emplace_back("X-Line-" + std::to_string(i), std::string(80, 'h'));
+    return lines;
+}
+
+class ClientSlowAnswers : public ::testing::TestWithParam<std::tuple<ClientKind, SlowCase>> {
 protected:
     LoopbackServer server;
 };
 
-TEST_P(ClientTrickleTest, FewerThanAKibibyteInTheWindowFailsLikeAStall) {
+TEST_P(ClientSlowAnswers, EndAtTheirLimitAndOnlyThen) {
     const auto& [kind, c] = GetParam();
-    const std::string body(8000, 'b');
+    const std::string body(80000, 'b');
     Reply reply = Reply::Ok(body);
-    reply.trickleEvery = 250ms;
-    reply.trickleHead = c.head;
-    reply.trickleStep = c.step;
-    reply.trickleBytes = c.bytes;
+    c.shape(reply);
     server.Add("/slow.jpg", reply);
     const std::string url = server.Base() + "/slow.jpg";
     int pumps = 0;
-    const auto client = kind.make([&pumps] { ++pumps; });
+    const auto client = kind.make(c.limits, [&pumps] { ++pumps; });
     StringSink sink;
-    if (!c.fails) {
+    const auto start = std::chrono::steady_clock::now();
+    if (c.expected == End::Done) {
         EXPECT_EQ(client->Get(url, sink), 200);
         EXPECT_EQ(sink.text, body);
     } else {
         try {
             client->Get(url, sink);
-            ADD_FAILURE() << "the trickle went through";
+            ADD_FAILURE() << "the answer went through";
         } catch (const ag::Exception& e) {
-            EXPECT_EQ(e.what(), client->TrickleFailure(url));
+            EXPECT_EQ(e.what(), client->Failure(url, c.expected));
         }
         EXPECT_LT(sink.text.size(), body.size());
+        // Far below the server's own pace: the limit, not the server, ended it.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     }
-    EXPECT_GT(pumps, 1) << "called between slices while the answer trickles";
+    EXPECT_GT(pumps, 1) << "called between slices while the answer is slow";
+}
+
+const ClientKind kCurrent{"Current", [](Limits limits, std::function<void()> between) {
+                              return std::unique_ptr<Client>(
+                                  new CurrentClient(limits, std::move(between)));
+                          }};
+const ClientKind kParallel{"Parallel", [](Limits limits, std::function<void()> between) {
+                               return std::unique_ptr<Client>(
+                                   new ParallelClient(limits, std::move(between)));
+                           }};
+const ClientKind kLegacy{"Legacy", [](Limits limits, std::function<void()> between) {
+                             return std::unique_ptr<Client>(
+                                 new LegacyClient(limits, std::move(between)));
+                         }};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClientSlowAnswers,
+    ::testing::Combine(::testing::Values(kCurrent, kLegacy),
+                       ::testing::Values(
+                           // 4 bytes a second, for 5 s.
+                           SlowCase{"BodyByteByByte",
+                                    [](Reply& r) {
+                                        r.trickleEvery = 250ms;
+                                        r.trickleBytes = 20;
+                                    },
+                                    {30s, 1s},
+                                    End::Trickled},
+                           // 800 bytes a second: short of the
+                           // minimum.
+                           SlowCase{"ShortOfTheMinimum",
+                                    [](Reply& r) {
+                                        r.trickleEvery = 250ms;
+                                        r.trickleStep = 200;
+                                        r.trickleBytes = 4000;
+                                    },
+                                    {30s, 1s},
+                                    End::Trickled},
+                           // 24,000 bytes a second for 2.5 s, longer
+                           // than the window: the pace holds.
+                           SlowCase{"SteadyPaceAboveTheMinimum",
+                                    [](Reply& r) {
+                                        r.trickleEvery = 250ms;
+                                        r.trickleStep = 6000;
+                                        r.trickleBytes = 60000;
+                                    },
+                                    {30s, 1s},
+                                    End::Done},
+                           // 20 bytes a second against a window of
+                           // 60 s, scaled to a window of 1 s: 1200
+                           // bytes a second, for 50 s. More than 1
+                           // KiB a window, less than 16 KiB.
+                           SlowCase{"BodyAtTwentyBytesASecondOfAMinute",
+                                    [](Reply& r) {
+                                        r.trickleEvery = 50ms;
+                                        r.trickleStep = 60;
+                                        r.trickleBytes = 60000;
+                                    },
+                                    {30s, 1s},
+                                    End::Trickled},
+                           // The head alone takes some 10 s at 4
+                           // bytes a second, a line every 5 s or so.
+                           SlowCase{"HeadByteByByte",
+                                    [](Reply& r) {
+                                        r.trickleEvery = 250ms;
+                                        r.trickleHead = true;
+                                    },
+                                    {6s, 1s},
+                                    End::HeaderLate},
+                           // 20 bytes a second against a stall limit
+                           // and a window of 60 s, scaled to 1 s and
+                           // 2 s: a head of 30,000 bytes at 600
+                           // bytes a second, for 50 s. A line far
+                           // more often than the stall limit, more
+                           // than 1 KiB a window.
+                           SlowCase{"HeadAtTwentyBytesASecondOfAMinute",
+                                    [](Reply& r) {
+                                        r.headers = LongHead(30000);
+                                        r.trickleEvery = 50ms;
+                                        r.trickleStep = 30;
+                                        r.trickleHead = true;
+                                    },
+                                    {1s, 2s},
+                                    End::HeaderLate},
+                           // "102 Processing" every 20 ms for 50 s,
+                           // then the answer.
+                           SlowCase{"EndlessInterimAnswers",
+                                    [](Reply& r) {
+                                        r.interimAnswers = 2500;
+                                        r.interimEvery = 20ms;
+                                    },
+                                    {1s, 1s},
+                                    End::HeaderLate},
+                           SlowCase{
+                               "FewInterimAnswers",
+                               [](Reply& r) {
+                                   r.interimAnswers = 5;
+                                   r.interimEvery = 100ms;
+                               },
+                               {2s, 1s},
+                               End::Done})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
+class ClientHeaderLine : public ::testing::TestWithParam<ClientKind> {
+protected:
+    LoopbackServer server;
+};
+
+// libcurl takes a header line of up to 100 KiB, and says "Out of memory" past that.
+TEST_P(ClientHeaderLine, OfAMebibyteIsTooLong) {
+    Reply reply = Reply::Ok("ok");
+    reply.headers.emplace_back("X-Long", std::string(1024 * 1024, 'h'));
+    server.Add("/long.jpg", reply);
+    const std::string url = server.Base() + "/long.jpg";
+    const auto client = GetParam().make({30s, 60s}, [] {});
+    StringSink sink;
+    try {
+        client->Get(url, sink);
+        ADD_FAILURE() << "the answer went through";
+    } catch (const ag::Exception& e) {
+        EXPECT_EQ(e.what(), client->Failure(url, End::HeaderLineTooLong));
+    }
+    EXPECT_EQ(sink.text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, ClientHeaderLine, ::testing::Values(kCurrent, kLegacy),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Retries have a total --------------------------------------------------------------------
+
+/// A request that fails every try (503, a retry asked for after 1 s), with `retries` retries
+/// and a total of `total`.
+struct RetryTotalCase {
+    const char* name;
+    int retries;
+    std::chrono::milliseconds total;
+    int tries; ///< the tries made
+};
+
+void PrintTo(const RetryTotalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClientRetryTotal : public ::testing::TestWithParam<std::tuple<ClientKind, RetryTotalCase>> {
+protected:
+    LoopbackServer server;
+};
+
+TEST_P(ClientRetryTotal, NoTryStartsPastTheTotalAndTheLastFailureStands) {
+    const auto& [kind, c] = GetParam();
+    Reply unavailable = Reply::Status(503, "Service Unavailable", "busy");
+    unavailable.headers.emplace_back("Retry-After", "1");
+    server.Add("/busy.jpg", unavailable);
+    const std::string url = server.Base() + "/busy.jpg";
+    const auto client = kind.make({30s, 60s}, [] {});
+    client->SetRetries(c.retries, c.total);
+    StringSink sink;
+    try {
+        const int status = client->Get(url, sink);
+        // The legacy client gives a failed status back, as it stands.
+        EXPECT_EQ(status, 503);
+    } catch (const ag::Exception& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("503"), std::string::npos) << what;
+        EXPECT_TRUE(what.ends_with("(попыток: " + std::to_string(c.tries) + ")")) << what;
+    }
+    EXPECT_EQ(server.TimesRequested("/busy.jpg"), c.tries);
+    EXPECT_EQ(sink.text, "busy") << "the last try's answer, once";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ClientTrickleTest,
-    ::testing::Combine(::testing::Values(ClientKind{"Current",
-                                                    [](std::function<void()> between) {
-                                                        return std::unique_ptr<Client>(
-                                                            new CurrentClient(std::move(between)));
-                                                    }},
-                                         ClientKind{"Legacy",
-                                                    [](std::function<void()> between) {
-                                                        return std::unique_ptr<Client>(
-                                                            new LegacyClient(std::move(between)));
-                                                    }}),
+    Cases, ClientRetryTotal,
+    ::testing::Combine(::testing::Values(kCurrent, kParallel, kLegacy),
                        ::testing::Values(
-                           // 4 bytes a second, for 5 s.
-                           TrickleCase{"BodyByteByByte", false, 1, 20, true},
-                           // The head alone takes some 10 s at this pace.
-                           TrickleCase{"HeadByteByByte", true, 1, 0, true},
-                           // 800 bytes a second: short of the minimum.
-                           TrickleCase{"ShortOfTheMinimum", false, 200, 4000, true},
-                           // 2400 bytes a second for 2.5 s, longer than the window: the pace holds.
-                           TrickleCase{"SteadyPaceAboveTheMinimum", false, 600, 6000, false})),
+                           // Tries at 0 s and 1 s; the next would start at 2 s.
+                           RetryTotalCase{"TotalCutsTheRetries", 5, 1500ms, 2},
+                           // Tries at 0 s, 1 s and 2 s, all within the total.
+                           RetryTotalCase{"RetriesWithinTheTotal", 2, 10s, 3})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });

@@ -23,6 +23,8 @@ struct DelayCase {
     int retry;
     std::string retryAfter;
     std::optional<std::chrono::milliseconds> delay;
+    /// Since the request's first try (the total is RetryRule::kMaxTotal, 10 min).
+    std::chrono::milliseconds sinceFirstTry{0};
 };
 
 void PrintTo(const DelayCase& c, std::ostream* os) {
@@ -33,7 +35,8 @@ class RetryDelayTest : public ::testing::TestWithParam<DelayCase> {};
 
 TEST_P(RetryDelayTest, BacksOffDoublingWithinItsBounds) {
     const DelayCase& c = GetParam();
-    EXPECT_EQ(ag::RetryRule(c.retries).DelayBefore(c.retry, c.retryAfter), c.delay);
+    EXPECT_EQ(ag::RetryRule(c.retries).DelayBefore(c.retry, c.retryAfter, c.sinceFirstTry),
+              c.delay);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         DelayCase{"RetryAfterPastTheBoundEndsTheTries", 3, 1, "61", std::nullopt},
         DelayCase{"RetryAfterHugeEndsTheTries", 3, 1, "99999999999999", std::nullopt},
         DelayCase{"RetryAfterDateGivesTheBackoff", 3, 2, "Wed, 21 Oct 2015 07:28:00 GMT", 2s},
-        DelayCase{"NegativeRetriesAreNone", -2, 1, "", std::nullopt}),
+        DelayCase{"NegativeRetriesAreNone", -2, 1, "", std::nullopt},
+        DelayCase{"StartsBeforeTheTotal", 3, 2, "", 2s, 10min - 2001ms},
+        DelayCase{"WouldStartAtTheTotal", 3, 2, "", std::nullopt, 10min - 2s},
+        DelayCase{"RetryAfterPastTheTotal", 3, 1, "60", std::nullopt, 9min + 30s},
+        DelayCase{"FirstTryPastTheTotal", 3, 1, "0", std::nullopt, 11min}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TransientCase {
@@ -89,6 +96,20 @@ Reply Stalled() {
     return reply;
 }
 
+/// Interim answers 100 ms apart, past the stall limit of 500 ms: a late header.
+Reply LateHeader() {
+    Reply reply = Reply::Ok("late");
+    reply.interimAnswers = 20;
+    reply.interimEvery = 100ms;
+    return reply;
+}
+
+Reply LongHeaderLine() {
+    Reply reply = Reply::Ok("ok");
+    reply.headers.emplace_back("X-Long", std::string(1024 * 1024, 'h'));
+    return reply;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransientTest,
     ::testing::Values(
@@ -99,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         TransientCase{"TooManyRequests", Reply::Status(429, "Too Many Requests"), true},
         TransientCase{"ServerError", Reply::Status(500, "Internal Server Error"), true},
         TransientCase{"Unavailable", Reply::Status(503, "Service Unavailable"), true},
-        TransientCase{"DroppedMidBody", Dropped(), true},
-        TransientCase{"Stalled", Stalled(), true}),
+        TransientCase{"DroppedMidBody", Dropped(), true}, TransientCase{"Stalled", Stalled(), true},
+        TransientCase{"LateHeader", LateHeader(), true},
+        TransientCase{"HeaderLineTooLong", LongHeaderLine(), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RetryRule, RefusedConnectionIsTransient) {

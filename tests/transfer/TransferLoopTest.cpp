@@ -52,7 +52,7 @@ protected:
 
 struct LimitCase {
     const char* name;
-    std::function<void(Reply&)> shape; ///< how the server answers an 8000-byte body
+    std::function<void(Reply&)> shape; ///< how the server answers an 80,000-byte body
     ag::TransferLimits limits;
     /// The hook holds the loop this long, once, after the transfer has run `holdAfter` (a
     /// modal box opened from the window's pump).
@@ -69,7 +69,7 @@ class LimitTest : public TransferLoopTest, public ::testing::WithParamInterface<
 
 TEST_P(LimitTest, EndsATransferPastItsLimitAndOnlyThen) {
     const LimitCase& c = GetParam();
-    const std::string body(8000, 'b');
+    const std::string body(80000, 'b');
     Reply reply = Reply::Ok(body);
     c.shape(reply);
     server.Add("/photo.jpg", reply);
@@ -104,6 +104,15 @@ ag::TransferLimits Limits(std::chrono::milliseconds stall, std::chrono::millisec
     return {10s, stall, window};
 }
 
+/// Header lines of some 100 bytes each, `bytes` in all, that make a head long. (libcurl
+/// hands on whole lines only: a line is a byte for the stall limit.)
+std::vector<std::pair<std::string, std::string>> LongHead(std::size_t bytes) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (std::size_t i = 0; i < bytes / 100; ++i)
+        lines.emplace_back("X-Line-" + std::to_string(i), std::string(80, 'h'));
+    return lines;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LimitTest,
     ::testing::Values(LimitCase{"StallBeforeHead", [](Reply& r) { r.headStall = 120s; },
@@ -119,13 +128,45 @@ INSTANTIATE_TEST_SUITE_P(
                                     r.trickleBytes = 20;
                                 },
                                 Limits(30s, 1s), 0ms, 0ms, End::Trickled},
-                      // The head alone takes some 10 s at this pace.
+                      // 1200 bytes a second for 50 s: above 1 KiB, below 16 KiB a window.
+                      LimitCase{"BodyAboveOneKibibyteAWindowBelowSixteen",
+                                [](Reply& r) {
+                                    r.trickleEvery = 50ms;
+                                    r.trickleStep = 60;
+                                    r.trickleBytes = 60000;
+                                },
+                                Limits(30s, 1s), 0ms, 0ms, End::Trickled},
+                      // The head alone takes some 10 s at this pace, a line every 5 s or so;
+                      // the header must be whole within the stall limit, whatever the window.
                       LimitCase{"HeadTricklesByteByByte",
                                 [](Reply& r) {
                                     r.trickleEvery = 250ms;
                                     r.trickleHead = true;
                                 },
-                                Limits(30s, 1s), 0ms, 0ms, End::Trickled},
+                                Limits(6s, 1s), 0ms, 0ms, End::HeaderLate},
+                      // 600 bytes a second for 50 s: a line far more often than the stall limit,
+                      // and more than 1 KiB in every window.
+                      LimitCase{"HeadOfManyLinesAtSixHundredBytesASecond",
+                                [](Reply& r) {
+                                    r.headers = LongHead(30000);
+                                    r.trickleEvery = 50ms;
+                                    r.trickleStep = 30;
+                                    r.trickleHead = true;
+                                },
+                                Limits(1s, 2s), 0ms, 0ms, End::HeaderLate},
+                      // An interim answer every 20 ms for 50 s: no final header.
+                      LimitCase{"EndlessInterimAnswers",
+                                [](Reply& r) {
+                                    r.interimAnswers = 2500;
+                                    r.interimEvery = 20ms;
+                                },
+                                Limits(1s, 1s), 0ms, 0ms, End::HeaderLate},
+                      LimitCase{"InterimAnswersWithinTheStallLimit",
+                                [](Reply& r) {
+                                    r.interimAnswers = 5;
+                                    r.interimEvery = 100ms;
+                                },
+                                Limits(2s, 1s), 0ms, 0ms, End::Done},
                       // 800 bytes a second: short of the minimum.
                       LimitCase{"ShortOfTheMinimum",
                                 [](Reply& r) {
@@ -134,12 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     r.trickleBytes = 4000;
                                 },
                                 Limits(30s, 1s), 0ms, 0ms, End::Trickled},
-                      // 2400 bytes a second for 2.5 s, longer than the window: the pace holds.
+                      // 24,000 bytes a second for 2.5 s, longer than the window: the pace holds.
                       LimitCase{"SteadyPaceAboveTheMinimum",
                                 [](Reply& r) {
                                     r.trickleEvery = 250ms;
-                                    r.trickleStep = 600;
-                                    r.trickleBytes = 6000;
+                                    r.trickleStep = 6000;
+                                    r.trickleBytes = 60000;
                                 },
                                 Limits(30s, 1s), 0ms, 0ms, End::Done},
                       // The head arrives at once, the body 2 s later, 0.3 s after a hold of 1.5 s:
@@ -149,7 +190,17 @@ INSTANTIATE_TEST_SUITE_P(
                       // The head arrives at once, the body 2 s later, 0.3 s after a hold of 1.5 s:
                       // counting the hold, the window of 1 s would pass with a few bytes only.
                       LimitCase{"HookTimeIsNoTrickle", [](Reply& r) { r.stall = 2s; },
-                                Limits(30s, 1s), 1500ms, 200ms, End::Done}),
+                                Limits(30s, 1s), 1500ms, 200ms, End::Done},
+                      // The head trickles for 2 s, 1.5 s of it in a hold: counting the hold, the
+                      // header would not be whole within the stall limit of 1 s.
+                      LimitCase{"HookTimeIsNoLateHeader",
+                                [](Reply& r) {
+                                    r.headers = LongHead(4000);
+                                    r.trickleEvery = 20ms;
+                                    r.trickleStep = 40;
+                                    r.trickleHead = true;
+                                },
+                                Limits(1s, 60s), 1500ms, 200ms, End::Done}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferLoopTest, ConnectPastItsLimitEnds) {
@@ -186,6 +237,16 @@ TEST_F(TransferLoopTest, DroppedBodyFailsAndTheNextTransferDoesNotInheritTheFail
     EXPECT_EQ(second.transfer.CurlCode(), CURLE_OK);
     EXPECT_EQ(second.transfer.OsErrno(), 0);
     EXPECT_EQ(second.sink.text, "whole");
+}
+
+// libcurl takes a header line of up to 100 KiB and says "Out of memory" past that.
+TEST_F(TransferLoopTest, HeaderLineOfAMebibyteIsTooLong) {
+    Reply reply = Reply::Ok("ok");
+    reply.headers.emplace_back("X-Long", std::string(1024 * 1024, 'h'));
+    server.Add("/long", reply);
+    Get get(server.Base() + "/long");
+    EXPECT_EQ(loop.Run(get.transfer), End::HeaderLineTooLong);
+    EXPECT_EQ(get.sink.text, "");
 }
 
 TEST_F(TransferLoopTest, SinkFailureEndsTheTransferAndGoesOnAsItself) {

@@ -190,6 +190,11 @@ SiteReply SampleSite::PhotoReply(const Photo& photo) const {
     };
     if (isAt(options_.missingPhoto))
         return Error(404, "Not Found");
+    if (isAt(options_.emptyPhoto)) {
+        SiteReply empty;
+        empty.contentType = "image/jpeg";
+        return empty;
+    }
     const bool failNow = isAt(options_.flakyPhoto) && TakeFailure(flakyServed_);
     if (failNow && options_.flakyStatus != 0)
         return FlakyStatusReply();

@@ -25,6 +25,8 @@ struct SiteOptions {
     int stallPhoto = 0;
     /// The photo at this position (from 1; 0 for none) is answered 404 Not Found.
     int missingPhoto = 0;
+    /// The photo at this position (from 1; 0 for none) is answered 200 OK with no body.
+    int emptyPhoto = 0;
     /// A request for the photo at this position (from 1; 0 for none) ends the whole site at
     /// once, unanswered, as a crashed server ends: later requests find nothing listening.
     int exitAtPhoto = 0;

@@ -61,6 +61,7 @@ bool Parse(const QStringList& arguments, Settings& settings) {
         {"answer-delay-ms", "Wait this long before every answer, pages included.", "MS", "0"},
         {"stall-photo", "Photo N (from 1) sends half its bytes and then stalls.", "N", "0"},
         {"missing-photo", "Photo N (from 1) is answered 404 Not Found.", "N", "0"},
+        {"empty-photo", "Photo N (from 1) is answered 200 OK with an empty body.", "N", "0"},
         {"exit-at-photo", "The site ends at once, unanswered, when photo N (from 1) is requested.",
          "N", "0"},
         {"flaky-photo",
@@ -104,6 +105,7 @@ bool Parse(const QStringList& arguments, Settings& settings) {
         !ReadInt(parser, "answer-delay-ms", 0, answerDelayMs) ||
         !ReadInt(parser, "stall-photo", 0, settings.site.stallPhoto) ||
         !ReadInt(parser, "missing-photo", 0, settings.site.missingPhoto) ||
+        !ReadInt(parser, "empty-photo", 0, settings.site.emptyPhoto) ||
         !ReadInt(parser, "exit-at-photo", 0, settings.site.exitAtPhoto) ||
         !ReadInt(parser, "flaky-photo", 0, settings.site.flakyPhoto) ||
         !ReadInt(parser, "flaky-page", 0, settings.site.flakyPage) ||
