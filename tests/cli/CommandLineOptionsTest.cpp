@@ -470,7 +470,7 @@ TEST(ParseCommandLine, HelpListsUsageOptionsAndTheVariable) {
                                  "DISPLAY",
                                  "Ctrl-C",
                                  "at most its first 100000 photos",
-                                 "larger than 64 MiB"})
+                                 "larger than\n  64\u00a0MiB"})
             EXPECT_NE(parsed.out.find(part), std::string::npos) << part;
         EXPECT_EQ(parsed.out.find("--skip-existing") != std::string::npos, skipOption);
         // The page files of -j: only where there is a -j.
