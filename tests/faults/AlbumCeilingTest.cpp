@@ -7,6 +7,7 @@
 
 #include "common/core/Cp1251.h"
 #include "tests/faults/AlbumSites.h"
+#include "tests/faults/ChildProcess.h"
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
@@ -139,16 +140,6 @@ INSTANTIATE_TEST_SUITE_P(Programs, AlbumCeilingStop,
                          [](const auto& info) { return std::string(NameOf(info.param)); });
 
 // --- The second Ctrl-C -----------------------------------------------------------------------
-
-/// VmRSS of process `pid` in KiB; 0 when it cannot be read.
-long ResidentKb(qint64 pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
 
 /// Page `page` (from 1) of an album that declares 2147483647 photos: 100,000 photo rows that
 /// no other page has. The album's first page is its page 1.

@@ -16,9 +16,6 @@ extern char** environ;
 
 namespace faults {
 
-namespace {
-
-/// VmRSS of process `pid` in KiB; 0 when it cannot be read.
 long ResidentKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -27,8 +24,6 @@ long ResidentKb(pid_t pid) {
             return std::strtol(line.c_str() + 6, nullptr, 10);
     return 0;
 }
-
-} // namespace
 
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& arguments,
                   long residentBoundKb) {

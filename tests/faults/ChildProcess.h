@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace faults {
@@ -23,6 +24,9 @@ struct ChildRun {
 /// its standard output and peak memory. With `residentBoundKb` above 0, the child is killed
 /// (SIGKILL) as soon as its resident memory is seen above that bound (it is looked at every
 /// 20 ms or so), so that a child whose memory runs away ends the test instead of the machine.
+/// VmRSS of process `pid` in KiB; 0 when it cannot be read.
+long ResidentKb(pid_t pid);
+
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& arguments,
                   long residentBoundKb = 0);
 
