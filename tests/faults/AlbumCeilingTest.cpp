@@ -141,24 +141,6 @@ INSTANTIATE_TEST_SUITE_P(Programs, AlbumCeilingStop,
 
 // --- The second Ctrl-C -----------------------------------------------------------------------
 
-/// Page `page` (from 1) of an album that declares 2147483647 photos: 100,000 photo rows that
-/// no other page has. The album's first page is its page 1.
-std::string PageOfTheLargestAlbum(Program program, long long page) {
-    const bool current = program == Program::Albumgrab;
-    std::string text = "<div class=\"photoname\">" + kDeclared + " " + ag::Utf8ToCp1251("фото") +
-                       "</div>" + (current ? "\n" : "\r\n");
-    for (long long i = 0; i < 100000; ++i) {
-        const std::string n = std::to_string((page - 1) * 100000 + i);
-        text += current ? "<tr><td class=\"picture\"><a href=\"/users/ivan/7/p" + n +
-                              "/\"></a></td>\n<td class=\"middle2\"><div class=\"photoname\"> "
-                              "<b>Photo " +
-                              n + "</b></div></td></tr>\n"
-                        : "<a href=\"/image.php?id=" + n + "\"><img src=\"/photos/thumbnail/" + n +
-                              ".jpg\"></a>\r\n<b class=notitle>Photo " + n + "</b>\r\n";
-    }
-    return text;
-}
-
 /// Past this much resident memory the job is stopped whatever it is doing.
 constexpr long kHeldBoundKb = 1024 * 1024;
 
@@ -174,20 +156,10 @@ TEST_P(SecondCtrlC, EndsTheProgramWithinASecondWhateverTheJobHolds) {
     Sandbox sandbox;
     ASSERT_TRUE(sandbox.IsValid());
     agtest::LoopbackServer server;
-    const bool current = program == Program::Albumgrab;
-    const std::string first = current ? "/users/ivan/7/" : "/album.php?id=77";
-    const std::string pageKey = first + (current ? "?page=" : "&pager=");
-    server.SetFallback([program, first, pageKey](const agtest::LoopbackServer::Request& request) {
-        if (request.target == first)
-            return Reply::Ok(PageOfTheLargestAlbum(program, 1));
-        if (request.target.rfind(pageKey, 0) == 0)
-            return Reply::Ok(
-                PageOfTheLargestAlbum(program, std::stoll(request.target.substr(pageKey.size()))));
-        // A photo is held until the presses end it.
-        Reply held = Reply::Ok(std::string(4000, 'x'));
-        held.stall = 60s;
-        return held;
-    });
+    // A photo is held until the presses end it.
+    Reply heldPhoto = Reply::Ok(std::string(4000, 'x'));
+    heldPhoto.stall = 60s;
+    ServeTheLargestAlbum(server, program, heldPhoto);
     sandbox.Prepare(Scene{});
     const std::string temporary = std::string(std::getenv("TMPDIR"));
 

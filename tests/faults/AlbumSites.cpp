@@ -74,4 +74,35 @@ void ServeScene(agtest::LoopbackServer& server, Program program, const Scene& sc
         server.Add(target, reply);
 }
 
+std::string RowOf(Program program, const std::string& n) {
+    return program == Program::Albumgrab
+               ? "<tr><td class=\"picture\"><a href=\"/users/ivan/7/p" + n +
+                     "/\"></a></td>\n<td class=\"middle2\"><div class=\"photoname\"> <b>Photo " +
+                     n + "</b></div></td></tr>\n"
+               : "<a href=\"/image.php?id=" + n + "\"><img src=\"/photos/thumbnail/" + n +
+                     ".jpg\"></a>\r\n<b class=notitle>Photo " + n + "</b>\r\n";
+}
+
+void ServeTheLargestAlbum(agtest::LoopbackServer& server, Program program, const Reply& other) {
+    const bool current = program == Program::Albumgrab;
+    const std::string first = current ? "/users/ivan/7/" : "/album.php?id=77";
+    const std::string pageKey = first + (current ? "?page=" : "&pager=");
+    const auto page = [program, current](long long number) {
+        std::string text =
+            ag::Utf8ToCp1251(current ? "<div class=\"photoname\">2147483647 фото</div>\n"
+                                     : "<div class=\"photoname\">2147483647 фото</div>\r\n");
+        for (long long i = 0; i < 100000; ++i)
+            text += RowOf(program, std::to_string((number - 1) * 100000 + i));
+        return text;
+    };
+    server.SetFallback(
+        [page, first, pageKey, other](const agtest::LoopbackServer::Request& request) {
+            if (request.target == first)
+                return Reply::Ok(page(1));
+            if (request.target.rfind(pageKey, 0) == 0)
+                return Reply::Ok(page(std::stoll(request.target.substr(pageKey.size()))));
+            return other;
+        });
+}
+
 } // namespace faults

@@ -20,4 +20,13 @@ std::string PhotoTarget(Program program, int index, const std::string& idSuffix 
 /// scene's further routes.
 void ServeScene(agtest::LoopbackServer& server, Program program, const Scene& scene);
 
+/// The row of `program`'s page layout that lists photo `n`: a link and a title named after `n`.
+std::string RowOf(Program program, const std::string& n);
+
+/// Serves, at the album address of `program` (AlbumAddress), an album that declares 2147483647
+/// photos: each of its pages (the first page is its page 1) lists 100,000 photos that no other
+/// page lists. Every other target, the photos among them, gets `other`.
+void ServeTheLargestAlbum(agtest::LoopbackServer& server, Program program,
+                          const agtest::LoopbackServer::Reply& other);
+
 } // namespace faults

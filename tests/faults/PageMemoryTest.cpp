@@ -92,17 +92,6 @@ ChildRun RunProbe(const std::vector<std::string>& arguments, long residentBoundK
     return child;
 }
 
-/// One photo row of `program`'s layout that links photo `n` (link, then title), ended by the
-/// layout's line ends.
-std::string RowOf(Program program, const std::string& n) {
-    return program == Program::Albumgrab
-               ? "<tr><td class=\"picture\"><a href=\"/users/ivan/7/p" + n +
-                     "/\"></a></td>\n<td class=\"middle2\"><div class=\"photoname\"> <b>Photo " +
-                     n + "</b></div></td></tr>\n"
-               : "<a href=\"/image.php?id=" + n + "\"><img src=\"/photos/thumbnail/" + n +
-                     ".jpg\"></a>\r\n<b class=notitle>Photo " + n + "</b>\r\n";
-}
-
 /// The album's first page in `program`'s layout: it declares `declared` photos and lists one,
 /// so that the job asks for one page per declared photo.
 std::string FirstPageOfOne(Program program, const std::string& declared) {
@@ -185,18 +174,6 @@ ChildRun RunAgainstPage(Program program, const Reply& page) {
     return child;
 }
 
-/// Page `page` (from 1) of an album that declares 2147483647 photos: 100,000 photo rows that
-/// no other page has. The album's first page is its page 1.
-std::string PageOfTheLargestAlbum(Program program, long long page) {
-    const bool current = program == Program::Albumgrab;
-    std::string text =
-        ag::Utf8ToCp1251(current ? "<div class=\"photoname\">2147483647 фото</div>\n"
-                                 : "<div class=\"photoname\">2147483647 фото</div>\r\n");
-    for (long long i = 0; i < 100000; ++i)
-        text += RowOf(program, std::to_string((page - 1) * 100000 + i));
-    return text;
-}
-
 class PageMemory : public ::testing::TestWithParam<Program> {};
 
 TEST_P(PageMemory, AlbumDeclaring2147483647PhotosOnPagesOf100000DistinctLinks) {
@@ -205,16 +182,8 @@ TEST_P(PageMemory, AlbumDeclaring2147483647PhotosOnPagesOf100000DistinctLinks) {
     Sandbox sandbox;
     ASSERT_TRUE(sandbox.IsValid());
     agtest::LoopbackServer server;
-    const std::string first = current ? "/users/ivan/7/" : "/album.php?id=77";
-    const std::string pageKey = first + (current ? "?page=" : "&pager=");
-    server.SetFallback([program, first, pageKey](const agtest::LoopbackServer::Request& request) {
-        if (request.target == first)
-            return Reply::Ok(PageOfTheLargestAlbum(program, 1));
-        if (request.target.rfind(pageKey, 0) == 0)
-            return Reply::Ok(
-                PageOfTheLargestAlbum(program, std::stoll(request.target.substr(pageKey.size()))));
-        return Reply::Status(404, "Not Found");
-    });
+    const std::string pageKey = current ? "/users/ivan/7/?page=" : "/album.php?id=77&pager=";
+    ServeTheLargestAlbum(server, program, Reply::Status(404, "Not Found"));
     sandbox.Prepare(Scene{});
     const auto outsideBefore = sandbox.OutsideDestination();
 
