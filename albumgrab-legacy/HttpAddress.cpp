@@ -1,6 +1,7 @@
 #include "albumgrab-legacy/HttpAddress.h"
 
 #include "albumgrab-legacy/HttpRequestError.h"
+#include "common/core/AddressPassword.h"
 
 #include <cctype>
 #include <cstdio>
@@ -64,8 +65,9 @@ HttpAddress ParseHttpAddress(const std::string& address, const std::string& prev
         const std::size_t start = SchemeLength(address, scheme);
         if (start > 0 && scheme != "http") {
             if (scheme == "https")
-                throw EHttpRequestError("https is not supported: " + address);
-            throw EHttpRequestError("Unsupported protocol \"" + scheme + "\": " + address);
+                throw EHttpRequestError("https is not supported: " + ag::WithoutPassword(address));
+            throw EHttpRequestError("Unsupported protocol \"" + scheme +
+                                    "\": " + ag::WithoutPassword(address));
         }
         const std::size_t end = address.find_first_of("/?#", start);
         std::string authority =
@@ -74,7 +76,7 @@ HttpAddress ParseHttpAddress(const std::string& address, const std::string& prev
         if (at != std::string::npos)
             authority.erase(0, at + 1);
         if (authority.empty())
-            throw EHttpRequestError("No host in address " + address);
+            throw EHttpRequestError("No host in address " + ag::WithoutPassword(address));
         parsed.authority = authority;
         if (end != std::string::npos)
             rest = address.substr(end);

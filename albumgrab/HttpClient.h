@@ -52,7 +52,8 @@ private:
 /// It follows no redirect itself. Connections are kept and reused from request to request
 /// for the client's whole life. Only http and https addresses are requested.
 ///
-/// Proxies are libcurl's own business (see SetProxy): through an HTTP proxy an http request
+/// Proxies (see SetProxy) are chosen as libcurl would and used by libcurl: through an HTTP
+/// proxy an http request
 /// names its address in absolute form ("GET http://host[:port]/path HTTP/1.1", the port only
 /// when the address names one other than 80) and carries the same lines otherwise (libcurl's
 /// own "Proxy-Connection: Keep-Alive" is left out); an https request goes through a CONNECT
@@ -113,13 +114,16 @@ public:
     /// nothing.
     void SetPump(std::function<void()> pump);
 
-    /// The proxy for the requests from now on. No value (the default): libcurl reads the
-    /// environment itself for each request: http_proxy (only in lower case: libcurl leaves
-    /// HTTP_PROXY alone, since a CGI program gets the request header "Proxy:" under that
-    /// name) for http, https_proxy or HTTPS_PROXY for https, else all_proxy or ALL_PROXY;
+    /// The proxy for the requests from now on, chosen for each request as ag::ProxyChoice
+    /// says, by libcurl's rules. No value (the default): the environment decides: http_proxy
+    /// (only in lower case: libcurl leaves HTTP_PROXY alone, since a CGI program gets the
+    /// request header "Proxy:" under that name) for http, https_proxy or HTTPS_PROXY for
+    /// https, else all_proxy or ALL_PROXY, a variable set to the empty text counting as unset;
     /// none for a host that no_proxy or NO_PROXY names. A URL: that proxy in place of the
     /// http_proxy, https_proxy and all_proxy variables (no_proxy still applies, as in curl).
-    /// An empty text: no proxy at all, whatever the environment says.
+    /// An empty text: no proxy at all, whatever the environment says. A request that fails at
+    /// its proxy (ag::ProxyChoice::FailedAtProxy) says so, naming the proxy without its
+    /// password (ag::texts::ProxyFailure).
     void SetProxy(std::optional<std::string> proxy);
 
     /// Retries from now on: a request that fails transiently (ag::RetryRule: 5xx or 429
@@ -168,10 +172,13 @@ public:
 
 private:
     struct Impl;
-    /// Throws the failure that `transfer`, ended without success after `tries`, stands for.
+    /// Throws the failure that `transfer`, ended without success after `tries` through
+    /// `proxy` (empty for none), stands for; ThrowFailure, that of the request Get runs.
     [[noreturn]] void ThrowFailure(const ag::Transfer& transfer) const;
-    [[noreturn]] void ThrowFailureOf(const ag::Transfer& transfer, int tries) const;
-    std::exception_ptr FailureOf(const ag::Transfer& transfer, int tries) const;
+    [[noreturn]] void ThrowFailureOf(const ag::Transfer& transfer, int tries,
+                                     const std::string& proxy) const;
+    std::exception_ptr FailureOf(const ag::Transfer& transfer, int tries,
+                                 const std::string& proxy) const;
 
     std::unique_ptr<Impl> impl_;
     std::string location_;

@@ -1,5 +1,6 @@
 #include "common/core/JobTexts.h"
 
+#include "common/core/AddressPassword.h"
 #include "common/core/Convert.h"
 
 #include <string_view>
@@ -11,8 +12,13 @@ std::string SiteBaseNotice(bool pagesFromSiteBase, const std::string& siteBase,
     const std::string what = pagesFromSiteBase ? "Страницы альбома и фотографии" : "Фотографии";
     const std::string why =
         pagesFromSiteBase ? " (из адреса альбома берётся только его номер)" : "";
-    return what + " будут скачаны с " + siteBase + ", а не с " + albumSite + why +
+    return what + " будут скачаны с " + WithoutPassword(siteBase) + ", а не с " +
+           WithoutPassword(albumSite) + why +
            "; другой адрес сайта задаётся ключом --site-base или переменной " + variable;
+}
+
+std::string ProxyFailure(const std::string& proxy, const std::string& reason) {
+    return "proxy " + WithoutPassword(proxy) + ": " + reason;
 }
 
 std::string ProgramTitle(const std::string& version) {
@@ -34,7 +40,8 @@ std::string FinalStatus(bool cancelled, int downloaded) {
 
 std::string PageTooLarge(const std::string& address, std::uint64_t limitBytes) {
     return "Страница слишком большая (больше " +
-           IntToStr(static_cast<std::int64_t>(limitBytes / (1024 * 1024))) + " МБ): " + address;
+           IntToStr(static_cast<std::int64_t>(limitBytes / (1024 * 1024))) +
+           " МБ): " + WithoutPassword(address);
 }
 
 std::string PhotoTooLarge(std::uint64_t limitBytes) {
@@ -56,7 +63,8 @@ std::string FolderNotWritable(const std::string& folder, const std::string& reas
 std::string PhotoNotStored(int number, const std::string& fileName, const std::string& reason,
                            const std::string& address) {
     std::string oneLine;
-    std::string_view rest = reason;
+    const std::string shownReason = WithoutPasswords(reason);
+    std::string_view rest = shownReason;
     for (;;) {
         const auto end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -69,7 +77,7 @@ std::string PhotoNotStored(int number, const std::string& fileName, const std::s
         rest.remove_prefix(end + 1);
     }
     return "Не сохранено изображение " + IntToStr(number) + " (" + fileName + "): " + oneLine +
-           "; адрес: " + address;
+           "; адрес: " + WithoutPassword(address);
 }
 
 std::string PhotosNotFound(int declared, int found) {

@@ -7,8 +7,8 @@ namespace ag {
 
 /// Every text that the programs give their user, UTF-8: the jobs' status, button and failure
 /// texts, the command line's messages and the captions of the windows that both programs
-/// share. What one program alone says about itself (its about box's account of itself) stays
-/// with that program.
+/// share. An address that a text names is shown without its password (WithoutPassword). What one
+/// program alone says about itself (its about box's account of itself) stays with that program.
 namespace texts {
 inline constexpr const char* kGettingAlbumInfo = "Получение информации об альбоме...";
 inline constexpr const char* kDownload = "Скачать";
@@ -36,6 +36,10 @@ inline constexpr const char* kLegacyNoImageLines =
 /// An answer's header line longer than the transfer library takes (100 KiB): the reason of
 /// the request's failure, in both programs.
 inline constexpr const char* kHeaderLineTooLong = "header line too long";
+
+/// The reason of a request that failed at its proxy: "proxy <proxy>: <reason>", the proxy's
+/// address as it was given, without its password.
+std::string ProxyFailure(const std::string& proxy, const std::string& reason);
 
 /// The command line's notice at the first Ctrl-C.
 inline constexpr const char* kStopAfterPhoto =

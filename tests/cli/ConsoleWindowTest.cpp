@@ -157,6 +157,15 @@ TEST_P(ConsolePhotoLines, FailuresGetLinesOfTheirOwnEscapedAndCounted) {
     EXPECT_EQ(console.window.NotFound(), 5);
 }
 
+TEST(ConsoleWindow, FailedPhotoLineShowsNoPassword) {
+    Console console(false);
+    console.window.PhotoFailed(3, "Sea.jpg", "Request for http://user:secret@h:8/3.jpg failed",
+                               "http://user:secret@h:8/photo/u/1/3.jpg");
+    EXPECT_EQ(console.out.str(),
+              "Не сохранено изображение 3 (Sea.jpg): Request for http://user:***@h:8/3.jpg "
+              "failed; адрес: http://user:***@h:8/photo/u/1/3.jpg\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Displays, ConsolePhotoLines,
     testing::Values(

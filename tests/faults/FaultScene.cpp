@@ -17,11 +17,11 @@ Outcome Done(int downloaded, std::vector<int> stored, std::string failedReason) 
 }
 
 Outcome Cancelled(int downloaded, std::vector<int> stored) {
-    return Outcome{Outcome::End::Cancelled, downloaded, {}, std::move(stored)};
+    return Outcome{Outcome::End::Cancelled, downloaded, {}, std::move(stored), {}};
 }
 
 Outcome Fails(std::string message, std::vector<int> stored) {
-    return Outcome{Outcome::End::Fails, 0, std::move(message), std::move(stored)};
+    return Outcome{Outcome::End::Fails, 0, std::move(message), std::move(stored), {}};
 }
 
 std::string PhotoBody(int index, std::size_t size) {

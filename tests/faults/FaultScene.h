@@ -46,6 +46,9 @@ struct Scene {
     int cancelAtPhoto = 0;
     /// The largest photo the job stores, in bytes, when not the programs' own ceiling.
     std::optional<std::uint64_t> photoLimit;
+    /// When not empty, the album address and the site base name a user "user" with this
+    /// password; no failure may show it.
+    std::string password;
 };
 
 /// What the sandbox offers to a fault while it is injected.

@@ -288,6 +288,21 @@ std::vector<FaultCase> FaultTable() {
             "EnormousPage", [](const SceneContext&) { return EnormousBody(); }, Fails(tooLarge),
             Fails(tooLarge)),
 
+        // Addresses with a password: no failure shows it.
+        FaultCase{"EnormousPageBehindAPassword",
+                  [](Scene& s, const SceneContext&) {
+                      s.password = "secret";
+                      s.firstPageReply = EnormousBody();
+                  },
+                  Fails(tooLarge + "http://user:***@127.0.0.1:"),
+                  Fails(tooLarge + "http://user:***@127.0.0.1:")},
+        FaultCase{"PageDroppedBehindAPassword",
+                  [](Scene& s, const SceneContext&) {
+                      s.password = "secret";
+                      s.firstPageReply = Dropped(std::string(100000, 'x'));
+                  },
+                  Fails("Socket Error"), Fails("Request for http://user:***@127.0.0.1:")},
+
         // Pages and titles that are valid but extreme.
         FaultCase{"PageOf100000PictureLinks", HundredThousandLinks, Cancelled(3, {0, 1, 2}),
                   Cancelled(3, {0, 1, 2})},

@@ -81,8 +81,13 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
     ASSERT_TRUE(sandbox.IsValid());
     const auto outsideBefore = sandbox.OutsideDestination();
 
+    // A password goes with the address as a user would type it: "http://user:pw@host:port".
+    std::string base = server.Base();
+    if (!scene.password.empty())
+        base.insert(base.find("//") + 2, "user:" + scene.password + "@");
+
     agtest::FakeWindow window;
-    window.album = AlbumAddress(program, server.Base());
+    window.album = AlbumAddress(program, base);
     window.folder = sandbox.Destination();
     if (scene.cancelAtPhoto > 0) {
         const std::string stopAt =
@@ -95,7 +100,7 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
 
     FolderWatch watch(sandbox.Surroundings());
     ASSERT_TRUE(watch.IsValid());
-    const JobRun run = RunJob(program, window, server.Base(), 10s, kStallLimit, kLowSpeedWindow,
+    const JobRun run = RunJob(program, window, base, 10s, kStallLimit, kLowSpeedWindow,
                               scene.photoLimit.value_or(ag::kMaxPhotoBytes));
     const std::vector<std::string> touched = watch.Events();
 
@@ -113,6 +118,11 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
                   cancelled ? ag::JobResult::End::Cancelled : ag::JobResult::End::Done);
         EXPECT_EQ(run.result->downloaded, expected.downloaded);
         EXPECT_EQ(window.status, ag::texts::FinalStatus(cancelled, expected.downloaded));
+    }
+    if (!scene.password.empty()) {
+        EXPECT_EQ(run.failure.find(scene.password), std::string::npos) << run.failure;
+        for (const auto& failed : window.failed)
+            EXPECT_EQ(failed.reason.find(scene.password), std::string::npos) << failed.reason;
     }
     if (!expected.failedReason.empty()) {
         EXPECT_FALSE(window.failed.empty()) << "no photo told as not stored";
