@@ -69,6 +69,8 @@ struct BodyFileHttp::Impl {
     ag::ProxyChoice proxyChoice;
     /// Host of the previous request, for addresses that name none.
     std::string previousAuthority;
+    /// The address of the last hop, as the request or its redirect named it.
+    std::string lastAddress;
     bool busy = false;
 
     ag::RetryRule retryRule;
@@ -207,6 +209,7 @@ int BodyFileHttp::Impl::Run(const std::string& address, ag::ByteSink& sink, Http
     HttpAddress hop = std::move(first);
     std::string hopAddress = address;
     for (int redirects = 0;; ++redirects) {
+        lastAddress = hopAddress;
         std::string redirectTarget;
         const int status = RunHop(hop, hopAddress, sink, redirectTarget);
         if (redirectTarget.empty())
@@ -259,6 +262,10 @@ void BodyFileHttp::SetRetries(int retries, std::function<bool()> stopWaiting,
 
 int BodyFileHttp::Tries() const {
     return impl_->tries;
+}
+
+const std::string& BodyFileHttp::LastAddress() const {
+    return impl_->lastAddress;
 }
 
 bool BodyFileHttp::IsFollowedRedirect(int status) {

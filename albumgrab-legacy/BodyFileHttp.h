@@ -113,6 +113,10 @@ public:
     /// Tries of the last hop of the last Get (1 unless it was retried).
     int Tries() const;
 
+    /// The address of the last hop of the last Get: its own address, or the target of the
+    /// last redirect it followed.
+    const std::string& LastAddress() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

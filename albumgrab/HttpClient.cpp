@@ -40,6 +40,12 @@ bool IsHttpUrl(std::string_view url) {
                                (url.size() >= 8 && ::strncasecmp(url.data(), "https://", 8) == 0));
 }
 
+/// True when a Location `to` (absolute) would lead a request for `from` off https to http.
+bool LeavesHttps(std::string_view from, std::string_view to) {
+    return from.size() >= 8 && ::strncasecmp(from.data(), "https://", 8) == 0 && to.size() >= 7 &&
+           ::strncasecmp(to.data(), "http://", 7) == 0;
+}
+
 /// A header value as it may go on the wire: CR and LF bytes would start a header line of
 /// their own, so they are dropped.
 std::string HeaderValue(std::string value) {
@@ -83,6 +89,8 @@ struct HttpClient::Impl {
     ag::ProxyChoice proxyChoice;
     /// The proxy of the request that Get runs; empty for none.
     std::string proxy;
+    /// The certificates an https server's must chain to; empty for the system's.
+    std::string trustedCertificates;
 
     /// One place of GetParallel: its own handle and request lines, and the request it runs.
     struct Slot {
@@ -90,7 +98,9 @@ struct HttpClient::Impl {
         ag::HeaderList headers;
         std::unique_ptr<ag::Transfer> transfer;
         ParallelRequest request;
-        /// The proxy its request goes through; empty for none.
+        /// The address its request went to, resolved, and the proxy it goes through (empty
+        /// for none).
+        std::string url;
         std::string proxy;
         int index = -1;
         int tries = 0;
@@ -111,7 +121,7 @@ struct HttpClient::Impl {
     /// The options every request of the client has, set on `easy`.
     static void SetUp(CURL* easy);
     /// Sets on `easy` the proxy that a request for `url` goes through, and gives it (empty for
-    /// none).
+    /// none); and the trusted certificates, when set.
     std::string ApplyProxy(CURL* easy, const std::string& url) const;
     /// The Location header `header` of the answer that `easy` got, resolved.
     static std::string ResolveLocation(CURL* easy, const std::string& header);
@@ -188,6 +198,8 @@ std::string HttpClient::Impl::ApplyProxy(CURL* easy, const std::string& url) con
         proxy = proxyChoice.For(parsed.Get(CURLUPART_SCHEME), parsed.Get(CURLUPART_HOST));
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    if (!trustedCertificates.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, trustedCertificates.c_str());
     return proxy;
 }
 
@@ -282,6 +294,18 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
     }
 }
 
+void HttpClient::GetLocation(ag::ByteSink& sink) {
+    // Copied: the request clears the client's Location when it starts.
+    const std::string location = location_;
+    if (LeavesHttps(impl_->previousUrl, location))
+        throw ERedirectRefused();
+    Get(location, sink);
+}
+
+void HttpClient::SetTrustedCertificates(std::string pemFile) {
+    impl_->trustedCertificates = std::move(pemFile);
+}
+
 void HttpClient::ThrowFailure(const ag::Transfer& transfer) const {
     std::rethrow_exception(FailureOf(transfer, tries_, impl_->proxy));
 }
@@ -346,9 +370,9 @@ void HttpClient::ThrowFailureOf(const ag::Transfer& transfer, int tries,
 void HttpClient::Impl::StartSlot(Slot& slot, const std::string& address,
                                  const RequestSettings& request) {
     FillHeaders(slot.headers, request);
-    const std::string url = Resolve(address);
-    slot.proxy = ApplyProxy(slot.easy.get(), url);
-    curl_easy_setopt(slot.easy.get(), CURLOPT_URL, url.c_str());
+    slot.url = Resolve(address);
+    slot.proxy = ApplyProxy(slot.easy.get(), slot.url);
+    curl_easy_setopt(slot.easy.get(), CURLOPT_URL, slot.url.c_str());
     curl_easy_setopt(slot.easy.get(), CURLOPT_HTTPHEADER, slot.headers.get());
     slot.transfer = std::make_unique<ag::Transfer>(slot.easy, *slot.request.sink, limits);
     if (++slot.tries == 1)
@@ -377,6 +401,14 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
             }
         }
     } reset{d};
+
+    // Every end of a request is told through here: its last address first.
+    const auto report = [&done](Impl::Slot& slot, std::exception_ptr failure) {
+        slot.busy = false;
+        if (slot.request.lastAddress != nullptr)
+            *slot.request.lastAddress = slot.request.address;
+        done(slot.index, std::move(failure));
+    };
 
     int started = 0;
     bool more = true;
@@ -414,8 +446,7 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
                 continue;
             }
             if (d.stopWaiting && d.stopWaiting()) {
-                slot.busy = false;
-                done(slot.index, std::exchange(slot.failure, nullptr));
+                report(slot, std::exchange(slot.failure, nullptr));
                 continue;
             }
             inFlight = true;
@@ -460,9 +491,8 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
                     location = Impl::ResolveLocation(slot.easy.get(), transfer.Location());
                     const int code = transfer.Status().code;
                     if (code >= 200 && code < 300 && location.empty()) {
-                        slot.busy = false;
                         slot.transfer.reset();
-                        done(slot.index, nullptr);
+                        report(slot, nullptr);
                         continue;
                     }
                 }
@@ -471,6 +501,11 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
                 if (!location.empty() && !slot.followedLocation) {
                     slot.followedLocation = true;
                     slot.request.address = location;
+                    if (LeavesHttps(slot.url, location)) {
+                        slot.transfer.reset();
+                        report(slot, std::make_exception_ptr(ERedirectRefused()));
+                        continue;
+                    }
                     slot.request.sink->Clear();
                     slot.tries = 0;
                     RequestSettings settings = Request;
@@ -491,9 +526,8 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
                 }
                 failure = FailureOf(transfer, slot.tries, slot.proxy);
             }
-            slot.busy = false;
             slot.transfer.reset();
-            done(slot.index, failure);
+            report(slot, failure);
         }
     }
 }

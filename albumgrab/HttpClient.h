@@ -42,6 +42,13 @@ private:
     int number_;
 };
 
+/// A Location that leads a request from https to http is not followed: nothing is requested
+/// there. Message: ag::texts::kHttpsToHttpRefused.
+class ERedirectRefused : public ag::Exception {
+public:
+    ERedirectRefused() : Exception(ag::texts::kHttpsToHttpRefused) {}
+};
+
 /// The HTTP client of the window (`Getter`): HTTP/1.1 GET requests carrying exactly these
 /// lines, in this order, and nothing else:
 ///   GET <path and query> HTTP/1.1
@@ -87,6 +94,11 @@ public:
     /// Location header of the last answer, resolved to an absolute address; empty when the
     /// last answer had none or there was no answer.
     const std::string& Location() const { return location_; }
+
+    /// GETs Location() into `sink` as Get(Location(), sink) does, unless the Location leads
+    /// from the https address of the last request to an http one: then nothing is requested
+    /// and ERedirectRefused is thrown.
+    void GetLocation(ag::ByteSink& sink);
 
     /// Defaults: 30 s to connect; 60 s without a byte; the final answer's header whole within
     /// the stall limit of the request going out, interim (1xx) answers included; and at least
@@ -137,6 +149,11 @@ public:
     void SetRetries(int retries, std::function<bool()> stopWaiting = {},
                     std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
 
+    /// The certificates (a PEM file) that an https server's certificate must chain to, in
+    /// place of the system's, for the requests from now on: a private site's own. Empty (the
+    /// default): the system's.
+    void SetTrustedCertificates(std::string pemFile);
+
     /// The most requests GetParallel runs at once.
     static constexpr int kMaxParallel = 16;
 
@@ -147,13 +164,17 @@ public:
         /// Request.Referer for this request (the other settings are Request's).
         std::string referer;
         ag::ByteSink* sink = nullptr;
+        /// When set, receives before `done` the address the request ended at: its own, or the
+        /// Location it was tried again at (or refused to go to). Must live as the sink does.
+        std::string* lastAddress = nullptr;
     };
 
     /// Runs requests up to `width` (1 to kMaxParallel) at a time, over up to `width`
     /// connections that are kept alive from call to call. Whenever a place is free, `next` is
     /// asked for the next request; once it gives none, it is not asked again and the requests
     /// in flight run to their ends. Each request ends as FetchInto would end it: a failed
-    /// answer with a Location is retried once at that Location (its sink emptied first),
+    /// answer with a Location is retried once at that Location (its sink emptied first; a
+    /// Location from https to http is refused as GetLocation refuses it),
     /// transient failures as SetRetries says (a request waiting to be tried again keeps its
     /// place, and `stopWaiting` giving true ends its wait at once, the failure of its last try
     /// standing). Then `done(index, failure)` is called, `index` counting the requests from 0

@@ -61,7 +61,7 @@ std::string FolderNotWritable(const std::string& folder, const std::string& reas
 }
 
 std::string PhotoNotStored(int number, const std::string& fileName, const std::string& reason,
-                           const std::string& address) {
+                           const std::string& address, const std::string& lastAddress) {
     std::string oneLine;
     const std::string shownReason = WithoutPasswords(reason);
     std::string_view rest = shownReason;
@@ -76,8 +76,11 @@ std::string PhotoNotStored(int number, const std::string& fileName, const std::s
             break;
         rest.remove_prefix(end + 1);
     }
-    return "Не сохранено изображение " + IntToStr(number) + " (" + fileName + "): " + oneLine +
-           "; адрес: " + WithoutPassword(address);
+    std::string line = "Не сохранено изображение " + IntToStr(number) + " (" + fileName +
+                       "): " + oneLine + "; адрес: " + WithoutPassword(address);
+    if (!lastAddress.empty() && lastAddress != address)
+        line += "; после перенаправлений: " + WithoutPassword(lastAddress);
+    return line;
 }
 
 std::string PhotosNotFound(int declared, int found) {

@@ -75,6 +75,9 @@ std::string FinalStatus(bool cancelled, int downloaded);
 /// "Страница слишком большая (больше <limit in MiB> МБ): <address>": the failure that ends a
 /// job whose page at `address` is larger than `limitBytes`.
 std::string PageTooLarge(const std::string& address, std::uint64_t limitBytes);
+/// The reason of a request whose answer led from https to http: "перенаправление с https на
+/// http отклонено".
+inline constexpr const char* kHttpsToHttpRefused = "перенаправление с https на http отклонено";
 /// The reason of a photo whose answer has no body: "пустой ответ".
 inline constexpr const char* kEmptyAnswer = "пустой ответ";
 /// The reason of a photo larger than `limitBytes`: "изображение больше 256 МиБ" (the limit in
@@ -86,10 +89,11 @@ std::string FolderNotCreated(const std::string& folder, const std::string& reaso
 std::string FolderNotWritable(const std::string& folder, const std::string& reason);
 
 /// One line for a photo that was not stored:
-/// "Не сохранено изображение <n> (<file name>): <reason>; адрес: <address>". A reason of
-/// several lines is joined into one with ": ".
+/// "Не сохранено изображение <n> (<file name>): <reason>; адрес: <address>", followed by
+/// "; после перенаправлений: <last address>" when the request ended at another address than
+/// it started at. A reason of several lines is joined into one with ": ".
 std::string PhotoNotStored(int number, const std::string& fileName, const std::string& reason,
-                           const std::string& address);
+                           const std::string& address, const std::string& lastAddress = {});
 /// "В альбоме заявлено <declared> изображений, на его страницах найдено <found>: <declared -
 /// found> не скачать"
 std::string PhotosNotFound(int declared, int found);

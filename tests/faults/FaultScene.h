@@ -72,9 +72,13 @@ struct Outcome {
     /// When not empty: a part of the reason of every photo told as not stored, and at least
     /// one is told.
     std::string failedReason;
+    /// When not empty: how the address ends at which the request of every photo told as not
+    /// stored ended, after its redirects.
+    std::string failedLastAddress;
 };
 
-Outcome Done(int downloaded, std::vector<int> stored, std::string failedReason = {});
+Outcome Done(int downloaded, std::vector<int> stored, std::string failedReason = {},
+             std::string failedLastAddress = {});
 Outcome Cancelled(int downloaded, std::vector<int> stored);
 Outcome Fails(std::string message, std::vector<int> stored = {});
 

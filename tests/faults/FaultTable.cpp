@@ -194,12 +194,19 @@ std::vector<FaultCase> FaultTable() {
                       s.photoReplies[kFaulty] = Reply::Redirect(303, "/moved/2.jpg");
                   },
                   Done(3, {0, 1, 2}), Done(3, {0, 1, 2})},
+        // The photo's line names where its request ended.
+        FaultCase{"PhotoRedirectedToAMissingPhoto",
+                  [](Scene& s, const SceneContext&) {
+                      s.extraRoutes["/moved/2.jpg"] = Reply::Status(404, "Not Found", "gone");
+                      s.photoReplies[kFaulty] = Reply::Redirect(303, "/moved/2.jpg");
+                  },
+                  Done(2, {0, 2}, "404", "/moved/2.jpg"), Done(2, {0, 2}, "404", "/moved/2.jpg")},
         FaultCase{"PhotoRedirectLoop",
                   [](Scene& s, const SceneContext&) {
                       AddRedirectLoop(s);
                       s.photoReplies[kFaulty] = Reply::Redirect(302, "/loop/a");
                   },
-                  Done(2, {0, 2}), Fails("more than 10 redirects", {0})},
+                  Done(2, {0, 2}, "302 Found", "/loop/a"), Fails("more than 10 redirects", {0})},
         PhotoFault(
             "PhotoRedirectToFile",
             [](const Scene&, const SceneContext& c) {

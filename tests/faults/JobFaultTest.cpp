@@ -130,6 +130,12 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
             EXPECT_NE(failed.reason.find(expected.failedReason), std::string::npos)
                 << "photo " << failed.number << ": " << failed.reason;
     }
+    if (!expected.failedLastAddress.empty()) {
+        EXPECT_FALSE(window.failed.empty()) << "no photo told as not stored";
+        for (const auto& failed : window.failed)
+            EXPECT_TRUE(failed.lastAddress.ends_with(expected.failedLastAddress))
+                << "photo " << failed.number << " ended at " << failed.lastAddress;
+    }
 
     EXPECT_TRUE(touched.empty()) << "the job touched a file outside the destination: "
                                  << ::testing::PrintToString(touched);
