@@ -190,11 +190,13 @@ std::string HttpClient::Impl::ApplyProxy(CURL* easy, const std::string& url) con
     // The choice is made here, as libcurl would make it from the environment, so that a
     // failure at the proxy can name it; an empty proxy keeps libcurl from reading the
     // environment, and an empty exception list from applying no_proxy a second time. An
-    // address that libcurl cannot read goes nowhere, proxy or not.
+    // address without scheme is http (CURLOPT_DEFAULT_PROTOCOL); one that libcurl cannot read
+    // goes nowhere, proxy or not.
+    const std::string absolute = HasScheme(url) ? url : "http://" + url;
     UrlHandle parsed;
     std::string proxy;
     if (parsed.url != nullptr &&
-        curl_url_set(parsed.url, CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME) == CURLUE_OK)
+        curl_url_set(parsed.url, CURLUPART_URL, absolute.c_str(), 0) == CURLUE_OK)
         proxy = proxyChoice.For(parsed.Get(CURLUPART_SCHEME), parsed.Get(CURLUPART_HOST));
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
