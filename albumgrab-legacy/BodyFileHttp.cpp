@@ -1,11 +1,12 @@
 #include "albumgrab-legacy/BodyFileHttp.h"
 
 #include "albumgrab-legacy/HttpAddress.h"
-#include "albumgrab-legacy/ProxyChoice.h"
+#include "common/core/AddressPassword.h"
 #include "common/core/FileSink.h"
 #include "common/core/JobTexts.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
+#include "common/transfer/ProxyChoice.h"
 #include "common/transfer/RetryRule.h"
 #include "common/transfer/Transfer.h"
 #include "common/transfer/TransferLoop.h"
@@ -65,9 +66,11 @@ std::string HostOf(const std::string& authority) {
 struct BodyFileHttp::Impl {
     ag::TransferLoop loop;
     ag::TransferLimits limits;
-    ProxyChoice proxyChoice;
+    ag::ProxyChoice proxyChoice;
     /// Host of the previous request, for addresses that name none.
     std::string previousAuthority;
+    /// The address of the last hop, as the request or its redirect named it.
+    std::string lastAddress;
     bool busy = false;
 
     ag::RetryRule retryRule;
@@ -89,7 +92,8 @@ struct BodyFileHttp::Impl {
     /// Refuses a request started from the pump of a running one, before any file is touched.
     void EnsureIdle(const std::string& address) const {
         if (busy)
-            throw EHttpRequestError("Request for " + ag::texts::Shortened(address) +
+            throw EHttpRequestError("Request for " +
+                                    ag::texts::Shortened(ag::WithoutPassword(address)) +
                                     " failed: another request is still running");
     }
     /// Follows the redirect chain from `address`, the final body into `sink`.
@@ -122,8 +126,8 @@ std::optional<int> BodyFileHttp::Impl::TryHop(const HttpAddress& address,
     // its own lines only (sent directly, this adds nothing).
     headers.Add("Proxy-Connection:");
 
-    const std::string proxy = proxyChoice.For(HostOf(address.authority));
-    const bool absoluteForm = !proxy.empty() && ProxyChoice::TakesAbsoluteForm(proxy);
+    const std::string proxy = proxyChoice.For("http", HostOf(address.authority));
+    const bool absoluteForm = !proxy.empty() && ag::ProxyChoice::TakesAbsoluteForm(proxy);
 
     curl_easy_setopt(h, CURLOPT_URL, address.url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
@@ -147,9 +151,13 @@ std::optional<int> BodyFileHttp::Impl::TryHop(const HttpAddress& address,
     ag::Transfer transfer(easy, hopSink, limits);
     hopSink.Watch(transfer);
 
+    // A failure at the proxy names the proxy; no failure shows a password.
     const auto fail = [&](const std::string& what) {
+        const bool atProxy = !proxy.empty() && ag::ProxyChoice::FailedAtProxy(transfer);
         return EHttpRequestError(ag::texts::WithTries(
-            "Request for " + ag::texts::Shortened(original) + " failed: " + what, tries));
+            "Request for " + ag::texts::Shortened(ag::WithoutPassword(original)) +
+                " failed: " + (atProxy ? ag::texts::ProxyFailure(proxy, what) : what),
+            tries));
     };
     loop.Run(transfer);
     if (ag::RetryRule::IsTransient(transfer)) {
@@ -173,12 +181,15 @@ std::optional<int> BodyFileHttp::Impl::TryHop(const HttpAddress& address,
     case ag::Transfer::End::Failed: {
         std::string what = curl_easy_strerror(static_cast<CURLcode>(transfer.CurlCode()));
         if (!transfer.ErrorText().empty())
-            what += " (" + transfer.ErrorText() + ")";
+            what += " (" + ag::WithoutPasswords(transfer.ErrorText()) + ")";
         throw fail(what);
     }
     default:
         break;
     }
+    // The proxy's own answer (407) is no answer of the site: no page, no photo.
+    if (!proxy.empty() && ag::ProxyChoice::FailedAtProxy(transfer))
+        throw fail(transfer.Status().text);
 
     if (HopSink::IsRedirect(transfer)) {
         char* next = nullptr;
@@ -199,14 +210,15 @@ int BodyFileHttp::Impl::Run(const std::string& address, ag::ByteSink& sink, Http
     HttpAddress hop = std::move(first);
     std::string hopAddress = address;
     for (int redirects = 0;; ++redirects) {
+        lastAddress = hopAddress;
         std::string redirectTarget;
         const int status = RunHop(hop, hopAddress, sink, redirectTarget);
         if (redirectTarget.empty())
             return status;
         if (redirects == kMaxRedirects)
-            throw EHttpRequestError("Request for " + ag::texts::Shortened(address) +
-                                    " failed: more than " + std::to_string(kMaxRedirects) +
-                                    " redirects");
+            throw EHttpRequestError(
+                "Request for " + ag::texts::Shortened(ag::WithoutPassword(address)) +
+                " failed: more than " + std::to_string(kMaxRedirects) + " redirects");
         hopAddress = redirectTarget;
         hop = ParseHttpAddress(hopAddress, previousAuthority);
     }
@@ -231,7 +243,7 @@ int BodyFileHttp::Get(const std::string& address, ag::ByteSink& sink) {
 }
 
 void BodyFileHttp::SetProxy(std::optional<std::string> proxy) {
-    impl_->proxyChoice = ProxyChoice(std::move(proxy));
+    impl_->proxyChoice = ag::ProxyChoice(std::move(proxy));
 }
 
 void BodyFileHttp::SetPump(Pump pump) {
@@ -251,6 +263,10 @@ void BodyFileHttp::SetRetries(int retries, std::function<bool()> stopWaiting,
 
 int BodyFileHttp::Tries() const {
     return impl_->tries;
+}
+
+const std::string& BodyFileHttp::LastAddress() const {
+    return impl_->lastAddress;
 }
 
 bool BodyFileHttp::IsFollowedRedirect(int status) {

@@ -90,9 +90,13 @@ public:
     void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
                        std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow);
 
-    /// The proxy for the requests from now on, chosen for each hop as ProxyChoice says: no
-    /// value (the default) reads http_proxy, all_proxy, ALL_PROXY and no_proxy as libcurl
-    /// does; a URL replaces the proxy variables; an empty text turns every proxy off.
+    /// The proxy for the requests from now on, chosen for each hop as ag::ProxyChoice says:
+    /// no value (the default) reads http_proxy, all_proxy, ALL_PROXY and no_proxy as libcurl
+    /// does (a variable set to the empty text counts as unset); a URL replaces the proxy
+    /// variables; an empty text turns every proxy off. A hop that fails at its proxy, a 407
+    /// answer included (ag::ProxyChoice::FailedAtProxy), throws EHttpRequestError naming the
+    /// proxy without its password (ag::texts::ProxyFailure): a proxy's answer is never
+    /// delivered as the site's.
     void SetProxy(std::optional<std::string> proxy);
 
     /// Retries from now on: a hop that fails transiently (ag::RetryRule: a 5xx or 429 status,
@@ -108,6 +112,10 @@ public:
 
     /// Tries of the last hop of the last Get (1 unless it was retried).
     int Tries() const;
+
+    /// The address of the last hop of the last Get: its own address, or the target of the
+    /// last redirect it followed.
+    const std::string& LastAddress() const;
 
 private:
     struct Impl;

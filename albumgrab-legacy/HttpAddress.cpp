@@ -1,6 +1,7 @@
 #include "albumgrab-legacy/HttpAddress.h"
 
 #include "albumgrab-legacy/HttpRequestError.h"
+#include "common/core/AddressPassword.h"
 #include "common/core/JobTexts.h"
 
 #include <cctype>
@@ -57,8 +58,8 @@ HttpAddress ParseHttpAddress(const std::string& address, const std::string& prev
     std::string rest;
     if (address[0] == '/') {
         if (previousAuthority.empty())
-            throw EHttpRequestError("No host to request " + ag::texts::Shortened(address) +
-                                    " from");
+            throw EHttpRequestError("No host to request " +
+                                    ag::texts::Shortened(ag::WithoutPassword(address)) + " from");
         parsed.authority = previousAuthority;
         rest = address;
     } else {
@@ -66,9 +67,10 @@ HttpAddress ParseHttpAddress(const std::string& address, const std::string& prev
         const std::size_t start = SchemeLength(address, scheme);
         if (start > 0 && scheme != "http") {
             if (scheme == "https")
-                throw EHttpRequestError("https is not supported: " + ag::texts::Shortened(address));
+                throw EHttpRequestError("https is not supported: " +
+                                        ag::texts::Shortened(ag::WithoutPassword(address)));
             throw EHttpRequestError("Unsupported protocol \"" + ag::texts::Shortened(scheme) +
-                                    "\": " + ag::texts::Shortened(address));
+                                    "\": " + ag::texts::Shortened(ag::WithoutPassword(address)));
         }
         const std::size_t end = address.find_first_of("/?#", start);
         std::string authority =
@@ -77,7 +79,8 @@ HttpAddress ParseHttpAddress(const std::string& address, const std::string& prev
         if (at != std::string::npos)
             authority.erase(0, at + 1);
         if (authority.empty())
-            throw EHttpRequestError("No host in address " + ag::texts::Shortened(address));
+            throw EHttpRequestError("No host in address " +
+                                    ag::texts::Shortened(ag::WithoutPassword(address)));
         parsed.authority = authority;
         if (end != std::string::npos)
             rest = address.substr(end);

@@ -119,7 +119,7 @@ ag::JobResult LegacyAlbumJob::Run() {
         if (DownloadPhoto(photoUrls[k], getter_.Body, failure))
             ++downloaded;
         else
-            window_.PhotoFailed(k + 1, fileName, failure, photoUrls[k]);
+            window_.PhotoFailed(k + 1, fileName, failure, photoUrls[k], getter_.LastAddress());
         window_.SetProgressPosition(window_.ProgressPosition() + 1);
     }
 

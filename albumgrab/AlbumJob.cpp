@@ -238,19 +238,20 @@ int AlbumJob::DownloadPhotos(const Album& album) {
         if (window_.SkipExisting() && ag::FileExists(target)) {
             window_.PhotoSkipped(n, fileName);
         } else {
+            std::string lastAddress = album.photoUrls[i];
             try {
                 // The photo appears under its name only once it is complete, so a failure
                 // leaves no file and never damages one that was there before.
                 ag::PhotoFile photo(target, photoLimit_);
                 getter_.Request.Referer = album.pageUrls[i];
-                FetchInto(getter_, album.photoUrls[i], photo);
+                FetchInto(getter_, album.photoUrls[i], photo, &lastAddress);
                 photo.Commit();
                 ++downloaded;
             } catch (const ag::EInterrupted&) {
                 throw; // the user asked the whole program to stop now
             } catch (const ag::Exception& failure) {
                 // A photo that cannot be stored fails alone; the job goes on.
-                window_.PhotoFailed(n, fileName, failure.what(), album.photoUrls[i]);
+                window_.PhotoFailed(n, fileName, failure.what(), album.photoUrls[i], lastAddress);
             }
         }
         window_.SetProgressPosition(window_.ProgressPosition() + 1);
@@ -264,11 +265,13 @@ int AlbumJob::DownloadPhotosInParallel(const Album& album) {
     int downloaded = 0;
     int finished = 0;
     int n = 0; // the last photo handed out, from 1
-    /// A photo in flight: its number and staged file, by request index.
+    /// A photo in flight: its number, staged file and the address its request ended at, by
+    /// request index.
     struct InFlight {
         int n;
         std::string fileName;
         std::unique_ptr<ag::PhotoFile> photo;
+        std::string lastAddress;
     };
     std::map<int, InFlight> inFlight;
     const auto finish = [&] {
@@ -300,14 +303,15 @@ int AlbumJob::DownloadPhotosInParallel(const Album& album) {
                     photo = std::make_unique<ag::PhotoFile>(target, photoLimit_);
                 } catch (const ag::Exception& failure) {
                     // As one after another: this photo fails alone, the others go on.
-                    window_.PhotoFailed(n, fileName, failure.what(), album.photoUrls[i]);
+                    window_.PhotoFailed(n, fileName, failure.what(), album.photoUrls[i],
+                                        album.photoUrls[i]);
                     finish();
                     continue;
                 }
-                HttpClient::ParallelRequest request{album.photoUrls[i], album.pageUrls[i],
-                                                    photo.get()};
-                inFlight[requests++] = InFlight{n, fileName, std::move(photo)};
-                return request;
+                InFlight& staged = inFlight[requests++] =
+                    InFlight{n, fileName, std::move(photo), album.photoUrls[i]};
+                return HttpClient::ParallelRequest{album.photoUrls[i], album.pageUrls[i],
+                                                   staged.photo.get(), &staged.lastAddress};
             }
             return std::nullopt;
         },
@@ -323,7 +327,8 @@ int AlbumJob::DownloadPhotosInParallel(const Album& album) {
                 ++downloaded;
             } catch (const ag::Exception& error) {
                 // A photo that cannot be stored fails alone; the job goes on.
-                window_.PhotoFailed(done.n, done.fileName, error.what(), album.photoUrls[i]);
+                window_.PhotoFailed(done.n, done.fileName, error.what(), album.photoUrls[i],
+                                    done.lastAddress);
             }
             finish();
         });

@@ -1,8 +1,10 @@
 #include "albumgrab/HttpClient.h"
 
+#include "common/core/AddressPassword.h"
 #include "common/core/JobTexts.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
+#include "common/transfer/ProxyChoice.h"
 #include "common/transfer/RetryRule.h"
 #include "common/transfer/Transfer.h"
 #include "common/transfer/TransferLoop.h"
@@ -38,6 +40,12 @@ bool HasScheme(std::string_view address) {
 bool IsHttpUrl(std::string_view url) {
     return url.size() >= 7 && (::strncasecmp(url.data(), "http://", 7) == 0 ||
                                (url.size() >= 8 && ::strncasecmp(url.data(), "https://", 8) == 0));
+}
+
+/// True when a Location `to` (absolute) would lead a request for `from` off https to http.
+bool LeavesHttps(std::string_view from, std::string_view to) {
+    return from.size() >= 8 && ::strncasecmp(from.data(), "https://", 8) == 0 && to.size() >= 7 &&
+           ::strncasecmp(to.data(), "http://", 7) == 0;
 }
 
 /// A header value as it may go on the wire: CR and LF bytes would start a header line of
@@ -95,8 +103,12 @@ struct HttpClient::Impl {
     std::string previousUrl;
     /// Location header of the last answer, as sent.
     std::string locationHeader;
-    /// The proxy setting, for handles made after it was set.
-    std::optional<std::string> proxy;
+    /// Which proxy each request goes through.
+    ag::ProxyChoice proxyChoice;
+    /// The proxy of the request that Get runs; empty for none.
+    std::string proxy;
+    /// The certificates an https server's must chain to; empty for the system's.
+    std::string trustedCertificates;
 
     /// One place of GetParallel: its own handle and request lines, and the request it runs.
     struct Slot {
@@ -104,6 +116,10 @@ struct HttpClient::Impl {
         ag::HeaderList headers;
         std::unique_ptr<ag::Transfer> transfer;
         ParallelRequest request;
+        /// The address its request went to, resolved, and the proxy it goes through (empty
+        /// for none).
+        std::string url;
+        std::string proxy;
         int index = -1;
         int tries = 0;
         /// When the first try of the request began: no try starts past the retries' total.
@@ -121,7 +137,10 @@ struct HttpClient::Impl {
     void BuildHeaders(const RequestSettings& request) { FillHeaders(headers, request); }
     static void FillHeaders(ag::HeaderList& list, const RequestSettings& request);
     /// The options every request of the client has, set on `easy`.
-    void SetUp(CURL* easy) const;
+    static void SetUp(CURL* easy);
+    /// Sets on `easy` the proxy that a request for `url` goes through, and gives it (empty for
+    /// none); and the trusted certificates, when set.
+    std::string ApplyProxy(CURL* easy, const std::string& url) const;
     /// The Location header `header` of the answer that `easy` got, resolved.
     static std::string ResolveLocation(CURL* easy, const std::string& header);
     std::string ResolveLocation() const { return ResolveLocation(easy.get(), locationHeader); }
@@ -185,7 +204,26 @@ std::string HttpClient::Impl::ResolveLocation(CURL* easy, const std::string& loc
     return locationHeader;
 }
 
-void HttpClient::Impl::SetUp(CURL* easy) const {
+std::string HttpClient::Impl::ApplyProxy(CURL* easy, const std::string& url) const {
+    // The choice is made here, as libcurl would make it from the environment, so that a
+    // failure at the proxy can name it; an empty proxy keeps libcurl from reading the
+    // environment, and an empty exception list from applying no_proxy a second time. An
+    // address without scheme is http (CURLOPT_DEFAULT_PROTOCOL); one that libcurl cannot read
+    // goes nowhere, proxy or not.
+    const std::string absolute = HasScheme(url) ? url : "http://" + url;
+    UrlHandle parsed;
+    std::string proxy;
+    if (parsed.url != nullptr &&
+        curl_url_set(parsed.url, CURLUPART_URL, absolute.c_str(), 0) == CURLUE_OK)
+        proxy = proxyChoice.For(parsed.Get(CURLUPART_SCHEME), parsed.Get(CURLUPART_HOST));
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    if (!trustedCertificates.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, trustedCertificates.c_str());
+    return proxy;
+}
+
+void HttpClient::Impl::SetUp(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // An address without scheme is http, whatever its host name looks like.
@@ -197,8 +235,6 @@ void HttpClient::Impl::SetUp(CURL* easy) const {
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     // Photos run to megabytes: a larger buffer takes them in far fewer reads than the default.
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
-    // No proxy option at all (null) is libcurl's default: the environment decides.
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy ? proxy->c_str() : nullptr);
 }
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
@@ -227,10 +263,7 @@ void HttpClient::SetPump(std::function<void()> pump) {
 }
 
 void HttpClient::SetProxy(std::optional<std::string> proxy) {
-    impl_->proxy = std::move(proxy);
-    impl_->SetUp(impl_->easy.get());
-    for (const auto& slot : impl_->slots)
-        impl_->SetUp(slot->easy.get());
+    impl_->proxyChoice = ag::ProxyChoice(std::move(proxy));
 }
 
 void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
@@ -243,6 +276,7 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
         d.previousUrl = url;
 
     d.BuildHeaders(Request);
+    d.proxy = d.ApplyProxy(d.easy.get(), url);
     curl_easy_setopt(d.easy.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(d.easy.get(), CURLOPT_HTTPHEADER, d.headers.get());
 
@@ -280,23 +314,42 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
     }
 }
 
-void HttpClient::ThrowFailure(const ag::Transfer& transfer) const {
-    std::rethrow_exception(FailureOf(transfer, tries_));
+void HttpClient::GetLocation(ag::ByteSink& sink) {
+    // Copied: the request clears the client's Location when it starts.
+    const std::string location = location_;
+    if (LeavesHttps(impl_->previousUrl, location))
+        throw ERedirectRefused();
+    Get(location, sink);
 }
 
-std::exception_ptr HttpClient::FailureOf(const ag::Transfer& transfer, int tries) const {
+void HttpClient::SetTrustedCertificates(std::string pemFile) {
+    impl_->trustedCertificates = std::move(pemFile);
+}
+
+void HttpClient::ThrowFailure(const ag::Transfer& transfer) const {
+    std::rethrow_exception(FailureOf(transfer, tries_, impl_->proxy));
+}
+
+std::exception_ptr HttpClient::FailureOf(const ag::Transfer& transfer, int tries,
+                                         const std::string& proxy) const {
     try {
-        ThrowFailureOf(transfer, tries);
+        ThrowFailureOf(transfer, tries, proxy);
     } catch (...) {
         return std::current_exception();
     }
 }
 
-void HttpClient::ThrowFailureOf(const ag::Transfer& transfer, int tries) const {
+void HttpClient::ThrowFailureOf(const ag::Transfer& transfer, int tries,
+                                const std::string& proxy) const {
     const Impl& d = *impl_;
-    const auto timedOut = [tries](const std::string& text) {
+    // A failure at the proxy names the proxy.
+    const bool atProxy = !proxy.empty() && ag::ProxyChoice::FailedAtProxy(transfer);
+    const auto reason = [&](const std::string& text) {
+        return ag::texts::WithTries(atProxy ? ag::texts::ProxyFailure(proxy, text) : text, tries);
+    };
+    const auto timedOut = [&](const std::string& text) {
         return EIdSocketError(static_cast<int>(CURLE_OPERATION_TIMEDOUT),
-                              ag::texts::WithTries("Operation timed out: " + text, tries));
+                              "Operation timed out: " + reason(text));
     };
     switch (transfer.Ended()) {
     case ag::Transfer::End::ConnectTimedOut:
@@ -310,19 +363,20 @@ void HttpClient::ThrowFailureOf(const ag::Transfer& transfer, int tries) const {
                        " milliseconds");
     case ag::Transfer::End::HeaderLineTooLong:
         throw EIdSocketError(static_cast<int>(CURLE_RECV_ERROR),
-                             ag::texts::WithTries(ag::texts::kHeaderLineTooLong, tries));
+                             reason(ag::texts::kHeaderLineTooLong));
     case ag::Transfer::End::Trickled:
         throw timedOut("less than " + std::to_string(ag::LowSpeedRule::kMinBytes) +
                        " bytes received in " + std::to_string(d.limits.lowSpeedWindow.count()) +
                        " milliseconds");
     case ag::Transfer::End::Failed: {
         const long osErrno = transfer.OsErrno();
+        // libcurl's words may name the proxy's address, password and all.
         const std::string text =
             !transfer.ErrorText().empty()
-                ? transfer.ErrorText()
+                ? ag::WithoutPasswords(transfer.ErrorText())
                 : curl_easy_strerror(static_cast<CURLcode>(transfer.CurlCode()));
         throw EIdSocketError(osErrno != 0 ? static_cast<int>(osErrno) : transfer.CurlCode(),
-                             ag::texts::WithTries(text, tries));
+                             reason(text));
     }
     default:
         break;
@@ -334,15 +388,15 @@ void HttpClient::ThrowFailureOf(const ag::Transfer& transfer, int tries) const {
     const std::size_t space = text.find(' ');
     const std::size_t phrase = space == std::string::npos ? text.size() : space + 1;
     const std::string shown = text.substr(0, phrase) + ag::texts::Shortened(text.substr(phrase));
-    throw EIdProtocolReplyError(
-        code, ag::texts::WithTries(text.empty() ? std::to_string(code) : shown, tries));
+    throw EIdProtocolReplyError(code, reason(text.empty() ? std::to_string(code) : shown));
 }
 
 void HttpClient::Impl::StartSlot(Slot& slot, const std::string& address,
                                  const RequestSettings& request) {
     FillHeaders(slot.headers, request);
-    const std::string url = Resolve(address);
-    curl_easy_setopt(slot.easy.get(), CURLOPT_URL, url.c_str());
+    slot.url = Resolve(address);
+    slot.proxy = ApplyProxy(slot.easy.get(), slot.url);
+    curl_easy_setopt(slot.easy.get(), CURLOPT_URL, slot.url.c_str());
     curl_easy_setopt(slot.easy.get(), CURLOPT_HTTPHEADER, slot.headers.get());
     slot.transfer = std::make_unique<ag::Transfer>(slot.easy, *slot.request.sink, limits);
     if (++slot.tries == 1)
@@ -371,6 +425,14 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
             }
         }
     } reset{d};
+
+    // Every end of a request is told through here: its last address first.
+    const auto report = [&done](Impl::Slot& slot, std::exception_ptr failure) {
+        slot.busy = false;
+        if (slot.request.lastAddress != nullptr)
+            *slot.request.lastAddress = slot.request.address;
+        done(slot.index, std::move(failure));
+    };
 
     int started = 0;
     bool more = true;
@@ -420,8 +482,7 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
                 continue;
             }
             if (d.stopWaiting && d.stopWaiting()) {
-                slot.busy = false;
-                done(slot.index, std::exchange(slot.failure, nullptr));
+                report(slot, std::exchange(slot.failure, nullptr));
                 continue;
             }
             inFlight = true;
@@ -466,9 +527,8 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
                     location = Impl::ResolveLocation(slot.easy.get(), transfer.Location());
                     const int code = transfer.Status().code;
                     if (code >= 200 && code < 300 && location.empty()) {
-                        slot.busy = false;
                         slot.transfer.reset();
-                        done(slot.index, nullptr);
+                        report(slot, nullptr);
                         continue;
                     }
                 }
@@ -477,6 +537,11 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
                 if (!location.empty() && !slot.followedLocation) {
                     slot.followedLocation = true;
                     slot.request.address = location;
+                    if (LeavesHttps(slot.url, location)) {
+                        slot.transfer.reset();
+                        report(slot, std::make_exception_ptr(ERedirectRefused()));
+                        continue;
+                    }
                     slot.request.sink->Clear();
                     slot.tries = 0;
                     RequestSettings settings = Request;
@@ -490,16 +555,15 @@ void HttpClient::GetParallel(int width, const std::function<std::optional<Parall
                                                                Clock::now() - slot.firstTry);
                         delay && !(d.stopWaiting && d.stopWaiting())) {
                         slot.notBefore = Clock::now() + *delay;
-                        slot.failure = FailureOf(transfer, slot.tries);
+                        slot.failure = FailureOf(transfer, slot.tries, slot.proxy);
                         slot.transfer.reset();
                         continue;
                     }
                 }
-                failure = FailureOf(transfer, slot.tries);
+                failure = FailureOf(transfer, slot.tries, slot.proxy);
             }
-            slot.busy = false;
             slot.transfer.reset();
-            done(slot.index, failure);
+            report(slot, failure);
         }
     }
 }

@@ -42,6 +42,13 @@ private:
     int number_;
 };
 
+/// A Location that leads a request from https to http is not followed: nothing is requested
+/// there. Message: ag::texts::kHttpsToHttpRefused.
+class ERedirectRefused : public ag::Exception {
+public:
+    ERedirectRefused() : Exception(ag::texts::kHttpsToHttpRefused) {}
+};
+
 /// The HTTP client of the window (`Getter`): HTTP/1.1 GET requests carrying exactly these
 /// lines, in this order, and nothing else:
 ///   GET <path and query> HTTP/1.1
@@ -52,7 +59,8 @@ private:
 /// It follows no redirect itself. Connections are kept and reused from request to request
 /// for the client's whole life. Only http and https addresses are requested.
 ///
-/// Proxies are libcurl's own business (see SetProxy): through an HTTP proxy an http request
+/// Proxies (see SetProxy) are chosen as libcurl would and used by libcurl: through an HTTP
+/// proxy an http request
 /// names its address in absolute form ("GET http://host[:port]/path HTTP/1.1", the port only
 /// when the address names one other than 80) and carries the same lines otherwise (libcurl's
 /// own "Proxy-Connection: Keep-Alive" is left out); an https request goes through a CONNECT
@@ -87,6 +95,11 @@ public:
     /// last answer had none or there was no answer.
     const std::string& Location() const { return location_; }
 
+    /// GETs Location() into `sink` as Get(Location(), sink) does, unless the Location leads
+    /// from the https address of the last request to an http one: then nothing is requested
+    /// and ERedirectRefused is thrown.
+    void GetLocation(ag::ByteSink& sink);
+
     /// Defaults: 30 s to connect; 60 s without a byte; the final answer's header whole within
     /// the stall limit of the request going out, interim (1xx) answers included; and at least
     /// ag::LowSpeedRule::kMinBytes (16 KiB) of the body in every `lowSpeedWindow` (60 s), so
@@ -113,13 +126,16 @@ public:
     /// nothing.
     void SetPump(std::function<void()> pump);
 
-    /// The proxy for the requests from now on. No value (the default): libcurl reads the
-    /// environment itself for each request: http_proxy (only in lower case: libcurl leaves
-    /// HTTP_PROXY alone, since a CGI program gets the request header "Proxy:" under that
-    /// name) for http, https_proxy or HTTPS_PROXY for https, else all_proxy or ALL_PROXY;
+    /// The proxy for the requests from now on, chosen for each request as ag::ProxyChoice
+    /// says, by libcurl's rules. No value (the default): the environment decides: http_proxy
+    /// (only in lower case: libcurl leaves HTTP_PROXY alone, since a CGI program gets the
+    /// request header "Proxy:" under that name) for http, https_proxy or HTTPS_PROXY for
+    /// https, else all_proxy or ALL_PROXY, a variable set to the empty text counting as unset;
     /// none for a host that no_proxy or NO_PROXY names. A URL: that proxy in place of the
     /// http_proxy, https_proxy and all_proxy variables (no_proxy still applies, as in curl).
-    /// An empty text: no proxy at all, whatever the environment says.
+    /// An empty text: no proxy at all, whatever the environment says. A request that fails at
+    /// its proxy (ag::ProxyChoice::FailedAtProxy) says so, naming the proxy without its
+    /// password (ag::texts::ProxyFailure).
     void SetProxy(std::optional<std::string> proxy);
 
     /// Retries from now on: a request that fails transiently (ag::RetryRule: 5xx or 429
@@ -133,6 +149,11 @@ public:
     void SetRetries(int retries, std::function<bool()> stopWaiting = {},
                     std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
 
+    /// The certificates (a PEM file) that an https server's certificate must chain to, in
+    /// place of the system's, for the requests from now on: a private site's own. Empty (the
+    /// default): the system's.
+    void SetTrustedCertificates(std::string pemFile);
+
     /// The most requests GetParallel runs at once.
     static constexpr int kMaxParallel = 16;
 
@@ -143,6 +164,9 @@ public:
         /// Request.Referer for this request (the other settings are Request's).
         std::string referer;
         ag::ByteSink* sink = nullptr;
+        /// When set, receives before `done` the address the request ended at: its own, or the
+        /// Location it was tried again at (or refused to go to). Must live as the sink does.
+        std::string* lastAddress = nullptr;
     };
 
     /// Runs requests up to `width` (1 to kMaxParallel) at a time, over up to `width`
@@ -153,13 +177,13 @@ public:
     /// connection); otherwise the free place waits for a request to end, so that a low limit
     /// of open files makes fewer requests run at once instead of failing them. Each request ends as
     /// FetchInto would end it: a failed answer with a Location is retried once at that Location
-    /// (its sink emptied first), transient failures as SetRetries says (a request waiting to be
-    /// tried again keeps its place, and `stopWaiting` giving true ends its wait at once, the
-    /// failure of its last try standing). Then `done(index, failure)` is called, `index` counting
-    /// the requests from 0 in the order `next` gave them, `failure` empty on success or the
-    /// exception Get would have thrown. The pump and the abort check run as in Get; what they throw
-    /// goes on at once, every request in flight or waiting abandoned (its connection closed, no
-    /// `done` for it).
+    /// (its sink emptied first; a Location from https to http is refused as GetLocation refuses
+    /// it), transient failures as SetRetries says (a request waiting to be tried again keeps its
+    /// place, and `stopWaiting` giving true ends its wait at once, the failure of its last try
+    /// standing). Then `done(index, failure)` is called, `index` counting the requests from 0 in
+    /// the order `next` gave them, `failure` empty on success or the exception Get would have
+    /// thrown. The pump and the abort check run as in Get; what they throw goes on at once, every
+    /// request in flight or waiting abandoned (its connection closed, no `done` for it).
     void GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,
                      const std::function<void(int index, std::exception_ptr failure)>& done);
 
@@ -171,10 +195,13 @@ public:
 
 private:
     struct Impl;
-    /// Throws the failure that `transfer`, ended without success after `tries`, stands for.
+    /// Throws the failure that `transfer`, ended without success after `tries` through
+    /// `proxy` (empty for none), stands for; ThrowFailure, that of the request Get runs.
     [[noreturn]] void ThrowFailure(const ag::Transfer& transfer) const;
-    [[noreturn]] void ThrowFailureOf(const ag::Transfer& transfer, int tries) const;
-    std::exception_ptr FailureOf(const ag::Transfer& transfer, int tries) const;
+    [[noreturn]] void ThrowFailureOf(const ag::Transfer& transfer, int tries,
+                                     const std::string& proxy) const;
+    std::exception_ptr FailureOf(const ag::Transfer& transfer, int tries,
+                                 const std::string& proxy) const;
 
     std::unique_ptr<Impl> impl_;
     std::string location_;

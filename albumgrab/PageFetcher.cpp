@@ -9,7 +9,10 @@
 
 namespace albumgrab {
 
-void FetchInto(HttpClient& getter, const std::string& address, ag::ByteSink& sink) {
+void FetchInto(HttpClient& getter, const std::string& address, ag::ByteSink& sink,
+               std::string* lastAddress) {
+    if (lastAddress != nullptr)
+        *lastAddress = address;
     try {
         getter.Get(address, sink);
         return;
@@ -18,10 +21,10 @@ void FetchInto(HttpClient& getter, const std::string& address, ag::ByteSink& sin
         if (getter.Location().empty())
             throw;
     }
-    // Copied: the second request clears the client's Location when it starts.
-    const std::string location = getter.Location();
+    if (lastAddress != nullptr)
+        *lastAddress = getter.Location();
     sink.Clear();
-    getter.Get(location, sink);
+    getter.GetLocation(sink);
 }
 
 void FetchPage(HttpClient& getter, const std::string& address, const std::string& pagePath) {

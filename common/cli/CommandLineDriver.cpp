@@ -4,6 +4,7 @@
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/TerminalText.h"
+#include "common/core/AddressPassword.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 
@@ -72,7 +73,9 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
             std::cerr << texts::kInterrupted << std::endl;
             return InterruptWatch::StoppedStatus();
         }
-        std::cerr << ForTerminal(failure.what()) << std::endl;
+        // Every failure hides the passwords of the addresses it names; this is the last
+        // place to catch one that came from elsewhere.
+        std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
         if (dynamic_cast<const ag::EEmptyAlbum*>(&failure))
             return kExitEmptyAlbum;
         // After the first Ctrl-C the job was on its way to a stop, and the press may be what

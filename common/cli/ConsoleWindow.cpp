@@ -66,9 +66,9 @@ bool ConsoleWindow::CancelRequested() const {
 }
 
 void ConsoleWindow::PhotoFailed(int number, const std::string& fileName, const std::string& reason,
-                                const std::string& address) {
+                                const std::string& address, const std::string& lastAddress) {
     ++failed_;
-    PrintLine(texts::PhotoNotStored(number, fileName, reason, address));
+    PrintLine(texts::PhotoNotStored(number, fileName, reason, address, lastAddress));
 }
 
 void ConsoleWindow::PhotoSkipped(int, const std::string&) {

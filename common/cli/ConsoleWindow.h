@@ -62,7 +62,7 @@ public:
 
     /// Prints the photo's line (texts::PhotoNotStored) and counts it.
     void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
-                     const std::string& address) override;
+                     const std::string& address, const std::string& lastAddress) override;
     /// Counts the photo; prints nothing.
     void PhotoSkipped(int number, const std::string& fileName) override;
     /// Prints texts::PhotosNotFound and counts the photos that cannot be stored.

@@ -1,5 +1,6 @@
 #include "common/core/JobTexts.h"
 
+#include "common/core/AddressPassword.h"
 #include "common/core/Convert.h"
 
 #include <unistr.h>
@@ -7,6 +8,10 @@
 #include <string_view>
 
 namespace ag::texts {
+
+std::string ProxyFailure(const std::string& proxy, const std::string& reason) {
+    return "proxy " + WithoutPassword(proxy) + ": " + reason;
+}
 
 std::string ProgramTitle(const std::string& version) {
     return "Tarnel Albumgrab " + version;
@@ -40,7 +45,7 @@ std::string FinalStatus(bool cancelled, int downloaded) {
 std::string PageTooLarge(const std::string& address, std::uint64_t limitBytes) {
     return "Страница слишком большая (больше " +
            IntToStr(static_cast<std::int64_t>(limitBytes / (1024 * 1024))) +
-           " МБ): " + Shortened(address);
+           " МБ): " + Shortened(WithoutPassword(address));
 }
 
 std::string PhotoTooLarge(std::uint64_t limitBytes) {
@@ -60,9 +65,10 @@ std::string FolderNotWritable(const std::string& folder, const std::string& reas
 }
 
 std::string PhotoNotStored(int number, const std::string& fileName, const std::string& reason,
-                           const std::string& address) {
+                           const std::string& address, const std::string& lastAddress) {
     std::string oneLine;
-    std::string_view rest = reason;
+    const std::string shownReason = WithoutPasswords(reason);
+    std::string_view rest = shownReason;
     for (;;) {
         const auto end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -74,8 +80,11 @@ std::string PhotoNotStored(int number, const std::string& fileName, const std::s
             break;
         rest.remove_prefix(end + 1);
     }
-    return "Не сохранено изображение " + IntToStr(number) + " (" + fileName + "): " + oneLine +
-           "; адрес: " + Shortened(address);
+    std::string line = "Не сохранено изображение " + IntToStr(number) + " (" + fileName +
+                       "): " + oneLine + "; адрес: " + Shortened(WithoutPassword(address));
+    if (!lastAddress.empty() && lastAddress != address)
+        line += "; после перенаправлений: " + Shortened(WithoutPassword(lastAddress));
+    return line;
 }
 
 std::string PhotosNotFound(int declared, int found) {

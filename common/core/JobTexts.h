@@ -9,8 +9,8 @@ namespace ag {
 
 /// Every text that the programs give their user, UTF-8: the jobs' status, button and failure
 /// texts, the command line's messages and the captions of the windows that both programs
-/// share. What one program alone says about itself (its about box's account of itself) stays
-/// with that program.
+/// share. An address that a text names is shown without its password (WithoutPassword). What one
+/// program alone says about itself (its about box's account of itself) stays with that program.
 namespace texts {
 inline constexpr const char* kGettingAlbumInfo = "Получение информации об альбоме...";
 inline constexpr const char* kDownload = "Скачать";
@@ -38,6 +38,10 @@ inline constexpr const char* kLegacyNoImageLines =
 /// An answer's header line longer than the transfer library takes (100 KiB): the reason of
 /// the request's failure, in both programs.
 inline constexpr const char* kHeaderLineTooLong = "header line too long";
+
+/// The reason of a request that failed at its proxy: "proxy <proxy>: <reason>", the proxy's
+/// address as it was given, without its password.
+std::string ProxyFailure(const std::string& proxy, const std::string& reason);
 
 /// The command line's notice at the first Ctrl-C.
 inline constexpr const char* kStopAfterPhoto =
@@ -86,6 +90,9 @@ std::string FinalStatus(bool cancelled, int downloaded);
 /// "Страница слишком большая (больше <limit in MiB> МБ): <address>": the failure that ends a
 /// job whose page at `address` (Shortened) is larger than `limitBytes`.
 std::string PageTooLarge(const std::string& address, std::uint64_t limitBytes);
+/// The reason of a request whose answer led from https to http: "перенаправление с https на
+/// http отклонено".
+inline constexpr const char* kHttpsToHttpRefused = "перенаправление с https на http отклонено";
 /// The reason of a photo whose answer has no body: "пустой ответ".
 inline constexpr const char* kEmptyAnswer = "пустой ответ";
 /// The reason of a photo larger than `limitBytes`: "изображение больше 256 МиБ" (the limit in
@@ -97,10 +104,12 @@ std::string FolderNotCreated(const std::string& folder, const std::string& reaso
 std::string FolderNotWritable(const std::string& folder, const std::string& reason);
 
 /// One line for a photo that was not stored:
-/// "Не сохранено изображение <n> (<file name>): <reason>; адрес: <address>". A reason of
-/// several lines is joined into one with ": "; the address is Shortened.
+/// "Не сохранено изображение <n> (<file name>): <reason>; адрес: <address>", followed by
+/// "; после перенаправлений: <last address>" when the request ended at another address than
+/// it started at. A reason of several lines is joined into one with ": "; each address is
+/// shown without its password and Shortened.
 std::string PhotoNotStored(int number, const std::string& fileName, const std::string& reason,
-                           const std::string& address);
+                           const std::string& address, const std::string& lastAddress = {});
 /// "В альбоме заявлено <declared> изображений, на его страницах найдено <found>: <declared -
 /// found> не скачать"
 std::string PhotosNotFound(int declared, int found);

@@ -47,10 +47,12 @@ public:
     // the order of the download; `fileName` is the photo's file name without its folder.
 
     /// The photo was not stored: `reason` is the failure's own message (it may span lines),
-    /// `address` the photo's image address. The job goes on with the next photo.
+    /// `address` the photo's image address, `lastAddress` the address its request ended at
+    /// after the redirects it followed (or refused to follow): `address` itself when there were
+    /// none. The job goes on with the next photo.
     virtual void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
-                             const std::string& address) {
-        (void)number, (void)fileName, (void)reason, (void)address;
+                             const std::string& address, const std::string& lastAddress) {
+        (void)number, (void)fileName, (void)reason, (void)address, (void)lastAddress;
     }
     /// The photo was left alone because its file was already there (the skip option).
     virtual void PhotoSkipped(int number, const std::string& fileName) {

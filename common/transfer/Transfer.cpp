@@ -106,6 +106,7 @@ void Transfer::Begin(Clock::time_point now) {
     curlCode_ = 0;
     osErrno_ = 0;
     connects_ = 0;
+    tunnelStatus_ = 0;
     errorText_[0] = '\0';
     status_ = {};
     location_.clear();
@@ -150,6 +151,7 @@ void Transfer::Pause(Clock::duration paused) {
 void Transfer::Finish(int curlCode) {
     CURL* h = easy_.get();
     curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects_);
+    curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus_);
     if (sinkFailure_) {
         end_ = End::SinkFailed;
         return;

@@ -54,6 +54,9 @@ public:
     long OsErrno() const { return osErrno_; }
     /// New connections this transfer opened (0 when it reused one).
     long ConnectionsOpened() const { return connects_; }
+    /// The status of a proxy's answer to the tunnel (CONNECT) this transfer asked for; 0 when
+    /// it asked for none or got no answer.
+    long TunnelStatus() const { return tunnelStatus_; }
 
     /// The latest answer's status line: the final one once the transfer is Done (a 1xx answer
     /// before it does not count). Code 0 before any.
@@ -96,6 +99,7 @@ private:
     int curlCode_ = 0;
     long osErrno_ = 0;
     long connects_ = 0;
+    long tunnelStatus_ = 0;
     char errorText_[256] = {};
 
     StatusLine status_;

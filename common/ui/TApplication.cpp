@@ -1,5 +1,6 @@
 #include "common/ui/TApplication.h"
 
+#include "common/core/AddressPassword.h"
 #include "common/core/Exceptions.h"
 #include "common/ui/StopSignalWatch.h"
 
@@ -184,12 +185,14 @@ void TApplication::HandleException(const std::exception& error) noexcept {
 }
 
 void TApplication::ShowException(const std::string& message) {
+    // A failure names addresses without their passwords; the display makes sure of it.
+    const std::string shown = ag::WithoutPasswords(message);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // No toolkit to show a box with (it failed to start): the message goes to the log.
-        qCritical("%s: %s", Title().c_str(), message.c_str());
+        qCritical("%s: %s", Title().c_str(), shown.c_str());
         return;
     }
-    QString text = QString::fromStdString(message);
+    QString text = QString::fromStdString(shown);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()), text, QMessageBox::Ok,
                     mainForm_);

@@ -136,11 +136,11 @@ void TDownloadForm::ShowLostPhotos(int stored, const LostPhotos& lost) {
 }
 
 void TDownloadForm::PhotoFailed(int number, const std::string& fileName, const std::string& reason,
-                                const std::string& address) {
+                                const std::string& address, const std::string& lastAddress) {
     if (!lost_)
         return;
     ++lost_->notStored;
-    lost_->lines.push_back(texts::PhotoNotStored(number, fileName, reason, address));
+    lost_->lines.push_back(texts::PhotoNotStored(number, fileName, reason, address, lastAddress));
 }
 
 void TDownloadForm::PhotoSkipped(int, const std::string&) {

@@ -76,7 +76,7 @@ public:
 
     /// Remembered for the job's warning box.
     void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
-                     const std::string& address) override;
+                     const std::string& address, const std::string& lastAddress) override;
     void PhotoSkipped(int number, const std::string& fileName) override;
     void PhotosNotFound(int declared, int found) override;
 

@@ -175,7 +175,14 @@ TEST_F(HttpClientTest, HttpsGoesThroughATunnelThatTheProxyMayRefuse) {
         [](const LoopbackServer::Request&) { return Reply::Status(403, "Forbidden", "no"); });
     client.SetProxy(proxy.Base());
     const std::string authority = "127.0.0.1:" + std::to_string(server.Port());
-    EXPECT_THROW(client.Get("https://" + authority + "/secret/1.jpg", sink), EIdSocketError);
+    try {
+        client.Get("https://" + authority + "/secret/1.jpg", sink);
+        ADD_FAILURE() << "the tunnel was refused";
+    } catch (const EIdSocketError& e) {
+        // The failure is the proxy's, and says so.
+        EXPECT_NE(std::string(e.what()).find("proxy " + proxy.Base() + ": "), std::string::npos)
+            << e.what();
+    }
 
     // Only the tunnel is asked for: the request itself, with its path, never leaves.
     const auto requests = proxy.Requests();

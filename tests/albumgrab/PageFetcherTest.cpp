@@ -1,14 +1,19 @@
 #include "albumgrab/PageFetcher.h"
 
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StringSink.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TlsLoopbackServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <stdlib.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,6 +21,7 @@ namespace {
 using agtest::LoopbackServer;
 using albumgrab::EIdProtocolReplyError;
 using albumgrab::EIdSocketError;
+using albumgrab::FetchInto;
 using albumgrab::FetchPage;
 using albumgrab::HttpClient;
 using albumgrab::ReadWholeFile;
@@ -167,6 +173,78 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForbiddenSchemeTest,
                          [](const ::testing::TestParamInfo<ForbiddenCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// --- https is not given up ---------------------------------------------------------------
+
+struct HttpsRedirectCase {
+    const char* name;
+    bool parallel; ///< as one request of GetParallel, else FetchInto
+    bool toHttp;   ///< the Location leads to the http server, else to the https one
+};
+
+void PrintTo(const HttpsRedirectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HttpsRedirect : public PageFetcherTest,
+                      public ::testing::WithParamInterface<HttpsRedirectCase> {};
+
+TEST_P(HttpsRedirect, ToHttpIsRefusedWithoutARequest) {
+    const HttpsRedirectCase& c = GetParam();
+    agtest::TlsLoopbackServer secure;
+    server.Add("/photo.jpg", Reply::Ok("plain"));
+    secure.Add("photo.jpg", agtest::TlsLoopbackServer::Ok("secure"));
+    const std::string target =
+        c.toHttp ? server.Base() + "/photo.jpg" : secure.Base() + "/photo.jpg";
+    secure.Add("moved.jpg", agtest::TlsLoopbackServer::Redirect(302, target));
+    getter.SetTrustedCertificates(secure.CertificateFile());
+    const std::string address = secure.Base() + "/moved.jpg";
+
+    agtest::StringSink sink;
+    std::string lastAddress;
+    std::exception_ptr failure;
+    if (c.parallel) {
+        bool asked = false;
+        getter.GetParallel(
+            2,
+            [&]() -> std::optional<HttpClient::ParallelRequest> {
+                if (std::exchange(asked, true))
+                    return std::nullopt;
+                return HttpClient::ParallelRequest{address, "", &sink, &lastAddress};
+            },
+            [&](int, std::exception_ptr ended) { failure = ended; });
+    } else {
+        try {
+            FetchInto(getter, address, sink, &lastAddress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
+    EXPECT_EQ(lastAddress, target) << "the address the fetch ended at";
+    if (c.toHttp) {
+        ASSERT_TRUE(failure) << "followed to " << target;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const albumgrab::ERedirectRefused& refused) {
+            EXPECT_STREQ(refused.what(), "перенаправление с https на http отклонено");
+        } catch (const std::exception& other) {
+            ADD_FAILURE() << "another failure: " << other.what();
+        }
+        EXPECT_TRUE(server.Targets().empty()) << "nothing is requested over http";
+        EXPECT_EQ(sink.text, "");
+    } else {
+        EXPECT_FALSE(failure);
+        EXPECT_EQ(sink.text, "secure");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpsRedirect,
+                         ::testing::Values(HttpsRedirectCase{"ToHttp", false, true},
+                                           HttpsRedirectCase{"ToHttpInParallel", true, true},
+                                           HttpsRedirectCase{"ToHttps", false, false},
+                                           HttpsRedirectCase{"ToHttpsInParallel", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageFetcherTest, PageFileThatCannotBeCreatedMakesNoRequest) {
     server.Add("/album", Reply::Ok("page"));

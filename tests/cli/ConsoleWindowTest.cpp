@@ -149,6 +149,7 @@ TEST_P(ConsolePhotoLines, FailuresGetLinesOfTheirOwnEscapedAndCounted) {
     console.window.SetProgressPosition(7);
     console.window.SetStatus("Скачивание: изображение 7 из 20 ...");
     console.window.PhotoFailed(7, "Sea \x1b[2J.jpg", "Socket Error # 111\r\nConnection refused",
+                               "http://127.0.0.1:1/photo/u/1/7.jpg",
                                "http://127.0.0.1:1/photo/u/1/7.jpg");
     console.window.PhotoSkipped(8, "Sea8.jpg");
     console.window.PhotoSkipped(9, "Sea9.jpg");
@@ -159,6 +160,25 @@ TEST_P(ConsolePhotoLines, FailuresGetLinesOfTheirOwnEscapedAndCounted) {
     EXPECT_EQ(console.window.Skipped(), 2);
     EXPECT_EQ(console.window.NotFound(), 5);
     EXPECT_EQ(console.window.PastCeiling(), 2147383647);
+}
+
+TEST(ConsoleWindow, FailedPhotoLineShowsNoPassword) {
+    Console console(false);
+    console.window.PhotoFailed(3, "Sea.jpg", "Request for http://user:secret@h:8/3.jpg failed",
+                               "http://user:secret@h:8/photo/u/1/3.jpg",
+                               "http://user:secret@h:8/photo/u/1/3.jpg");
+    EXPECT_EQ(console.out.str(),
+              "Не сохранено изображение 3 (Sea.jpg): Request for http://user:***@h:8/3.jpg "
+              "failed; адрес: http://user:***@h:8/photo/u/1/3.jpg\n");
+}
+
+TEST(ConsoleWindow, FailedPhotoLineNamesTheAddressAfterRedirects) {
+    Console console(false);
+    console.window.PhotoFailed(4, "Sea.jpg", "404 Not Found", "https://h/photo/u/1/4.jpg",
+                               "http://user:pw@mirror/4.jpg");
+    EXPECT_EQ(console.out.str(), "Не сохранено изображение 4 (Sea.jpg): 404 Not Found; адрес: "
+                                 "https://h/photo/u/1/4.jpg; после перенаправлений: "
+                                 "http://user:***@mirror/4.jpg\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

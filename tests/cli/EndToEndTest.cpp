@@ -3,6 +3,7 @@
 
 #include "tests/cli/ProgramRun.h"
 #include "tests/cli/SampleSiteProcess.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackRelay.h"
 #include "tests/support/LoopbackServer.h"
@@ -1500,8 +1501,137 @@ INSTANTIATE_TEST_SUITE_P(
                   "{proxy}",
                   false},
         ProxyCase{
-            "LegacyUpperCaseHttpProxyIgnored", kLegacy, {{"HTTP_PROXY", "{proxy}"}}, {}, false}),
+            "LegacyUpperCaseHttpProxyIgnored", kLegacy, {{"HTTP_PROXY", "{proxy}"}}, {}, false},
+        // An empty variable counts as unset, as in curl: the next one in line decides.
+        ProxyCase{"EmptyHttpProxyCountsAsUnset",
+                  kAlbumgrab,
+                  {{"http_proxy", ""}, {"all_proxy", "{proxy}"}},
+                  {},
+                  true},
+        ProxyCase{"LegacyEmptyHttpProxyCountsAsUnset",
+                  kLegacy,
+                  {{"http_proxy", ""}, {"all_proxy", "{proxy}"}},
+                  {},
+                  true},
+        ProxyCase{"EmptyNoProxyCountsAsUnset",
+                  kAlbumgrab,
+                  {{"http_proxy", "{dead}"}, {"no_proxy", ""}, {"NO_PROXY", "127.0.0.1"}},
+                  {},
+                  false},
+        ProxyCase{"LegacyEmptyNoProxyCountsAsUnset",
+                  kLegacy,
+                  {{"http_proxy", "{dead}"}, {"no_proxy", ""}, {"NO_PROXY", "127.0.0.1"}},
+                  {},
+                  false}),
     [](const testing::TestParamInfo<ProxyCase>& info) { return info.param.name; });
+
+// --- A proxy that fails, and passwords --------------------------------------------------
+
+struct ProxyFailureCase {
+    std::string name;
+    Program program;
+    /// Variables set for the program and the options given before the album address;
+    /// "{dead}" stands for the port of an address where nothing listens, "{auth}" for the port
+    /// of a proxy that answers every request 407.
+    std::map<std::string, std::string> variables;
+    QStringList options;
+    /// Parts of standard error (same replacements).
+    std::vector<std::string> shown;
+};
+
+void PrintTo(const ProxyFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProxyFailure : public testing::TestWithParam<ProxyFailureCase> {};
+
+TEST_P(ProxyFailure, SaysProxyNamesItAndShowsNoPassword) {
+    const ProxyFailureCase& c = GetParam();
+    if (c.program.exe.empty())
+        GTEST_SKIP() << c.program.name << " is not built";
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/photos";
+    SampleSiteProcess site;
+    agtest::LoopbackServer authenticating;
+    authenticating.SetFallback([](const agtest::LoopbackServer::Request&) {
+        auto reply = agtest::LoopbackServer::Reply::Status(
+            407, "Proxy Authentication Required",
+            "<html><div class=\"photoname\">5 фото</div></html>");
+        reply.headers.emplace_back("Proxy-Authenticate", "Basic realm=\"proxy\"");
+        return reply;
+    });
+    const std::string dead = std::to_string(agtest::ClosedPort());
+    const auto fill = [&](const std::string& text) {
+        return Q(text)
+            .replace("{dead}", Q(dead))
+            .replace("{auth}", QString::number(authenticating.Port()));
+    };
+    auto environment = clitest::HeadlessEnvironment(site.Base());
+    for (const auto& [name, value] : c.variables)
+        environment.insert(Q(name), fill(value));
+    QStringList arguments;
+    for (const QString& option : c.options)
+        arguments << fill(option.toStdString());
+    arguments << Q(AlbumAddress(c.program, site.Base())) << Q(folder);
+
+    const auto result = clitest::Run(c.program.exe, arguments, environment);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    for (const std::string& part : c.shown)
+        EXPECT_NE(result.err.find(fill(part).toStdString()), std::string::npos)
+            << fill(part).toStdString() << "\n"
+            << result.err;
+    EXPECT_EQ(result.err.find("secret"), std::string::npos) << result.err;
+    EXPECT_TRUE(FileNames(folder).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProxyFailure,
+    testing::Values(ProxyFailureCase{"ProxyOfAnotherScheme",
+                                     kAlbumgrab,
+                                     {},
+                                     {"--proxy", "ftp://user:secret@127.0.0.1:1"},
+                                     {"proxy ftp://user:***@127.0.0.1:1"}},
+                    ProxyFailureCase{"LegacyProxyOfAnotherScheme",
+                                     kLegacy,
+                                     {},
+                                     {"--proxy", "ftp://user:secret@127.0.0.1:1"},
+                                     {"proxy ftp://user:***@127.0.0.1:1"}},
+                    ProxyFailureCase{"ProxyVariableThatIsNoAddress",
+                                     kAlbumgrab,
+                                     {{"http_proxy", "http://user:secret@[zz"}},
+                                     {},
+                                     {"proxy http://user:***@[zz"}},
+                    ProxyFailureCase{"LegacyProxyVariableThatIsNoAddress",
+                                     kLegacy,
+                                     {{"http_proxy", "http://user:secret@[zz"}},
+                                     {},
+                                     {"proxy http://user:***@[zz"}},
+                    ProxyFailureCase{"ProxyRefusesTheConnection",
+                                     kAlbumgrab,
+                                     {},
+                                     {"--proxy", "http://user:secret@127.0.0.1:{dead}"},
+                                     {"proxy http://user:***@127.0.0.1:{dead}"}},
+                    ProxyFailureCase{"LegacyProxyRefusesTheConnection",
+                                     kLegacy,
+                                     {},
+                                     {"--proxy", "http://user:secret@127.0.0.1:{dead}"},
+                                     {"proxy http://user:***@127.0.0.1:{dead}"}},
+                    ProxyFailureCase{"ProxyAsksForAuthentication",
+                                     kAlbumgrab,
+                                     {{"all_proxy", "http://user:secret@127.0.0.1:{auth}"}},
+                                     {},
+                                     {"proxy http://user:***@127.0.0.1:{auth}",
+                                      "407 Proxy Authentication Required"}},
+                    // The proxy's answer is no album page, whatever it holds.
+                    ProxyFailureCase{"LegacyProxyAsksForAuthentication",
+                                     kLegacy,
+                                     {{"all_proxy", "http://user:secret@127.0.0.1:{auth}"}},
+                                     {},
+                                     {"proxy http://user:***@127.0.0.1:{auth}",
+                                      "407 Proxy Authentication Required"}}),
+    [](const testing::TestParamInfo<ProxyFailureCase>& info) { return info.param.name; });
 
 // --- On a terminal -----------------------------------------------------------------------
 

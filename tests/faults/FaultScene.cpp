@@ -12,16 +12,19 @@ void PrintTo(Program program, std::ostream* out) {
     *out << NameOf(program);
 }
 
-Outcome Done(int downloaded, std::vector<int> stored, std::string failedReason) {
-    return Outcome{Outcome::End::Done, downloaded, {}, std::move(stored), std::move(failedReason)};
+Outcome Done(int downloaded, std::vector<int> stored, std::string failedReason,
+             std::string failedLastAddress) {
+    return Outcome{
+        Outcome::End::Done,          downloaded, {}, std::move(stored), std::move(failedReason),
+        std::move(failedLastAddress)};
 }
 
 Outcome Cancelled(int downloaded, std::vector<int> stored) {
-    return Outcome{Outcome::End::Cancelled, downloaded, {}, std::move(stored)};
+    return Outcome{Outcome::End::Cancelled, downloaded, {}, std::move(stored), {}, {}};
 }
 
 Outcome Fails(std::string message, std::vector<int> stored) {
-    return Outcome{Outcome::End::Fails, 0, std::move(message), std::move(stored)};
+    return Outcome{Outcome::End::Fails, 0, std::move(message), std::move(stored), {}, {}};
 }
 
 std::string PhotoBody(int index, std::size_t size) {

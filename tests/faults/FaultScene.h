@@ -52,6 +52,9 @@ struct Scene {
     int cancelAtPage = 0;
     /// The largest photo the job stores, in bytes, when not the programs' own ceiling.
     std::optional<std::uint64_t> photoLimit;
+    /// When not empty, the album address and the site base name a user "user" with this
+    /// password; no failure may show it.
+    std::string password;
 };
 
 /// What the sandbox offers to a fault while it is injected.
@@ -75,9 +78,13 @@ struct Outcome {
     /// When not empty: a part of the reason of every photo told as not stored, and at least
     /// one is told.
     std::string failedReason;
+    /// When not empty: how the address ends at which the request of every photo told as not
+    /// stored ended, after its redirects.
+    std::string failedLastAddress;
 };
 
-Outcome Done(int downloaded, std::vector<int> stored, std::string failedReason = {});
+Outcome Done(int downloaded, std::vector<int> stored, std::string failedReason = {},
+             std::string failedLastAddress = {});
 Outcome Cancelled(int downloaded, std::vector<int> stored);
 Outcome Fails(std::string message, std::vector<int> stored = {});
 

@@ -219,12 +219,19 @@ std::vector<FaultCase> FaultTable() {
                       s.photoReplies[kFaulty] = Reply::Redirect(303, "/moved/2.jpg");
                   },
                   Done(3, {0, 1, 2}), Done(3, {0, 1, 2})},
+        // The photo's line names where its request ended.
+        FaultCase{"PhotoRedirectedToAMissingPhoto",
+                  [](Scene& s, const SceneContext&) {
+                      s.extraRoutes["/moved/2.jpg"] = Reply::Status(404, "Not Found", "gone");
+                      s.photoReplies[kFaulty] = Reply::Redirect(303, "/moved/2.jpg");
+                  },
+                  Done(2, {0, 2}, "404", "/moved/2.jpg"), Done(2, {0, 2}, "404", "/moved/2.jpg")},
         FaultCase{"PhotoRedirectLoop",
                   [](Scene& s, const SceneContext&) {
                       AddRedirectLoop(s);
                       s.photoReplies[kFaulty] = Reply::Redirect(302, "/loop/a");
                   },
-                  Done(2, {0, 2}), Fails("more than 10 redirects", {0})},
+                  Done(2, {0, 2}, "302 Found", "/loop/a"), Fails("more than 10 redirects", {0})},
         PhotoFault(
             "PhotoRedirectToFile",
             [](const Scene&, const SceneContext& c) {
@@ -312,6 +319,21 @@ std::vector<FaultCase> FaultTable() {
         PageFault(
             "EnormousPage", [](const SceneContext&) { return EnormousBody(); }, Fails(tooLarge),
             Fails(tooLarge)),
+
+        // Addresses with a password: no failure shows it.
+        FaultCase{"EnormousPageBehindAPassword",
+                  [](Scene& s, const SceneContext&) {
+                      s.password = "secret";
+                      s.firstPageReply = EnormousBody();
+                  },
+                  Fails(tooLarge + "http://user:***@127.0.0.1:"),
+                  Fails(tooLarge + "http://user:***@127.0.0.1:")},
+        FaultCase{"PageDroppedBehindAPassword",
+                  [](Scene& s, const SceneContext&) {
+                      s.password = "secret";
+                      s.firstPageReply = Dropped(std::string(100000, 'x'));
+                  },
+                  Fails("Socket Error"), Fails("Request for http://user:***@127.0.0.1:")},
 
         // Pages and titles that are valid but extreme.
         FaultCase{"PageOf100000PictureLinks", HundredThousandLinks, Cancelled(3, {0, 1, 2}),

@@ -81,8 +81,13 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
     ASSERT_TRUE(sandbox.IsValid());
     const auto outsideBefore = sandbox.OutsideDestination();
 
+    // A password goes with the address as a user would type it: "http://user:pw@host:port".
+    std::string base = server.Base();
+    if (!scene.password.empty())
+        base.insert(base.find("//") + 2, "user:" + scene.password + "@");
+
     agtest::FakeWindow window;
-    window.album = AlbumAddress(program, server.Base());
+    window.album = AlbumAddress(program, base);
     window.folder = sandbox.Destination();
     if (scene.cancelAtPhoto > 0 || scene.cancelAtPage > 0) {
         const std::string stopAt =
@@ -104,7 +109,7 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
 
     FolderWatch watch(sandbox.Surroundings());
     ASSERT_TRUE(watch.IsValid());
-    const JobRun run = RunJob(program, window, server.Base(), 10s, kStallLimit, kLowSpeedWindow,
+    const JobRun run = RunJob(program, window, base, 10s, kStallLimit, kLowSpeedWindow,
                               scene.photoLimit.value_or(ag::kMaxPhotoBytes));
     const std::vector<std::string> touched = watch.Events();
 
@@ -123,11 +128,22 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
         EXPECT_EQ(run.result->downloaded, expected.downloaded);
         EXPECT_EQ(window.status, ag::texts::FinalStatus(cancelled, expected.downloaded));
     }
+    if (!scene.password.empty()) {
+        EXPECT_EQ(run.failure.find(scene.password), std::string::npos) << run.failure;
+        for (const auto& failed : window.failed)
+            EXPECT_EQ(failed.reason.find(scene.password), std::string::npos) << failed.reason;
+    }
     if (!expected.failedReason.empty()) {
         EXPECT_FALSE(window.failed.empty()) << "no photo told as not stored";
         for (const auto& failed : window.failed)
             EXPECT_NE(failed.reason.find(expected.failedReason), std::string::npos)
                 << "photo " << failed.number << ": " << failed.reason;
+    }
+    if (!expected.failedLastAddress.empty()) {
+        EXPECT_FALSE(window.failed.empty()) << "no photo told as not stored";
+        for (const auto& failed : window.failed)
+            EXPECT_TRUE(failed.lastAddress.ends_with(expected.failedLastAddress))
+                << "photo " << failed.number << " ended at " << failed.lastAddress;
     }
 
     EXPECT_TRUE(touched.empty()) << "the job touched a file outside the destination: "

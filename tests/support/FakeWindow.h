@@ -33,12 +33,13 @@ public:
     int pumps = 0;
     std::function<void(int pump, FakeWindow& window)> OnPump;
 
-    /// A photo the job told as failed, or as skipped (reason and address empty).
+    /// A photo the job told as failed, or as skipped (reason and addresses empty).
     struct PhotoReport {
         int number = 0;
         std::string fileName;
         std::string reason;
         std::string address;
+        std::string lastAddress;
     };
     std::vector<PhotoReport> failed;
     std::vector<PhotoReport> skipped;
@@ -65,11 +66,11 @@ public:
     bool CancelRequested() const override { return cancel; }
     void SetCancelRequested(bool value) override { cancel = value; }
     void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
-                     const std::string& address) override {
-        failed.push_back({number, fileName, reason, address});
+                     const std::string& address, const std::string& lastAddress) override {
+        failed.push_back({number, fileName, reason, address, lastAddress});
     }
     void PhotoSkipped(int number, const std::string& fileName) override {
-        skipped.push_back({number, fileName, {}, {}});
+        skipped.push_back({number, fileName, {}, {}, {}});
     }
     void PhotosNotFound(int declared, int found) override {
         notFound.emplace_back(declared, found);

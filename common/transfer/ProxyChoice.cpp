@@ -1,4 +1,6 @@
-#include "albumgrab-legacy/ProxyChoice.h"
+#include "common/transfer/ProxyChoice.h"
+
+#include <curl/curl.h>
 
 #include <arpa/inet.h>
 
@@ -9,19 +11,20 @@
 #include <string_view>
 #include <strings.h>
 
-namespace legacy {
+namespace ag {
 
 namespace {
 
-/// The variable's value, or nothing when it is not set (set but empty is a value).
+/// The variable's value, or nothing when it is not set or set to the empty text (which
+/// libcurl takes for unset).
 std::optional<std::string> Variable(const char* name) {
     const char* value = std::getenv(name);
-    if (value == nullptr)
+    if (value == nullptr || *value == '\0')
         return std::nullopt;
     return std::string(value);
 }
 
-/// The first of the variables that is set.
+/// The first of the variables that is set and not empty.
 std::optional<std::string> FirstSet(std::initializer_list<const char*> names) {
     for (const char* name : names)
         if (auto value = Variable(name))
@@ -87,7 +90,7 @@ bool NameMatches(std::string_view name, std::string_view entry) {
 ProxyChoice::ProxyChoice(std::optional<std::string> configured)
     : configured_(std::move(configured)) {}
 
-std::string ProxyChoice::For(const std::string& host) const {
+std::string ProxyChoice::For(const std::string& scheme, const std::string& host) const {
     if (configured_ && configured_->empty())
         return {};
     if (const auto noProxy = FirstSet({"no_proxy", "NO_PROXY"});
@@ -95,9 +98,32 @@ std::string ProxyChoice::For(const std::string& host) const {
         return {};
     if (configured_)
         return *configured_;
+    if (::strcasecmp(scheme.c_str(), "https") == 0)
+        return FirstSet({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            .value_or(std::string());
     // Upper-case HTTP_PROXY is never read: in a CGI program it holds the request's "Proxy:"
     // header, which anybody may send.
     return FirstSet({"http_proxy", "all_proxy", "ALL_PROXY"}).value_or(std::string());
+}
+
+bool ProxyChoice::FailedAtProxy(const Transfer& transfer) {
+    switch (transfer.Ended()) {
+    case Transfer::End::ConnectTimedOut:
+        return true;
+    case Transfer::End::Done:
+        return transfer.Status().code == 407;
+    case Transfer::End::Failed:
+        switch (transfer.CurlCode()) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT: // the connection goes to the proxy
+        case CURLE_PROXY:           // its handshake (SOCKS) failed
+            return true;
+        default:
+            return transfer.TunnelStatus() >= 300;
+        }
+    default:
+        return false;
+    }
 }
 
 bool ProxyChoice::TakesAbsoluteForm(const std::string& proxy) {
@@ -139,4 +165,4 @@ bool ProxyChoice::Bypasses(const std::string& host, const std::string& noProxy) 
     return false;
 }
 
-} // namespace legacy
+} // namespace ag

@@ -1,4 +1,4 @@
-#include "albumgrab-legacy/ProxyChoice.h"
+#include "common/transfer/ProxyChoice.h"
 #include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 namespace {
 
-using legacy::ProxyChoice;
+using ag::ProxyChoice;
 
 // --- Which hosts no_proxy names -----------------------------------------------------------
 
@@ -73,6 +73,7 @@ struct ChoiceCase {
     std::optional<std::string> configured;
     std::string host;
     std::string proxy;
+    std::string scheme = "http";
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) {
@@ -86,7 +87,7 @@ TEST_P(Choice, FollowsTheVariablesAndTheSetting) {
     std::vector<std::unique_ptr<agtest::ScopedVariable>> variables;
     for (const auto& [name, value] : c.variables)
         variables.push_back(std::make_unique<agtest::ScopedVariable>(name, value));
-    EXPECT_EQ(ProxyChoice(c.configured).For(c.host), c.proxy);
+    EXPECT_EQ(ProxyChoice(c.configured).For(c.scheme, c.host), c.proxy);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,11 +129,34 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt,
                    "example.com",
                    "http://h:1"},
-        ChoiceCase{"EmptyHttpProxyMeansNone",
+        ChoiceCase{"EmptyHttpProxyCountsAsUnset",
                    {{"http_proxy", ""}, {"all_proxy", "http://a:1"}},
                    std::nullopt,
                    "example.com",
+                   "http://a:1"},
+        ChoiceCase{"EmptyNoProxyCountsAsUnset",
+                   {{"http_proxy", "http://p:1"}, {"no_proxy", ""}, {"NO_PROXY", "example.com"}},
+                   std::nullopt,
+                   "example.com",
                    ""},
+        ChoiceCase{"HttpsProxyForHttps",
+                   {{"http_proxy", "http://h:1"}, {"https_proxy", "http://s:1"}},
+                   std::nullopt,
+                   "example.com",
+                   "http://s:1",
+                   "https"},
+        ChoiceCase{"UpperCaseHttpsProxy",
+                   {{"HTTPS_PROXY", "http://s:1"}},
+                   std::nullopt,
+                   "example.com",
+                   "http://s:1",
+                   "HTTPS"},
+        ChoiceCase{"AllProxyForHttpsWithoutHttpsProxy",
+                   {{"http_proxy", "http://h:1"}, {"https_proxy", ""}, {"ALL_PROXY", "http://a:1"}},
+                   std::nullopt,
+                   "example.com",
+                   "http://a:1",
+                   "https"},
         ChoiceCase{"NoProxyNamesTheHost",
                    {{"http_proxy", "http://p:1"}, {"no_proxy", "example.com"}},
                    std::nullopt,
