@@ -13,7 +13,7 @@ int RunCommandLine(int argc, char** argv) {
     program.name = kProgramName;
     program.version = kVersion;
     program.albumExample = "http://photohost.example/album.php?id=205177";
-    program.hasSkipOption = false;
+    program.hasSkipOption = true;
     program.pagesFromSiteBase = true;
     program.albumHelp = ag::cli::Tr("Address of the album, such as <site>/album.php?id=<album "
                                     "number>; only the number after \"id=\" is used.");
