@@ -177,8 +177,8 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
 
 std::string UsageLine(const Program& program, const std::string& heading,
                       const std::string& arguments) {
-    return heading + " " + program.name + " [-q]" +
-           (program.name == "albumgrab" ? " [--skip-existing] [-j N]" : "") +
+    return heading + " " + program.name + " [-q] [--skip-existing]" +
+           (program.name == "albumgrab" ? " [-j N]" : "") +
            " [--site-base URL] [--proxy URL] [--retries N] " + arguments + "\n";
 }
 

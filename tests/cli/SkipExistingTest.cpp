@@ -8,6 +8,7 @@
 #include "tests/support/TestFiles.h"
 #include "tools/sample-site/SiteAddresses.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -28,10 +29,14 @@ struct SkipProgram {
 const SkipProgram kPrograms[] = {{"albumgrab", ALBUMGRAB_EXE, true},
                                  {"albumgrab_legacy", LEGACY_EXE, false}};
 
+void PrintTo(const SkipProgram& program, std::ostream* os) {
+    *os << program.name;
+}
+
 struct SkipCase {
     std::string name;
     QStringList options; ///< given before the album address
-    /// Whether the two files put back with other bytes keep them.
+    /// Whether the two files that were given other bytes keep them.
     bool kept;
     std::string out;
     /// The last line on standard error, or empty when there is to be none.
@@ -59,7 +64,7 @@ TEST_P(SkipExisting, LeavesPresentFilesAloneAndCountsThem) {
     const std::string folder = dir.path().toStdString() + "/photos";
     const auto environment = clitest::HeadlessEnvironment(site.Base());
 
-    // A first run gives every file; two of them then hold other bytes.
+    // A first run gives every file; then three are gone and two hold other bytes.
     const auto first = clitest::Run(program.exe, {"-q", Q(album), Q(folder)}, environment);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const std::vector<std::string> names = agtest::FileNames(folder);
@@ -67,6 +72,8 @@ TEST_P(SkipExisting, LeavesPresentFilesAloneAndCountsThem) {
     std::map<std::string, std::string> photos;
     for (const std::string& name : names)
         photos[name] = agtest::ReadFile(folder + "/" + name);
+    for (const std::string& name : {names[0], names[10], names[20]})
+        ASSERT_TRUE(QFile::remove(Q(folder + "/" + name)));
     const std::vector<std::string> changed = {names[1], names[6]};
     for (const std::string& name : changed)
         ASSERT_TRUE(agtest::WriteFile(folder + "/" + name, "kept"));
@@ -77,7 +84,7 @@ TEST_P(SkipExisting, LeavesPresentFilesAloneAndCountsThem) {
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.out, c.out);
     EXPECT_EQ(second.err, c.tally.empty() ? "" : c.tally + "\n");
-    EXPECT_EQ(agtest::FileNames(folder), names) << "no file more, none less";
+    EXPECT_EQ(agtest::FileNames(folder), names) << "every file is there again";
     for (const std::string& name : names) {
         const bool keeps = c.kept && (name == changed[0] || name == changed[1]);
         EXPECT_TRUE(agtest::ReadFile(folder + "/" + name) == (keeps ? "kept" : photos[name]))
@@ -92,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(SkipCase{"Skip",
                                  {"--skip-existing"},
                                  true,
-                                 "Готово. Скачано 23 изображений\n",
-                                 "Сохранено 23, пропущено (уже были в папке) 2, не сохранено 0"},
+                                 "Готово. Скачано 3 изображений\n",
+                                 "Сохранено 3, пропущено (уже были в папке) 22, не сохранено 0"},
                         SkipCase{"FetchAgain", {}, false, "Готово. Скачано 25 изображений\n", ""})),
     [](const testing::TestParamInfo<std::tuple<SkipProgram, SkipCase>>& info) {
         return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
