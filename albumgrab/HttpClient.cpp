@@ -166,6 +166,7 @@ struct HttpClient::Impl : ag::RequestPolicy {
     std::string previousUrl;
     /// Location of the last answer, resolved.
     std::string location;
+    /// The referring page of the last request started.
     std::string lastReferer;
     ag::ProxyChoice proxyChoice;
     /// The certificates an https server's must chain to; empty for the system's.

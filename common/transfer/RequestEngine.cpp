@@ -171,6 +171,61 @@ RequestEngine::Outcome RequestEngine::Run(const Request& request) {
     return std::move(*outcome);
 }
 
+bool RequestEngine::StartRequests(int width, const std::function<std::optional<Request>()>& next,
+                                  int& started) {
+    const auto places = slots_.begin() + width;
+    const bool busy =
+        std::any_of(slots_.begin(), places, [](const auto& slot) { return slot->busy; });
+    // Requests started in this round: their connections are opened only once the loop runs, so
+    // their descriptors are not taken yet.
+    int starting = 0;
+    for (auto place = slots_.begin(); place != places; ++place) {
+        Slot& slot = **place;
+        if (slot.busy)
+            continue;
+        // Beside other requests, a request waits for an end until it can have the file
+        // descriptors it needs: started without them, it would fail for want of them (its file
+        // not made, its connection refused). Alone, it starts all the same and fails with its
+        // own reason, as one after another.
+        if ((busy || starting > 0) && !DescriptorsFree(kDescriptorsPerRequest * (starting + 1)))
+            return true;
+        std::optional<Request> request = next();
+        if (!request)
+            return false;
+        slot.busy = true;
+        slot.request = std::move(*request);
+        slot.index = started++;
+        slot.state = RequestState{};
+        slot.state.requested = slot.state.address = slot.request.address;
+        slot.state.referer = slot.request.referer;
+        if (StartTry(slot))
+            ++starting;
+    }
+    return true;
+}
+
+std::optional<std::chrono::steady_clock::time_point> RequestEngine::ResumeWaits(int width) {
+    std::optional<Clock::time_point> until;
+    for (auto place = slots_.begin(); place != slots_.begin() + width; ++place) {
+        Slot& slot = **place;
+        if (!slot.busy || slot.transfer)
+            continue;
+        if (stopWaiting_ && stopWaiting_()) {
+            HopEnd end = std::move(*slot.waiting);
+            EndHop(slot, std::move(end));
+        } else if (Clock::now() >= slot.notBefore) {
+            slot.waiting.reset();
+            StartTry(slot);
+        } else if (!until || slot.notBefore < *until) {
+            until = slot.notBefore;
+        }
+    }
+    // A wait is looked at every slice, so that `stopWaiting` ends it at once.
+    if (until && stopWaiting_)
+        until = std::min(*until, Clock::now() + TransferLoop::kSlice);
+    return until;
+}
+
 void RequestEngine::RunParallel(int width, const std::function<std::optional<Request>()>& next,
                                 const std::function<void(int, Outcome)>& done) {
     if (running_)
@@ -199,65 +254,15 @@ void RequestEngine::RunParallel(int width, const std::function<std::optional<Req
     done_ = &done;
 
     int started = 0;
-    bool more = true;
-    for (;;) {
-        const bool busy =
-            std::any_of(slots_.begin(), places, [](const auto& slot) { return slot->busy; });
-        // Requests started in this round: their connections are opened only once the loop
-        // runs, so their descriptors are not taken yet.
-        int starting = 0;
-        for (auto place = slots_.begin(); more && place != places; ++place) {
-            Slot& slot = **place;
-            if (slot.busy)
-                continue;
-            // Beside other requests, a request waits for an end until it can have the file
-            // descriptors it needs: started without them, it would fail for want of them (its
-            // file not made, its connection refused). Alone, it starts all the same and fails
-            // with its own reason, as one after another.
-            if ((busy || starting > 0) && !DescriptorsFree(kDescriptorsPerRequest * (starting + 1)))
-                break;
-            std::optional<Request> request = next();
-            if (!request) {
-                more = false;
-                break;
-            }
-            slot.busy = true;
-            slot.request = std::move(*request);
-            slot.index = started++;
-            slot.state = RequestState{};
-            slot.state.requested = slot.state.address = slot.request.address;
-            slot.state.referer = slot.request.referer;
-            if (StartTry(slot))
-                ++starting;
-        }
-
-        // Retries whose wait has passed start again, and a wait that `stopWaiting` ends leaves
-        // the end of its last try standing; the nearest of the other waits bounds the wait for
-        // an end.
-        std::optional<Clock::time_point> until;
-        for (auto place = slots_.begin(); place != places; ++place) {
-            Slot& slot = **place;
-            if (!slot.busy || slot.transfer)
-                continue;
-            if (stopWaiting_ && stopWaiting_()) {
-                HopEnd end = std::move(*slot.waiting);
-                EndHop(slot, std::move(end));
-            } else if (Clock::now() >= slot.notBefore) {
-                slot.waiting.reset();
-                StartTry(slot);
-            } else if (!until || slot.notBefore < *until) {
-                until = slot.notBefore;
-            }
-        }
+    for (bool more = true;;) {
+        if (more)
+            more = StartRequests(width, next, started);
+        const std::optional<Clock::time_point> until = ResumeWaits(width);
         if (std::none_of(slots_.begin(), places, [](const auto& slot) { return slot->busy; })) {
             if (!more)
                 return;
             continue; // a wait was ended and its place is free
         }
-        // A wait is looked at every slice, so that `stopWaiting` ends it at once.
-        if (until && stopWaiting_)
-            until = std::min(*until, Clock::now() + TransferLoop::kSlice);
-
         for (Transfer* ended : loop_.Next(until)) {
             const auto found = std::find_if(slots_.begin(), places, [&](const auto& slot) {
                 return slot->transfer.get() == ended;

@@ -156,6 +156,14 @@ private:
     struct Slot;
     class HopSink;
 
+    /// Asks `next` for requests for the free places of the first `width` slots and starts
+    /// them, numbering them on from `started`; false once `next` gave none.
+    bool StartRequests(int width, const std::function<std::optional<Request>()>& next,
+                       int& started);
+    /// Starts the retries of the first `width` slots whose wait has passed, and ends the hops
+    /// whose wait `stopWaiting` ends (the end of their last try standing); gives when the
+    /// nearest of the other waits passes, if any waits.
+    std::optional<std::chrono::steady_clock::time_point> ResumeWaits(int width);
     /// Starts a try of the slot's hop; false when the policy refused its address (the slot
     /// has then ended).
     bool StartTry(Slot& slot);

@@ -52,7 +52,7 @@ struct RequestRow {
     std::vector<Reply> replies;
     /// The final status; 0 for a failure.
     int status;
-    /// The sink's bytes; for a failure, a part of its message.
+    /// The sink's bytes; for a failure, words its message holds.
     std::string text;
     /// The address of its last hop ("{base}" as above).
     std::string lastAddress;

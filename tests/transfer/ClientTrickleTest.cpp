@@ -6,6 +6,7 @@
 #include "albumgrab/HttpClient.h"
 #include "common/transfer/Transfer.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/StringSink.h"
 
 #include <gtest/gtest.h>
@@ -354,6 +355,28 @@ TEST_P(ClientHeaderLine, OfAMebibyteIsTooLong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientHeaderLine, ::testing::ValuesIn(kClientsAndRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A sink holds one try's body ------------------------------------------------------------
+
+class ClientSinkPerTry : public ::testing::TestWithParam<ClientKind> {};
+
+// What the sink held before, and the body of a try that failed, are gone once a try succeeds.
+TEST_P(ClientSinkPerTry, HoldsTheBodyOfTheLastTryAlone) {
+    agtest::ScriptedServer site;
+    Reply unavailable = Reply::Status(503, "Service Unavailable", "busy");
+    unavailable.headers.emplace_back("Retry-After", "0");
+    site.Script("/photo.jpg", {unavailable, Reply::Ok("photo")});
+    const auto client = GetParam().make({30s, 60s}, [] {});
+    client->SetRetries(1, 10s);
+    StringSink sink;
+    sink.text = "left from before";
+    EXPECT_EQ(client->Get(site.Base() + "/photo.jpg", sink), 200);
+    EXPECT_EQ(sink.text, "photo");
+    EXPECT_EQ(site.Server().TimesRequested("/photo.jpg"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, ClientSinkPerTry, ::testing::ValuesIn(kClientsAndRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Retries have a total --------------------------------------------------------------------
