@@ -23,13 +23,13 @@ namespace {
 
 /// Fetches a page into the page file, ending the job with a clear message when the page is
 /// larger than ag::kMaxPageBytes, so that no page is ever held whole in memory beyond that.
-void FetchPageFile(BodyFileHttp& getter, const std::string& address, const std::string& path) {
+void FetchPageFile(Http10Client& getter, const std::string& address, const std::string& path) {
     ag::FetchBoundedPage(address, path, [&](ag::ByteSink& page) { getter.Get(address, page); });
 }
 
 } // namespace
 
-LegacyAlbumJob::LegacyAlbumJob(ag::JobWindow& window, BodyFileHttp& getter,
+LegacyAlbumJob::LegacyAlbumJob(ag::JobWindow& window, Http10Client& getter,
                                std::optional<std::string> siteBase)
     : window_(window), getter_(getter), givenSiteBase_(std::move(siteBase)) {}
 
@@ -48,7 +48,6 @@ ag::JobResult LegacyAlbumJob::Run() {
     const std::string albumAddress = siteBase + "/album.php?id=" + AlbumIdOf(albumText);
 
     ag::TempPageFile pageFile;
-    getter_.Body = pageFile.Path();
     FetchPageFile(getter_, albumAddress, pageFile.Path());
     pageLines = ReadPageLines(pageFile.Path());
 
@@ -114,9 +113,8 @@ ag::JobResult LegacyAlbumJob::Run() {
         window_.SetStatus(ag::texts::PhotoStatus(k + 1, photoCount));
         window_.ProcessMessages();
         const std::string fileName = photoNames.Names()[k] + std::string(ag::kPhotoExtension);
-        getter_.Body = window_.FolderText() + fileName;
         std::string failure;
-        if (DownloadPhoto(photoUrls[k], getter_.Body, failure))
+        if (DownloadPhoto(photoUrls[k], window_.FolderText() + fileName, failure))
             ++downloaded;
         else
             window_.PhotoFailed(k + 1, fileName, failure, photoUrls[k], getter_.LastAddress());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "albumgrab-legacy/BodyFileHttp.h"
+#include "albumgrab-legacy/Http10Client.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobResult.h"
 #include "common/core/JobWindow.h"
@@ -29,7 +29,7 @@ namespace legacy {
 ///      taken, and no page after the one that filled both lists is asked for;
 ///   4. every photo whose address and title could be paired, each after its status text and
 ///      a pump, until the last photo or a stop request, into folder text (read anew) +
-///      file name + ".jpg"; `getter.Body` names that file during the request. The file name
+///      file name + ".jpg". The file name
 ///      is the title made a bare file name and then unique within the album by albumgrab's
 ///      rule (ag::UniqueFileNames: letter case ignored, the first photo of a title keeps it
 ///      as it stands, a later one is numbered: "Sea", "Sea1", "Sea2"), so that no photo of
@@ -55,7 +55,7 @@ class LegacyAlbumJob {
 public:
     /// `siteBase`: scheme and host (and port) on which every page and photo address is built,
     /// no trailing slash; without it, the album address's own (ag::JobSiteBase).
-    LegacyAlbumJob(ag::JobWindow& window, BodyFileHttp& getter,
+    LegacyAlbumJob(ag::JobWindow& window, Http10Client& getter,
                    std::optional<std::string> siteBase);
 
     /// Runs the whole job. Returns Done or Cancelled and the number of photos stored. Every
@@ -83,7 +83,7 @@ private:
     bool DownloadPhoto(const std::string& address, const std::string& target, std::string& failure);
 
     ag::JobWindow& window_;
-    BodyFileHttp& getter_;
+    Http10Client& getter_;
     std::optional<std::string> givenSiteBase_;
     std::uint64_t photoLimit_ = ag::kMaxPhotoBytes;
 };

@@ -55,7 +55,7 @@ namespace {
 /// Fetches `address` into the page file and reads it back as the page text.
 std::string FetchPageText(HttpClient& getter, const std::string& address,
                           const std::string& pagePath) {
-    FetchPage(getter, address, pagePath);
+    FetchPage(getter, address, pagePath, getter.LastReferer());
     return ReadWholeFile(pagePath);
 }
 
@@ -197,7 +197,7 @@ void AlbumJob::ScanPagesInParallel(ag::TempPageFile& pageFile, Album& album) {
                 sinks.push_back(std::make_unique<ag::BoundedSink>(
                     *fileSinks.back(), ag::kMaxPageBytes,
                     ag::texts::PageTooLarge(address, ag::kMaxPageBytes)));
-                return HttpClient::ParallelRequest{address, getter_.Request.Referer,
+                return HttpClient::ParallelRequest{address, getter_.LastReferer(),
                                                    sinks.back().get()};
             },
             [&](int index, std::exception_ptr pageFailure) {
@@ -243,8 +243,7 @@ int AlbumJob::DownloadPhotos(const Album& album) {
                 // The photo appears under its name only once it is complete, so a failure
                 // leaves no file and never damages one that was there before.
                 ag::PhotoFile photo(target, photoLimit_);
-                getter_.Request.Referer = album.pageUrls[i];
-                FetchInto(getter_, album.photoUrls[i], photo, &lastAddress);
+                getter_.Fetch(album.photoUrls[i], photo, album.pageUrls[i], &lastAddress);
                 photo.Commit();
                 ++downloaded;
             } catch (const ag::EInterrupted&) {

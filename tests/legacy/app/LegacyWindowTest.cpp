@@ -246,7 +246,6 @@ TEST_F(LegacyWindow, DownloadRunsTheJobAndGivesTheButtonBack) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"Горы.jpg", "Лес.jpg", "Море.jpg"}));
     EXPECT_EQ(MainForm->mFolderEdit->Text(), Folder() + "/");
     EXPECT_EQ(MainForm->FullProgressBar->Position(), 3);
-    EXPECT_EQ(MainForm->Getter.Body, Folder() + "/Горы.jpg");
     ExpectIdle();
 }
 
