@@ -75,9 +75,11 @@ void ExpectProgramIcon(const std::string& id) {
                                  .arg(QString::fromStdString(id));
         const QImage picture(file);
         ASSERT_FALSE(picture.isNull()) << file.toStdString();
+        // Compared premultiplied, as a pixmap holds it: the way back loses the low bits of
+        // the colour of a partly transparent pixel.
         const QImage shown = icon.pixmap(QSize(size, size)).toImage();
-        EXPECT_TRUE(shown.convertToFormat(QImage::Format_ARGB32) ==
-                    picture.convertToFormat(QImage::Format_ARGB32))
+        EXPECT_TRUE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                    picture.convertToFormat(QImage::Format_ARGB32_Premultiplied))
             << "the window icon at " << size << " px is not " << file.toStdString();
     }
 }
