@@ -76,8 +76,6 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
         // Every failure hides the passwords of the addresses it names; this is the last
         // place to catch one that came from elsewhere.
         std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
-        if (dynamic_cast<const ag::EEmptyAlbum*>(&failure))
-            return kExitEmptyAlbum;
         // After the first Ctrl-C the job was on its way to a stop, and the press may be what
         // made the failure final (it ends a wait before a retry, and no retry follows it): the
         // program ends as stopped, the failure told.
@@ -86,18 +84,16 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
     window.CloseStatusLine();
     switch (result.end) {
     case JobResult::End::NoPhotoCount:
-        std::cerr << texts::kNoPhotoCount << std::endl;
-        return kExitEmptyAlbum;
     case JobResult::End::NoPhotoLinks:
-        std::cerr << texts::kNoPhotoLinks << std::endl;
+        std::cerr << result.message << std::endl;
         return kExitEmptyAlbum;
     case JobResult::End::Cancelled:
     case JobResult::End::Done:
         break;
     }
-    const int notStored = window.Failed() + window.NotFound() + window.PastCeiling();
-    if (window.Skipped() > 0 || notStored > 0)
-        std::cerr << texts::PhotoTally(result.downloaded, window.Skipped(), notStored) << std::endl;
+    const int notStored = result.NotStored();
+    if (result.skipped > 0 || notStored > 0)
+        std::cerr << texts::PhotoTally(result.downloaded, result.skipped, notStored) << std::endl;
     std::cout << TerminalText(window.Status()) << std::endl;
     // A stop signal that came after the job's last look at it still ends the program as that
     // signal does.

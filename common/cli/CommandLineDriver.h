@@ -11,8 +11,9 @@ namespace ag::cli {
 
 /// Runs one download job on `window` as `invocation` asks (the site at its siteBase or the
 /// album's own, through
-/// its proxy) and says how it ended; a failure goes on as an exception (ag::EEmptyAlbum for an
-/// album page that gave nothing to download). Called once, on the calling thread.
+/// its proxy) and says how it ended, with its counts (an album page that gave nothing to
+/// download as such an end, with its text); a failure goes on as an exception. Called once, on
+/// the calling thread.
 using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& invocation)>;
 
 /// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),

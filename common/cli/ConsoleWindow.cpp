@@ -36,7 +36,7 @@ ConsoleWindow::ConsoleWindow(Arguments arguments, std::ostream& out, Display dis
     : arguments_(std::move(arguments)), out_(out), display_(std::move(display)),
       presses_(std::move(presses)) {}
 
-void ConsoleWindow::SetStatus(const std::string& text) {
+void ConsoleWindow::StatusChanged(const std::string& text) {
     status_ = text;
     if (display_.quiet)
         return;
@@ -46,13 +46,19 @@ void ConsoleWindow::SetStatus(const std::string& text) {
         out_ << TerminalText(text) + '\n' << std::flush; // one write per status
 }
 
-void ConsoleWindow::SetProgressPosition(int position) {
-    position_ = position;
+void ConsoleWindow::JobStarted() {
+    position_ = 0;
     Redraw();
 }
 
-void ConsoleWindow::SetProgressMax(int max) {
-    max_ = max;
+void ConsoleWindow::PhaseStarted(int steps) {
+    position_ = 0;
+    max_ = steps;
+    Redraw();
+}
+
+void ConsoleWindow::StepDone() {
+    ++position_;
     Redraw();
 }
 
@@ -62,26 +68,19 @@ void ConsoleWindow::ProcessMessages() {
 }
 
 bool ConsoleWindow::CancelRequested() const {
-    return cancel_ || (handler_ == ButtonHandler::Cancel && presses_() >= 1);
+    return running_ && presses_() >= 1;
 }
 
 void ConsoleWindow::PhotoFailed(int number, const std::string& fileName, const std::string& reason,
                                 const std::string& address, const std::string& lastAddress) {
-    ++failed_;
     PrintLine(texts::PhotoNotStored(number, fileName, reason, address, lastAddress));
 }
 
-void ConsoleWindow::PhotoSkipped(int, const std::string&) {
-    ++skipped_;
-}
-
 void ConsoleWindow::PhotosNotFound(int declared, int found) {
-    notFound_ += declared - found;
     PrintLine(texts::PhotosNotFound(declared, found));
 }
 
 void ConsoleWindow::PhotosPastCeiling(int declared, int taken) {
-    pastCeiling_ += declared - taken;
     PrintLine(texts::PhotosPastCeiling(declared, taken));
 }
 

@@ -14,10 +14,9 @@ namespace ag::cli {
 /// redrawn in place with a progress bar; either way with its control characters escaped
 /// (TerminalText). Quiet, it shows no status text at all. A photo that was not stored, an
 /// album whose pages gave fewer photos than it declares, and an album that declares more
-/// photos than a job takes, each get a line of their own on the status output, quiet or not,
-/// and are counted. The stop flag also follows Ctrl-C: once
-/// the button runs Cancel, a press counts as a click on it (also a press made before the job
-/// started), and from the second press on every pump throws ag::EInterrupted.
+/// photos than a job takes, each get a line of their own on the status output, quiet or not.
+/// The stop flag follows Ctrl-C: while a job runs, a press asks it to stop (also a press made
+/// before the job started), and from the second press on every pump throws ag::EInterrupted.
 class ConsoleWindow : public JobWindow {
 public:
     struct Arguments {
@@ -46,38 +45,24 @@ public:
     void SetFolderText(const std::string& text) override { arguments_.folder = text; }
     bool SkipExisting() const override { return arguments_.skipExisting; }
 
-    void SetStatus(const std::string& text) override;
-    void SetProgressPosition(int position) override;
-    int ProgressPosition() const override { return position_; }
-    void SetProgressMax(int max) override;
-
-    void SetButtonCaption(const std::string& caption) override { caption_ = caption; }
-    void SetButtonHandler(ButtonHandler handler) override { handler_ = handler; }
-
     /// Throws ag::EInterrupted from the second Ctrl-C on; there is nothing else to dispatch.
     void ProcessMessages() override;
-
+    /// True once a running job was asked to stop by Ctrl-C.
     bool CancelRequested() const override;
-    void SetCancelRequested(bool value) override { cancel_ = value; }
 
-    /// Prints the photo's line (texts::PhotoNotStored) and counts it.
+    void JobStarted() override;
+    void StatusChanged(const std::string& text) override;
+    void PhaseStarted(int steps) override;
+    void StepDone() override;
+    void RunningChanged(bool running) override { running_ = running; }
+
+    /// Prints the photo's line (texts::PhotoNotStored).
     void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
                      const std::string& address, const std::string& lastAddress) override;
-    /// Counts the photo; prints nothing.
-    void PhotoSkipped(int number, const std::string& fileName) override;
-    /// Prints texts::PhotosNotFound and counts the photos that cannot be stored.
+    /// Prints texts::PhotosNotFound.
     void PhotosNotFound(int declared, int found) override;
-    /// Prints texts::PhotosPastCeiling and counts the photos past the ceiling.
+    /// Prints texts::PhotosPastCeiling.
     void PhotosPastCeiling(int declared, int taken) override;
-
-    /// Photos told as failed so far.
-    int Failed() const { return failed_; }
-    /// Photos left alone by the skip option so far.
-    int Skipped() const { return skipped_; }
-    /// Photos that the album declares beyond those its pages gave.
-    int NotFound() const { return notFound_; }
-    /// Photos that the album declares beyond those the job takes.
-    int PastCeiling() const { return pastCeiling_; }
 
     /// The last status text set.
     const std::string& Status() const { return status_; }
@@ -102,17 +87,11 @@ private:
     std::string status_;
     int position_ = 0;
     int max_ = 100;
-    std::string caption_;
-    ButtonHandler handler_ = ButtonHandler::Download;
-    bool cancel_ = false;
+    bool running_ = false;
     /// What the live line shows now; empty when no line is drawn.
     std::string drawn_;
     /// Ctrl-C presses at the last drawing of the live line.
     int pressesSeen_ = 0;
-    int failed_ = 0;
-    int skipped_ = 0;
-    int notFound_ = 0;
-    int pastCeiling_ = 0;
 };
 
 } // namespace ag::cli

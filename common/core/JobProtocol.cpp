@@ -6,17 +6,15 @@
 
 namespace ag {
 
-void StartJob(JobWindow& window) {
-    window.SetProgressPosition(0);
-    window.SetStatus(texts::kGettingAlbumInfo);
-    window.ProcessMessages();
-    window.SetCancelRequested(false);
-    window.SetButtonCaption(texts::kCancel);
-    window.SetButtonHandler(JobWindow::ButtonHandler::Cancel);
+void StartJob(JobInputs& inputs, JobEvents& events) {
+    events.JobStarted();
+    events.StatusChanged(texts::kGettingAlbumInfo);
+    inputs.ProcessMessages();
+    events.RunningChanged(true);
 }
 
-void PrepareFolder(JobWindow& window) {
-    const std::string text = window.FolderText();
+void PrepareFolder(JobInputs& inputs) {
+    const std::string text = inputs.FolderText();
     if (text.empty())
         throw EJobInputError(texts::kEmptyFolder);
     // The expansion goes into the edit itself: the job reads the folder text afresh for every
@@ -25,18 +23,13 @@ void PrepareFolder(JobWindow& window) {
     if (folder.back() != kPathDelimiter)
         folder += kPathDelimiter;
     if (folder != text)
-        window.SetFolderText(folder);
-    folder = window.FolderText();
+        inputs.SetFolderText(folder);
+    folder = inputs.FolderText();
     std::string reason;
     if (!DirectoryExists(folder) && !CreateDirectories(folder, reason))
         throw EFolderError(texts::FolderNotCreated(folder, reason));
     if (!DirectoryWritable(folder, reason))
         throw EFolderError(texts::FolderNotWritable(folder, reason));
-}
-
-IdleButtonOnExit::~IdleButtonOnExit() {
-    window_.SetButtonCaption(texts::kDownload);
-    window_.SetButtonHandler(JobWindow::ButtonHandler::Download);
 }
 
 } // namespace ag

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <string>
+
 namespace ag {
 
-/// How a download job that did not fail came to its end.
+/// How a download job that did not fail came to its end, with every count of it.
 struct JobResult {
     enum class End {
         Done,         ///< every photo was tried: "Готово..."
@@ -13,6 +15,19 @@ struct JobResult {
     End end = End::Done;
     /// Photos fetched and stored by the job.
     int downloaded = 0;
+    /// Photos left alone because their file was already there.
+    int skipped = 0;
+    /// Photos tried and not stored (each told as JobEvents::PhotoFailed).
+    int failed = 0;
+    /// Photos taken that the album's pages did not give (declared beyond found).
+    int notFound = 0;
+    /// Photos the album declares beyond the most a job takes.
+    int pastCeiling = 0;
+    /// For NoPhotoCount and NoPhotoLinks, the program's own text saying so; empty otherwise.
+    std::string message;
+
+    /// Photos of the album that are not in the folder after the job and were not skipped.
+    int NotStored() const { return failed + notFound + pastCeiling; }
 };
 
 } // namespace ag

@@ -104,33 +104,34 @@ void TDownloadForm::DlButtonClick(TObject*) {
         if (siteBaseVariable_ && !SiteBaseOf(*siteBaseVariable_))
             throw EJobInputError(texts::kBadSiteBaseVariable);
         result = RunJob(siteBaseVariable_);
-        if (result.end == JobResult::End::NoPhotoCount)
-            throw EEmptyAlbum(texts::kNoPhotoCount);
-        if (result.end == JobResult::End::NoPhotoLinks)
-            throw EEmptyAlbum(texts::kNoPhotoLinks);
+        if (result.end == JobResult::End::NoPhotoCount ||
+            result.end == JobResult::End::NoPhotoLinks)
+            throw EEmptyAlbum(result.message);
     } catch (const EInterrupted&) {
         // Exit abandoned the job: the program is ending, there is nothing left to say.
         if (Application && Application->Terminated())
             return;
         throw;
     } catch (const std::exception& failure) {
-        SetStatus(texts::ErrorStatus(failure.what()));
+        StatusChanged(texts::ErrorStatus(failure.what()));
         throw;
     }
-    ShowLostPhotos(result.downloaded, lost);
+    ShowLostPhotos(result, lost);
 }
 
-void TDownloadForm::ShowLostPhotos(int stored, const LostPhotos& lost) {
-    if (lost.notStored == 0 || AbandonRequested())
+void TDownloadForm::ShowLostPhotos(const JobResult& result, const LostPhotos& lost) {
+    // The window says nothing of the photos past the ceiling: the status never counted them.
+    const int notStored = result.failed + result.notFound;
+    if (notStored == 0 || AbandonRequested())
         return;
     std::string details;
     for (const std::string& line : lost.lines)
         details += line + "\n";
     const QString title = QString::fromStdString(Application ? Application->Title() : Caption());
-    QMessageBox box(
-        QMessageBox::Warning, title,
-        QString::fromStdString(texts::LostPhotosSummary(stored, lost.skipped, lost.notStored)),
-        QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, title,
+                    QString::fromStdString(
+                        texts::LostPhotosSummary(result.downloaded, result.skipped, notStored)),
+                    QMessageBox::Ok, this);
     box.setDetailedText(QString::fromStdString(details));
     (void)box.exec();
 }
@@ -139,19 +140,12 @@ void TDownloadForm::PhotoFailed(int number, const std::string& fileName, const s
                                 const std::string& address, const std::string& lastAddress) {
     if (!lost_)
         return;
-    ++lost_->notStored;
     lost_->lines.push_back(texts::PhotoNotStored(number, fileName, reason, address, lastAddress));
-}
-
-void TDownloadForm::PhotoSkipped(int, const std::string&) {
-    if (lost_)
-        ++lost_->skipped;
 }
 
 void TDownloadForm::PhotosNotFound(int declared, int found) {
     if (!lost_)
         return;
-    lost_->notStored += declared - found;
     lost_->lines.push_back(texts::PhotosNotFound(declared, found));
 }
 
@@ -184,30 +178,29 @@ void TDownloadForm::SetFolderText(const std::string& text) {
     mFolderEdit->SetText(text);
 }
 
-void TDownloadForm::SetStatus(const std::string& text) {
+void TDownloadForm::JobStarted() {
+    FullProgressBar->SetPosition(0);
+}
+
+void TDownloadForm::StatusChanged(const std::string& text) {
     StatusLabel->SetCaption(text);
 }
 
-void TDownloadForm::SetProgressPosition(int position) {
-    FullProgressBar->SetPosition(position);
+void TDownloadForm::PhaseStarted(int steps) {
+    FullProgressBar->SetPosition(0);
+    FullProgressBar->SetMax(steps);
 }
 
-int TDownloadForm::ProgressPosition() const {
-    return FullProgressBar->Position();
+void TDownloadForm::StepDone() {
+    FullProgressBar->SetPosition(FullProgressBar->Position() + 1);
 }
 
-void TDownloadForm::SetProgressMax(int max) {
-    FullProgressBar->SetMax(max);
-}
-
-void TDownloadForm::SetButtonCaption(const std::string& caption) {
-    DlButton->SetCaption(caption);
-}
-
-void TDownloadForm::SetButtonHandler(ButtonHandler handler) {
-    DlButton->OnClick = handler == ButtonHandler::Cancel
-                            ? BindEvent(this, &TDownloadForm::CancelClick)
-                            : BindEvent(this, &TDownloadForm::DlButtonClick);
+void TDownloadForm::RunningChanged(bool running) {
+    if (running)
+        cancelRequested_ = false;
+    DlButton->SetCaption(running ? texts::kCancel : texts::kDownload);
+    DlButton->OnClick = running ? BindEvent(this, &TDownloadForm::CancelClick)
+                                : BindEvent(this, &TDownloadForm::DlButtonClick);
 }
 
 void TDownloadForm::ProcessMessages() {

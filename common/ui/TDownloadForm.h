@@ -59,25 +59,24 @@ public:
     void SetFolderText(const std::string& text) override;
     /// False unless the derived window has a skip option.
     bool SkipExisting() const override { return false; }
-    void SetStatus(const std::string& text) override;
-    void SetProgressPosition(int position) override;
-    int ProgressPosition() const override;
-    void SetProgressMax(int max) override;
-    void SetButtonCaption(const std::string& caption) override;
-    /// Binds the Download button to DlButtonClick or CancelClick.
-    void SetButtonHandler(ButtonHandler handler) override;
     /// Dispatches the waiting events; throws EInterrupted once Exit or the close box has
     /// asked the application to end, so that the job is abandoned there.
     void ProcessMessages() override;
-    /// The stop flag of the running job: false at creation, cleared by each job start, set by
-    /// CancelClick.
+    /// The stop flag of the running job: false at creation, cleared as each job starts
+    /// running, set by CancelClick.
     bool CancelRequested() const override { return cancelRequested_; }
-    void SetCancelRequested(bool value) override { cancelRequested_ = value; }
+
+    void JobStarted() override;
+    void StatusChanged(const std::string& text) override;
+    void PhaseStarted(int steps) override;
+    void StepDone() override;
+    /// Running: the stop flag cleared, the Download button turned into "Отменить" bound to
+    /// CancelClick; idle: "Скачать" bound to DlButtonClick again.
+    void RunningChanged(bool running) override;
 
     /// Remembered for the job's warning box.
     void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
                      const std::string& address, const std::string& lastAddress) override;
-    void PhotoSkipped(int number, const std::string& fileName) override;
     void PhotosNotFound(int declared, int found) override;
 
     /// True once a running job is to be abandoned where it stands: the application was told
@@ -125,17 +124,15 @@ protected:
     void CancelClick(TObject* Sender);
 
 private:
-    /// What one job could not store, for its warning box.
+    /// What one job could not store, for its warning box: one line per photo not stored (and
+    /// one for the photos the pages did not give), as the command line prints them.
     struct LostPhotos {
-        int skipped = 0;
-        int notStored = 0;
-        /// One line per photo not stored, as the command line prints them.
         std::vector<std::string> lines;
     };
 
-    /// Opens the warning box for a job that stored `stored` photos and lost those in `lost`;
+    /// Opens the warning box for a job that ended with `result` and lost the photos in `lost`;
     /// returns when it is closed. Does nothing when nothing was lost.
-    void ShowLostPhotos(int stored, const LostPhotos& lost);
+    void ShowLostPhotos(const JobResult& result, const LostPhotos& lost);
 
     bool cancelRequested_ = false;
     /// ALBUMGRAB_SITE_BASE as set when the window was made; nothing when unset.

@@ -24,7 +24,7 @@ namespace {
 
 using Reply = agtest::LoopbackServer::Reply;
 using End = ag::JobResult::End;
-using Handler = ag::JobWindow::ButtonHandler;
+using Handler = agtest::FakeWindow::ButtonHandler;
 namespace fs = std::filesystem;
 namespace texts = ag::texts;
 using agtest::EntryNames;

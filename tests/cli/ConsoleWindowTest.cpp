@@ -9,7 +9,6 @@
 namespace {
 
 using ag::cli::ConsoleWindow;
-using Handler = ag::JobWindow::ButtonHandler;
 
 /// A console window over a string stream, with a press counter the test sets.
 struct Console {
@@ -21,6 +20,12 @@ struct Console {
         : window({"http://127.0.0.1:1/users/u/1/", "/tmp/photos", true}, out,
                  {live, [columns] { return columns; }, quiet}, [this] { return presses; }) {}
 };
+
+/// Moves the window's progress `steps` steps on.
+void Steps(ConsoleWindow& window, int steps) {
+    for (int i = 0; i < steps; ++i)
+        window.StepDone();
+}
 
 bool ValidUtf8Characters(const std::string& text, int& characters) {
     characters = 0;
@@ -40,10 +45,10 @@ bool ValidUtf8Characters(const std::string& text, int& characters) {
 
 TEST(ConsoleWindow, PlainOutputGivesEachStatusALineOfItsOwn) {
     Console console(false);
-    console.window.SetStatus("Получение информации об альбоме...");
-    console.window.SetProgressMax(3);
-    console.window.SetProgressPosition(2);
-    console.window.SetStatus("Готово. Скачано 0 изображений");
+    console.window.StatusChanged("Получение информации об альбоме...");
+    console.window.PhaseStarted(3);
+    Steps(console.window, 2);
+    console.window.StatusChanged("Готово. Скачано 0 изображений");
     EXPECT_EQ(console.out.str(),
               "Получение информации об альбоме...\nГотово. Скачано 0 изображений\n");
     console.window.CloseStatusLine();
@@ -54,11 +59,10 @@ TEST(ConsoleWindow, PlainOutputGivesEachStatusALineOfItsOwn) {
 
 TEST(ConsoleWindow, LiveOutputRedrawsOneLineWithABar) {
     Console console(true);
-    console.window.SetProgressMax(10);
-    console.window.SetProgressPosition(0);
+    console.window.PhaseStarted(10);
     EXPECT_EQ(console.out.str(), "") << "nothing is drawn before the first status";
-    console.window.SetStatus("Скачивание: изображение 5 из 10 ...");
-    console.window.SetProgressPosition(5);
+    console.window.StatusChanged("Скачивание: изображение 5 из 10 ...");
+    Steps(console.window, 5);
     const std::string shown = console.out.str();
     EXPECT_EQ(shown.find('\n'), std::string::npos);
     EXPECT_NE(shown.find("\r[##########..........] 5/10 Скачивание: изображение 5 из 10 "
@@ -87,32 +91,32 @@ TEST(ConsoleWindow, StatusFromTheNetworkReachesTheTerminalEscapedInBothDisplays)
     const std::string status = "404 \x1b]2;owned\x07\x1b[2J Не найдено";
     const std::string shown = "404 \\033]2;owned\\007\\033[2J Не найдено";
     Console plain(false);
-    plain.window.SetStatus(status);
+    plain.window.StatusChanged(status);
     EXPECT_EQ(plain.out.str(), shown + "\n");
     EXPECT_EQ(plain.window.Status(), status) << "the window keeps the text as it was set";
 
     Console live(true);
-    live.window.SetProgressMax(1);
-    live.window.SetStatus(status);
+    live.window.PhaseStarted(1);
+    live.window.StatusChanged(status);
     EXPECT_EQ(live.out.str(), "\r[....................] 0/1 " + shown + "\033[K");
 }
 
-TEST(ConsoleWindow, CtrlCIsACancelClickOnceTheButtonRunsCancel) {
+TEST(ConsoleWindow, CtrlCStopsARunningJobOnly) {
     Console console(false);
     console.presses = 1; // pressed before the job turned the button into Cancel
     EXPECT_FALSE(console.window.CancelRequested());
-    ag::StartJob(console.window);
+    ag::StartJob(console.window, console.window);
     EXPECT_TRUE(console.window.CancelRequested())
-        << "clearing the flag at job start does not lose a press made before";
+        << "the job start does not lose a press made before";
     EXPECT_NO_THROW(console.window.ProcessMessages()) << "the first press only stops";
 
-    console.window.SetButtonHandler(Handler::Download);
+    console.window.RunningChanged(false);
     EXPECT_FALSE(console.window.CancelRequested()) << "an idle window has no job to stop";
 }
 
 TEST(ConsoleWindow, SecondCtrlCMakesEveryPumpThrow) {
     Console console(false);
-    ag::StartJob(console.window);
+    ag::StartJob(console.window, console.window);
     EXPECT_FALSE(console.window.CancelRequested());
     console.presses = 2;
     EXPECT_THROW(console.window.ProcessMessages(), ag::EInterrupted);
@@ -142,12 +146,12 @@ const std::string kPastCeilingLine =
     "Альбом объявляет 2147483647 фотографий; берутся первые 100000\n";
 const std::string kBar = "\r[#######.............] 7/20 Скачивание: изображение 7 из 20 ...\033[K";
 
-TEST_P(ConsolePhotoLines, FailuresGetLinesOfTheirOwnEscapedAndCounted) {
+TEST_P(ConsolePhotoLines, FailuresGetLinesOfTheirOwnEscaped) {
     const PhotoLineCase& c = GetParam();
     Console console(c.live, 120, c.quiet);
-    console.window.SetProgressMax(20);
-    console.window.SetProgressPosition(7);
-    console.window.SetStatus("Скачивание: изображение 7 из 20 ...");
+    console.window.PhaseStarted(20);
+    Steps(console.window, 7);
+    console.window.StatusChanged("Скачивание: изображение 7 из 20 ...");
     console.window.PhotoFailed(7, "Sea \x1b[2J.jpg", "Socket Error # 111\r\nConnection refused",
                                "http://127.0.0.1:1/photo/u/1/7.jpg",
                                "http://127.0.0.1:1/photo/u/1/7.jpg");
@@ -156,10 +160,6 @@ TEST_P(ConsolePhotoLines, FailuresGetLinesOfTheirOwnEscapedAndCounted) {
     console.window.PhotosNotFound(25, 20);
     console.window.PhotosPastCeiling(2147483647, 100000);
     EXPECT_EQ(console.out.str(), c.shown);
-    EXPECT_EQ(console.window.Failed(), 1);
-    EXPECT_EQ(console.window.Skipped(), 2);
-    EXPECT_EQ(console.window.NotFound(), 5);
-    EXPECT_EQ(console.window.PastCeiling(), 2147383647);
 }
 
 TEST(ConsoleWindow, FailedPhotoLineShowsNoPassword) {

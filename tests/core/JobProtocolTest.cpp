@@ -14,9 +14,9 @@
 
 namespace {
 
-using Handler = ag::JobWindow::ButtonHandler;
+using Handler = agtest::FakeWindow::ButtonHandler;
 
-TEST(JobProtocol, StartJobPumpsBeforeClearingTheFlagAndTurningTheButton) {
+TEST(JobProtocol, StartJobPumpsBeforeTheJobRuns) {
     agtest::FakeWindow window;
     window.position = 7;
     window.cancel = true;
@@ -27,7 +27,7 @@ TEST(JobProtocol, StartJobPumpsBeforeClearingTheFlagAndTurningTheButton) {
         EXPECT_EQ(w.position, 0);
         EXPECT_EQ(w.status, "Получение информации об альбоме...");
     };
-    ag::StartJob(window);
+    ag::StartJob(window, window);
     EXPECT_EQ(window.pumps, 1);
     EXPECT_FALSE(window.cancel);
     EXPECT_EQ(window.caption, "Отменить");
@@ -139,8 +139,8 @@ TEST(JobProtocol, EmptyFolderTextIsAClearError) {
 TEST(JobProtocol, ButtonComesBackOnAFailure) {
     agtest::FakeWindow window;
     try {
-        ag::IdleButtonOnExit idle(window);
-        ag::StartJob(window);
+        ag::IdleOnExit idle(window);
+        ag::StartJob(window, window);
         throw ag::Exception("boom");
     } catch (const ag::Exception&) {
     }

@@ -27,6 +27,10 @@ Outcome Fails(std::string message, std::vector<int> stored) {
     return Outcome{Outcome::End::Fails, 0, std::move(message), std::move(stored), {}, {}};
 }
 
+Outcome EndsEmpty(std::string message) {
+    return Outcome{Outcome::End::Empty, 0, std::move(message), {}, {}, {}};
+}
+
 std::string PhotoBody(int index, std::size_t size) {
     std::string body = "\xFF\xD8\xFF\xE0";
     for (std::size_t i = 0; body.size() < size; ++i)

@@ -66,11 +66,13 @@ struct SceneContext {
 
 /// How a job must end under a fault, and which photos it must have stored.
 struct Outcome {
-    enum class End { Done, Cancelled, Fails };
+    /// Empty: the album page gave nothing to download (JobResult::End::NoPhotoCount or
+    /// NoPhotoLinks), its text holding `message`.
+    enum class End { Done, Cancelled, Fails, Empty };
     End end = End::Done;
     /// Photos stored, for Done and Cancelled.
     int downloaded = 0;
-    /// A part of the failure's message, for Fails.
+    /// A part of the failure's message, for Fails and Empty.
     std::string message;
     /// The photos (from 0) whose file must hold the served bytes afterwards; every other photo
     /// must have left no file, or the file that was there before, untouched.
@@ -87,6 +89,7 @@ Outcome Done(int downloaded, std::vector<int> stored, std::string failedReason =
              std::string failedLastAddress = {});
 Outcome Cancelled(int downloaded, std::vector<int> stored);
 Outcome Fails(std::string message, std::vector<int> stored = {});
+Outcome EndsEmpty(std::string message);
 
 /// One row of the fault table: the fault, and the outcome each program must give.
 struct FaultCase {

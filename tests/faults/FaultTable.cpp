@@ -273,19 +273,20 @@ std::vector<FaultCase> FaultTable() {
             Done(2, {0, 2}), Fails("Request for /photos/2.jpg failed", {0})),
 
         // The album's first page fails: both jobs end with a message and store nothing. The
-        // legacy program reads an error page as an album page, which declares no count.
+        // legacy program reads an error page as an album page, which declares no count, and
+        // ends as an album that gave nothing to download.
         PageFault(
             "PageAnswered500",
             [](const SceneContext&) {
                 return Reply::Status(500, "Internal Server Error", "<html>oops</html>");
             },
-            Fails("500 Internal Server Error"), Fails(kLegacyNoCount)),
+            Fails("500 Internal Server Error"), EndsEmpty(kLegacyNoCount)),
         PageFault(
             "PageAnswered404",
             [](const SceneContext&) {
                 return Reply::Status(404, "Not Found", "<html>no such album</html>");
             },
-            Fails("404 Not Found"), Fails(kLegacyNoCount)),
+            Fails("404 Not Found"), EndsEmpty(kLegacyNoCount)),
         PageFault(
             "PageStalledPastTheLimit", [](const SceneContext&) { return Silent(); },
             Fails("no data received for 1000 milliseconds"), Fails("no data received for 1 s")),

@@ -114,11 +114,19 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
     const std::vector<std::string> touched = watch.Events();
 
     EXPECT_EQ(window.caption, ag::texts::kDownload);
-    EXPECT_EQ(window.handler, ag::JobWindow::ButtonHandler::Download);
+    EXPECT_EQ(window.handler, agtest::FakeWindow::ButtonHandler::Download);
     if (expected.end == Outcome::End::Fails) {
         EXPECT_FALSE(run.result) << "the job ran through";
         EXPECT_NE(run.failure.find(expected.message), std::string::npos)
             << "failure: " << run.failure;
+        EXPECT_FALSE(IsFinalStatus(window.status)) << window.status;
+    } else if (expected.end == Outcome::End::Empty) {
+        ASSERT_TRUE(run.result) << "the job failed: " << run.failure;
+        EXPECT_TRUE(run.result->end == ag::JobResult::End::NoPhotoCount ||
+                    run.result->end == ag::JobResult::End::NoPhotoLinks);
+        EXPECT_NE(run.result->message.find(expected.message), std::string::npos)
+            << "message: " << run.result->message;
+        EXPECT_EQ(run.result->downloaded, 0);
         EXPECT_FALSE(IsFinalStatus(window.status)) << window.status;
     } else {
         ASSERT_TRUE(run.result) << "the job failed: " << run.failure;

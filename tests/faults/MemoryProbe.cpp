@@ -3,7 +3,8 @@
 //
 //   fault_memory_probe albumgrab|legacy <site base> <album address> <folder> [stop-at-photos]
 //
-// Prints "failure: <message>" or "result: <downloaded>" on one line, then "peak: <KiB>" on
+// Prints "failure: <message>", "empty: <message>" (an album page that gave nothing to
+// download) or "result: <downloaded>" on one line, then "peak: <KiB>" on
 // the last line, and exits 0; exits 2 on bad arguments. The page file goes to TMPDIR, as in
 // any job. With "stop-at-photos" the job is stopped (as by its Cancel button) once it shows
 // its first photo's status: the album scan is what is measured.
@@ -62,7 +63,9 @@ int main(int argc, char** argv) {
     const faults::JobRun run = faults::RunJob(program == "albumgrab" ? faults::Program::Albumgrab
                                                                      : faults::Program::Legacy,
                                               window, argv[2], 30s, 30s);
-    if (run.result)
+    if (run.result && !run.result->message.empty())
+        std::printf("empty: %s\n", run.result->message.c_str());
+    else if (run.result)
         std::printf("result: %d\n", run.result->downloaded);
     else
         std::printf("failure: %s\n", run.failure.c_str());

@@ -244,11 +244,11 @@ TEST_P(PageMemory, PageOfOnlyLineFeedsIsScannedInPlace) {
     const Program program = GetParam();
     const auto page = std::make_shared<const std::string>(ag::kMaxPageBytes, '\n');
     const ChildRun child = RunAgainstAlbum(program, "64 MiB of line feeds", *page, page, 0);
-    // The page declares no count: albumgrab ends early, the legacy program with its message.
-    EXPECT_EQ(child.output, program == Program::Albumgrab
-                                ? std::string("result: 0\n")
-                                : "failure: На странице альбома не найдено число фотографий: это "
-                                  "не страница альбома или сайт изменился\n");
+    // The page declares no count: each program ends early with its own text.
+    EXPECT_EQ(child.output, std::string("empty: ") +
+                                (program == Program::Albumgrab ? ag::texts::kNoPhotoCount
+                                                               : ag::texts::kLegacyNoPhotoCount) +
+                                "\n");
 #ifndef FAULTS_UNDER_ASAN
     EXPECT_LT(child.peakResidentKb, kAlbumBoundKb);
 #endif

@@ -89,7 +89,7 @@ TEST_P(PageFileFolder, ThatCannotTakeThePageFileEndsTheJobBeforeAnyRequest) {
     EXPECT_TRUE(server.Requests().empty())
         << "a request was made: " << ::testing::PrintToString(server.Targets());
     EXPECT_EQ(window.caption, ag::texts::kDownload);
-    EXPECT_EQ(window.handler, ag::JobWindow::ButtonHandler::Download);
+    EXPECT_EQ(window.handler, agtest::FakeWindow::ButtonHandler::Download);
     EXPECT_EQ(sandbox.DestinationEntries(), scene.existing);
     EXPECT_EQ(sandbox.OutsideDestination(), outsideBefore) << "the temporary folder was made";
     EXPECT_EQ(PageFileEvents(rootWatch), std::vector<std::string>{})

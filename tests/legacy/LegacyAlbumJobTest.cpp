@@ -22,7 +22,7 @@ namespace {
 
 using agtest::LoopbackServer;
 using Reply = LoopbackServer::Reply;
-using Handler = ag::JobWindow::ButtonHandler;
+using Handler = agtest::FakeWindow::ButtonHandler;
 using namespace std::chrono_literals;
 using agtest::ClosedPort;
 using agtest::ReadFile;
@@ -503,6 +503,46 @@ TEST_F(LegacyJobTest, ExceptionFromTheRequestPumpEndsTheJobCleanly) {
     ExpectIdle();
 }
 
+// --- Albums that give nothing to download
+// ------------------------------------------------
+
+struct EmptyAlbumCase {
+    const char* name;
+    std::string firstPage;
+    ag::JobResult::End end;
+    std::string message;
+};
+
+void PrintTo(const EmptyAlbumCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EmptyAlbumEnds : public LegacyJobTest,
+                       public ::testing::WithParamInterface<EmptyAlbumCase> {};
+
+TEST_P(EmptyAlbumEnds, WithTheLegacyTextNoFinalStatusAndTheWindowIdle) {
+    const EmptyAlbumCase& c = GetParam();
+    ServeFirstPage(c.firstPage);
+    const ag::JobResult result = Run();
+    EXPECT_EQ(result.end, c.end);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(result.downloaded, 0);
+    EXPECT_EQ(int(server.Requests().size()), 1);
+    EXPECT_EQ(window.status, ag::texts::kGettingAlbumInfo);
+    EXPECT_FALSE(window.cancel);
+    ExpectIdle();
+    EXPECT_TRUE(PageFiles().empty()) << "the page file is removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legacy, EmptyAlbumEnds,
+    ::testing::Values(
+        EmptyAlbumCase{"NoCountMarker", AlbumPage("<div>57 фото</div>", NumberedPhotos(3)),
+                       ag::JobResult::End::NoPhotoCount, ag::texts::kLegacyNoPhotoCount},
+        EmptyAlbumCase{"CountButNoImageLine", AlbumPage(CountLine("5"), {}),
+                       ag::JobResult::End::NoPhotoLinks, ag::texts::kLegacyNoImageLines}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Failures that end the job
 // ----------------------------------------------------------
 
@@ -544,14 +584,6 @@ TEST_P(JobFailures, EndWithoutFinalStatusAndLeaveTheWindowIdle) {
 INSTANTIATE_TEST_SUITE_P(
     Legacy, JobFailures,
     ::testing::Values(
-        FailureCase{"NoCountMarker",
-                    [](LegacyJobTest& t) {
-                        t.ServeFirstPage(AlbumPage("<div>57 фото</div>", NumberedPhotos(3)));
-                    },
-                    Is<ag::EEmptyAlbum>(), "EEmptyAlbum", 1},
-        FailureCase{"CountButNoImageLine",
-                    [](LegacyJobTest& t) { t.ServeFirstPage(AlbumPage(CountLine("5"), {})); },
-                    Is<ag::EEmptyAlbum>(), "EEmptyAlbum", 1},
         FailureCase{"NoDigitAfterCountMarker",
                     [](LegacyJobTest& t) {
                         t.ServeFirstPage(AlbumPage(CountLine(" 5"), NumberedPhotos(3)));

@@ -9,14 +9,22 @@ void FakeWindow::Click(const std::function<void()>& onDownload) {
         onDownload();
 }
 
-void FakeWindow::SetStatus(const std::string& text) {
+void FakeWindow::StatusChanged(const std::string& text) {
     status = text;
     statuses.push_back(text);
 }
 
-void FakeWindow::SetProgressMax(int m) {
-    max = m;
-    maxima.push_back(m);
+void FakeWindow::PhaseStarted(int steps) {
+    position = 0;
+    max = steps;
+    maxima.push_back(steps);
+}
+
+void FakeWindow::RunningChanged(bool running) {
+    if (running)
+        cancel = false;
+    caption = running ? "Отменить" : "Скачать";
+    handler = running ? ButtonHandler::Cancel : ButtonHandler::Download;
 }
 
 void FakeWindow::ProcessMessages() {

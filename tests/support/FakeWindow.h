@@ -9,11 +9,15 @@
 
 namespace agtest {
 
-/// A JobWindow for tests: plain fields for every value, a record of what the job did, and a
+/// A front end for tests: plain fields for every input, a record of every event, and a
 /// scripted pump. `OnPump` runs inside ProcessMessages with the pump's number (from 1) and
-/// can press Cancel, edit the folder, tick the skip option and so on.
+/// can press Cancel, edit the folder, tick the skip option and so on. Its Download button
+/// follows RunningChanged as the window's does.
 class FakeWindow : public ag::JobWindow {
 public:
+    /// Which handler the Download button runs when clicked.
+    enum class ButtonHandler { Download, Cancel };
+
     std::string album;
     std::string folder;
     bool skipExisting = false;
@@ -56,15 +60,14 @@ public:
     std::string FolderText() const override { return folder; }
     void SetFolderText(const std::string& text) override { folder = text; }
     bool SkipExisting() const override { return skipExisting; }
-    void SetStatus(const std::string& text) override;
-    void SetProgressPosition(int p) override { position = p; }
-    int ProgressPosition() const override { return position; }
-    void SetProgressMax(int m) override;
-    void SetButtonCaption(const std::string& text) override { caption = text; }
-    void SetButtonHandler(ButtonHandler h) override { handler = h; }
     void ProcessMessages() override;
     bool CancelRequested() const override { return cancel; }
-    void SetCancelRequested(bool value) override { cancel = value; }
+
+    void JobStarted() override { position = 0; }
+    void StatusChanged(const std::string& text) override;
+    void PhaseStarted(int steps) override;
+    void StepDone() override { ++position; }
+    void RunningChanged(bool running) override;
     void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
                      const std::string& address, const std::string& lastAddress) override {
         failed.push_back({number, fileName, reason, address, lastAddress});

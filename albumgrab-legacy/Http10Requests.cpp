@@ -1,0 +1,56 @@
+#include "albumgrab-legacy/Http10Requests.h"
+
+#include "common/core/BoundedSink.h"
+#include "common/core/Convert.h"
+#include "common/core/Exceptions.h"
+#include "common/core/JobTexts.h"
+#include "common/core/PhotoFile.h"
+
+namespace legacy {
+
+namespace {
+
+/// A photo's answer came whole with a final status that gives no photo.
+class EPhotoStatus : public ag::Exception {
+public:
+    using Exception::Exception;
+};
+
+} // namespace
+
+void Http10Requests::FetchMany(int, const Next& next, const Done& done) {
+    ag::FetchOneAtATime([this](const Request& request) { Fetch(request); }, next, done);
+}
+
+void Http10Requests::Fetch(const Request& request) {
+    int status = 0;
+    try {
+        // An empty address goes to the component too, which refuses it: the job ends there.
+        status = getter_.Get(request.address, *request.sink);
+    } catch (...) {
+        if (request.lastAddress != nullptr)
+            *request.lastAddress = getter_.LastAddress();
+        throw;
+    }
+    if (request.lastAddress != nullptr)
+        *request.lastAddress = getter_.LastAddress();
+    // A final 3xx is a redirect that the component does not follow (304, say): no photo
+    // either. A page's body is read whatever its status.
+    if (request.kind == Kind::Photo && status >= 300)
+        throw EPhotoStatus(ag::texts::WithTries("HTTP " + ag::IntToStr(status), getter_.Tries()));
+}
+
+std::string Http10Requests::PhotoFailure(std::exception_ptr failure) const {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EPhotoStatus& status) {
+        return status.what();
+    } catch (const ag::ETooLargeError& tooLarge) {
+        // The answer came and is no photo to store, as an error status is not.
+        return tooLarge.what();
+    } catch (const ag::EEmptyAnswer& empty) {
+        return empty.what();
+    }
+}
+
+} // namespace legacy

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/core/ByteSink.h"
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ag {
+
+/// The requests of an album run, made by one program's HTTP client with that program's request
+/// lines and rules.
+class AlbumRequests {
+public:
+    enum class Kind { Page, Photo };
+
+    /// One request. The sink and `lastAddress` are the caller's and live until the request's
+    /// `done` has been called, or until FetchMany has thrown.
+    struct Request {
+        Kind kind = Kind::Page;
+        std::string address;
+        /// A photo's referring page (empty for none); a page goes with the client's own.
+        std::string referer;
+        ByteSink* sink = nullptr;
+        /// When set, receives before `done` the address the request ended at.
+        std::string* lastAddress = nullptr;
+    };
+    using Next = std::function<std::optional<Request>()>;
+    using Done = std::function<void(int index, std::exception_ptr failure)>;
+
+    virtual ~AlbumRequests() = default;
+
+    /// The most requests FetchMany runs at once (1: one after another).
+    virtual int MaxWidth() const = 0;
+
+    /// Runs requests up to `width` (1 to MaxWidth()) at a time: whenever a place is free,
+    /// `next` is asked for the next request; once it gives none it is not asked again and the
+    /// requests under way run to their ends. `done(index, failure)` follows each request's end,
+    /// `index` counting the requests from 0 in the order `next` gave them, `failure` empty when
+    /// the body arrived whole. What `next`, `done` or a pump throws ends the call at once, the
+    /// requests under way abandoned.
+    virtual void FetchMany(int width, const Next& next, const Done& done) = 0;
+
+    /// The reason a photo whose request or file failed with `failure` fails alone, the job
+    /// going on; rethrows `failure` when it ends the job.
+    virtual std::string PhotoFailure(std::exception_ptr failure) const = 0;
+};
+
+/// FetchMany one request after another through `fetch`, which runs one request to its end
+/// or throws its failure (told to `done`).
+void FetchOneAtATime(const std::function<void(const AlbumRequests::Request&)>& fetch,
+                     const AlbumRequests::Next& next, const AlbumRequests::Done& done);
+
+} // namespace ag

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+namespace ag {
+
+/// What a download job tells its front end, one way: the front end answers nothing and the job
+/// reads nothing back. Photo numbers count from 1 in the order of the download; a `fileName`
+/// is the photo's file name without its folder. The notices do nothing unless a front end
+/// reports them.
+class JobEvents {
+public:
+    virtual ~JobEvents() = default;
+
+    /// A job begins: its progress goes back to 0 (the length stays as it was).
+    virtual void JobStarted() = 0;
+    /// The status line's text.
+    virtual void StatusChanged(const std::string& text) = 0;
+    /// A phase of `steps` steps begins (the album's pages, its photos); none is done yet.
+    virtual void PhaseStarted(int steps) = 0;
+    /// One more step of the current phase is done.
+    virtual void StepDone() = 0;
+    /// True once a job runs and takes stop requests (the front end clears its stop flag then);
+    /// false at every end of it, failures included.
+    virtual void RunningChanged(bool running) = 0;
+
+    /// The photo was not stored: `reason` is the failure's own message (it may span lines),
+    /// `address` the photo's image address, `lastAddress` the address its request ended at
+    /// after the redirects it followed (or refused to follow): `address` itself when there were
+    /// none. The job goes on with the next photo.
+    virtual void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
+                             const std::string& address, const std::string& lastAddress) {
+        (void)number, (void)fileName, (void)reason, (void)address, (void)lastAddress;
+    }
+    /// The photo was left alone because its file was already there (the skip option).
+    virtual void PhotoSkipped(int number, const std::string& fileName) {
+        (void)number, (void)fileName;
+    }
+    /// The album declares `declared` photos (of which the job takes at most kMaxAlbumPhotos)
+    /// but its pages, read to the end, gave only `found` that can be fetched (each needs a
+    /// link and a name). Told once per job, after the page scan, and only when found < declared.
+    virtual void PhotosNotFound(int declared, int found) { (void)declared, (void)found; }
+    /// The album declares `declared` photos, more than the job takes: it takes the first
+    /// `taken` (kMaxAlbumPhotos). Told once per job, once the album's first page has been
+    /// read, before its other pages are asked for.
+    virtual void PhotosPastCeiling(int declared, int taken) { (void)declared, (void)taken; }
+};
+
+} // namespace ag

@@ -1,0 +1,421 @@
+#include "common/core/AlbumRun.h"
+#include "common/core/Exceptions.h"
+#include "common/core/JobTexts.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/FolderListing.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/TestFiles.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+namespace texts = ag::texts;
+using End = ag::JobResult::End;
+using Kind = ag::AlbumRequests::Kind;
+
+/// A layout whose page n lists its photos one a line, "<n>-<i>"; photo "<n>-<i>" is at the
+/// address "photo:<n>-<i>" and named after it. The first page gives `first`.
+class ScriptedLayout : public ag::PageLayout {
+public:
+    FirstPage first;
+
+    void Start(const std::string&, const std::string&) override { photos_.clear(); }
+    FirstPage ReadFirstPage(const FetchPage& fetch) override {
+        (void)fetch("page:0");
+        return first;
+    }
+    std::string PageAddress(int page) const override { return "page:" + std::to_string(page); }
+    void TakePage(const std::string& path, int taken) override {
+        std::ifstream page(path);
+        for (std::string line; std::getline(page, line) && int(photos_.size()) < taken;)
+            photos_.push_back(line);
+    }
+    int PhotosFound() const override { return int(photos_.size()); }
+    Photo PhotoAt(int index) const override {
+        const std::string& id = photos_[std::size_t(index)];
+        return {"photo:" + id, "ref:" + id, id};
+    }
+
+private:
+    std::vector<std::string> photos_;
+};
+
+/// A photo answer that is no photo: the photo fails alone.
+class ENoPhoto : public ag::Exception {
+public:
+    using Exception::Exception;
+};
+
+/// Requests answered from `bodies`: an address that is not there fails with ag::Exception
+/// "no <address>" (which ends the job), one in `noPhoto` with ENoPhoto. Up to `width` requests
+/// are under way at once, and the newest one ends first, so that ends come out of order.
+class ScriptedRequests : public ag::AlbumRequests {
+public:
+    std::map<std::string, std::string> bodies;
+    std::set<std::string> noPhoto;
+    /// Every request, in the order they started.
+    std::vector<std::string> started;
+    /// The most requests under way at once.
+    std::size_t mostAtOnce = 0;
+    /// The most page files in `pageFolder` seen as a request started.
+    std::size_t mostPageFiles = 0;
+    std::string pageFolder;
+
+    int MaxWidth() const override { return 16; }
+    void FetchMany(int width, const Next& next, const Done& done) override {
+        std::vector<std::pair<int, Request>> underWay;
+        int index = 0;
+        for (bool more = true;;) {
+            while (more && int(underWay.size()) < width) {
+                std::optional<Request> request = next();
+                if (!request) {
+                    more = false;
+                    break;
+                }
+                started.push_back(request->address);
+                underWay.emplace_back(index++, *request);
+                mostAtOnce = std::max(mostAtOnce, underWay.size());
+                if (!pageFolder.empty())
+                    mostPageFiles = std::max(mostPageFiles, agtest::EntryNames(pageFolder).size());
+            }
+            if (underWay.empty())
+                return;
+            const auto [requestIndex, request] = underWay.back();
+            underWay.pop_back();
+            std::exception_ptr failure;
+            try {
+                Answer(request);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done(requestIndex, failure);
+        }
+    }
+    std::string PhotoFailure(std::exception_ptr failure) const override {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ENoPhoto& noPhoto) {
+            return noPhoto.what();
+        }
+    }
+
+private:
+    void Answer(const Request& request) const {
+        if (noPhoto.contains(request.address))
+            throw ENoPhoto("no photo at " + request.address);
+        const auto body = bodies.find(request.address);
+        if (body == bodies.end())
+            throw ag::Exception("no " + request.address);
+        request.sink->Write(body->second.data(), body->second.size());
+    }
+};
+
+/// An album run on a fresh folder and page folder, with a scripted layout and requests.
+struct RunScene {
+    QTemporaryDir dir;
+    std::string folder = dir.path().toStdString() + "/photos/";
+    std::string pageFolder = dir.path().toStdString() + "/tmp";
+    agtest::ScopedVariable tmpdir{"TMPDIR", pageFolder};
+    agtest::FakeWindow window;
+    ScriptedLayout layout;
+    ScriptedRequests requests;
+
+    /// An album that declares `declared` photos at `perPage` a page, whose page n (from 1)
+    /// lists `onPages[n - 1]` photos.
+    RunScene(int declared, int perPage, const std::vector<int>& onPages) {
+        std::filesystem::create_directories(pageFolder);
+        window.album = "http://127.0.0.1:1/users/u/1/";
+        window.folder = folder;
+        layout.first.declared = declared;
+        layout.first.photosPerPage = perPage;
+        requests.bodies["page:0"] = "first page";
+        requests.pageFolder = pageFolder;
+        for (std::size_t n = 1; n <= onPages.size(); ++n) {
+            std::string page;
+            for (int i = 1; i <= onPages[n - 1]; ++i) {
+                const std::string id = std::to_string(n) + "-" + std::to_string(i);
+                page += id + "\n";
+                requests.bodies["photo:" + id] = "jpeg " + id;
+            }
+            requests.bodies["page:" + std::to_string(n)] = page;
+        }
+    }
+
+    ag::JobResult Run(int width) {
+        ag::AlbumRun run(window, window, layout, requests);
+        run.SetWidth(width);
+        return run.Run("http://127.0.0.1:1");
+    }
+
+    /// The requests of one kind ("page:", "photo:"), in the order they started.
+    std::vector<std::string> Started(const std::string& kind) const {
+        std::vector<std::string> chosen;
+        for (const std::string& address : requests.started)
+            if (address.starts_with(kind))
+                chosen.push_back(address);
+        return chosen;
+    }
+};
+
+std::vector<std::string> Addresses(const std::string& kind, const std::vector<std::string>& ids) {
+    std::vector<std::string> addresses;
+    for (const std::string& id : ids)
+        addresses.push_back(kind + id);
+    return addresses;
+}
+
+// --- Phases and counts, one at a time and N at a time
+// ------------------------------------------
+
+struct CountCase {
+    const char* name;
+    int declared;
+    int perPage;
+    std::vector<int> onPages;
+    /// Photos whose answer is no photo, and photos whose file is in the folder already (the
+    /// skip option on).
+    std::vector<std::string> noPhoto;
+    std::vector<std::string> present;
+    std::vector<std::string> pagesRequested; ///< after the first page
+    std::vector<std::string> stored;         ///< files in the folder after the run
+    int downloaded, skipped, failed, notFound;
+    std::vector<int> phases;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunCounts : public testing::TestWithParam<std::tuple<CountCase, int>> {};
+
+TEST_P(RunCounts, PhasesRequestsFilesAndTalliesAgreeAtEveryWidth) {
+    const auto& [c, width] = GetParam();
+    RunScene scene(c.declared, c.perPage, c.onPages);
+    for (const std::string& id : c.noPhoto)
+        scene.requests.noPhoto.insert("photo:" + id);
+    std::filesystem::create_directories(scene.folder);
+    for (const std::string& id : c.present)
+        ASSERT_TRUE(agtest::WriteFile(scene.folder + id + ".jpg", "from before"));
+    scene.window.skipExisting = !c.present.empty();
+
+    const ag::JobResult result = scene.Run(width);
+
+    EXPECT_EQ(result.end, End::Done);
+    EXPECT_EQ(scene.Started("page:"), Addresses("page:", c.pagesRequested))
+        << "page 0 once, then every page in order";
+    EXPECT_EQ(scene.window.maxima, c.phases);
+    EXPECT_EQ(scene.window.position, c.phases.back()) << "every step of the last phase";
+    EXPECT_EQ(agtest::FileNames(scene.folder), c.stored);
+    EXPECT_EQ(result.downloaded, c.downloaded);
+    EXPECT_EQ(result.skipped, c.skipped);
+    EXPECT_EQ(result.failed, c.failed);
+    EXPECT_EQ(result.notFound, c.notFound);
+    EXPECT_EQ(int(scene.window.failed.size()), c.failed) << "one event per failed photo";
+    EXPECT_EQ(int(scene.window.skipped.size()), c.skipped);
+    EXPECT_EQ(scene.window.status, texts::FinalStatus(false, c.downloaded));
+    EXPECT_LE(scene.requests.mostAtOnce, std::size_t(width));
+    EXPECT_LE(scene.requests.mostPageFiles, std::size_t(width)) << "page files at once";
+    EXPECT_TRUE(agtest::EntryNames(scene.pageFolder).empty()) << "a page file was left";
+    EXPECT_EQ(scene.window.caption, "Скачать") << "idle again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Albums, RunCounts,
+    testing::Combine(
+        testing::Values(CountCase{"AllStored",
+                                  5,
+                                  2,
+                                  {2, 2, 1},
+                                  {},
+                                  {},
+                                  {"0", "1", "2", "3"},
+                                  {"1-1.jpg", "1-2.jpg", "2-1.jpg", "2-2.jpg", "3-1.jpg"},
+                                  5,
+                                  0,
+                                  0,
+                                  0,
+                                  {3, 5}},
+                        CountCase{"PagesGiveFewer",
+                                  6,
+                                  2,
+                                  {2, 1, 1},
+                                  {},
+                                  {},
+                                  {"0", "1", "2", "3"},
+                                  {"1-1.jpg", "1-2.jpg", "2-1.jpg", "3-1.jpg"},
+                                  4,
+                                  0,
+                                  0,
+                                  2,
+                                  {3, 4}},
+                        CountCase{"PagesGiveMore",
+                                  3,
+                                  2,
+                                  {2, 2},
+                                  {},
+                                  {},
+                                  {"0", "1", "2"},
+                                  {"1-1.jpg", "1-2.jpg", "2-1.jpg"},
+                                  3,
+                                  0,
+                                  0,
+                                  0,
+                                  {2, 3}},
+                        CountCase{"FailedAndSkipped",
+                                  6,
+                                  3,
+                                  {3, 3},
+                                  {"1-2", "2-3"},
+                                  {"2-1"},
+                                  {"0", "1", "2"},
+                                  {"1-1.jpg", "1-3.jpg", "2-1.jpg", "2-2.jpg"},
+                                  3,
+                                  1,
+                                  2,
+                                  0,
+                                  {2, 6}},
+                        CountCase{
+                            "NothingDeclared", 0, 2, {2}, {}, {}, {"0"}, {}, 0, 0, 0, 0, {0, 0}},
+                        CountCase{"ManyPages",
+                                  9,
+                                  1,
+                                  {1, 1, 1, 1, 1, 1, 1, 1, 1},
+                                  {},
+                                  {},
+                                  {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+                                  {"1-1.jpg", "2-1.jpg", "3-1.jpg", "4-1.jpg", "5-1.jpg", "6-1.jpg",
+                                   "7-1.jpg", "8-1.jpg", "9-1.jpg"},
+                                  9,
+                                  0,
+                                  0,
+                                  0,
+                                  {9, 9}}),
+        testing::Values(1, 4)),
+    [](const testing::TestParamInfo<std::tuple<CountCase, int>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_Width" +
+               std::to_string(std::get<1>(info.param));
+    });
+
+TEST(AlbumRun, OneAtATimeEveryRequestFollowsItsStatusAndAPump) {
+    RunScene scene(3, 2, {2, 1});
+    std::vector<std::size_t> startedAtPump;
+    scene.window.OnPump = [&](int, agtest::FakeWindow&) {
+        startedAtPump.push_back(scene.requests.started.size());
+    };
+    EXPECT_EQ(scene.Run(1).downloaded, 3);
+    EXPECT_EQ(scene.window.statusAtPump,
+              (std::vector<std::string>{texts::kGettingAlbumInfo, texts::PageStatus(1, 2),
+                                        texts::PageStatus(2, 2), texts::PhotoStatus(1, 3),
+                                        texts::PhotoStatus(2, 3), texts::PhotoStatus(3, 3),
+                                        texts::FinalStatus(false, 3)}));
+    EXPECT_EQ(startedAtPump, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}))
+        << "each pump comes before the request of its step";
+}
+
+// --- Stop requests
+// --------------------------------------------------------------------------
+
+struct StopCase {
+    const char* name;
+    int width;
+    /// The status at whose pump the user asks the run to stop.
+    std::string stopAt;
+    std::size_t pagesRequested; ///< page 0 included
+    std::size_t photosRequested;
+    int downloaded;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunStops : public testing::TestWithParam<StopCase> {};
+
+TEST_P(RunStops, FinishTheStepUnderWayAndStartNoOther) {
+    const StopCase& c = GetParam();
+    RunScene scene(10, 2, {2, 2, 2, 2, 2});
+    std::optional<std::size_t> startedAtStop;
+    scene.window.OnPump = [&](int, agtest::FakeWindow& w) {
+        if (w.status == c.stopAt && !startedAtStop) {
+            w.Click();
+            startedAtStop = scene.requests.started.size();
+        }
+    };
+    const ag::JobResult result = scene.Run(c.width);
+    ASSERT_TRUE(startedAtStop.has_value()) << "never saw " << c.stopAt;
+    EXPECT_EQ(result.end, End::Cancelled);
+    // One at a time the pump comes before its own step's request, which still starts.
+    EXPECT_EQ(scene.requests.started.size(), *startedAtStop + (c.width == 1 ? 1 : 0))
+        << "a request started after the stop";
+    EXPECT_EQ(scene.Started("page:").size(), c.pagesRequested);
+    EXPECT_EQ(scene.Started("photo:").size(), c.photosRequested);
+    EXPECT_EQ(result.downloaded, c.downloaded);
+    EXPECT_EQ(result.notFound, 0) << "a stopped scan tells no photos missing";
+    EXPECT_TRUE(scene.window.notFound.empty());
+    EXPECT_EQ(scene.window.status, texts::FinalStatus(true, c.downloaded));
+    EXPECT_TRUE(agtest::EntryNames(scene.pageFolder).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, RunStops,
+    testing::Values(StopCase{"DuringPageTwo", 1, texts::PageStatus(2, 5), 3, 0, 0},
+                    StopCase{"DuringPhotoThree", 1, texts::PhotoStatus(3, 10), 6, 3, 3},
+                    // Four pages are under way when the second is read; none is started after.
+                    StopCase{"WhilePagesAreReadFourAtATime", 4, texts::PageStatus(2, 5), 5, 0, 0},
+                    // Four photos start at once and the newest ends first, a fifth taking its
+                    // place; the stop comes as the second has finished, and the three under
+                    // way finish too.
+                    StopCase{"WhilePhotosRunFourAtATime", 4, texts::PhotoStatus(2, 10), 6, 5, 5}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// --- How a run ends early
+// ----------------------------------------------------------------------
+
+class RunPageFailure : public testing::TestWithParam<int> {};
+
+// Pages 2 and 4 fail; at any width the failure of page 2, the first in page order, ends the run
+// (four at a time, page 4 ends before page 2), with no photo requested and no page file left.
+TEST_P(RunPageFailure, TheFirstFailedPageInOrderEndsTheRun) {
+    RunScene scene(10, 2, {2, 2, 2, 2, 2});
+    scene.requests.bodies.erase("page:2");
+    scene.requests.bodies.erase("page:4");
+    try {
+        scene.Run(GetParam());
+        ADD_FAILURE() << "the run went through";
+    } catch (const ag::Exception& failure) {
+        EXPECT_EQ(std::string(failure.what()), "no page:2");
+    }
+    EXPECT_TRUE(scene.Started("photo:").empty());
+    EXPECT_TRUE(agtest::EntryNames(scene.pageFolder).empty());
+    EXPECT_EQ(scene.window.caption, "Скачать") << "idle again after a failure";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, RunPageFailure, testing::Values(1, 4));
+
+TEST(AlbumRun, EmptyAlbumEndsWithTheLayoutsEndAndTextAndNoPhase) {
+    for (const End end : {End::NoPhotoCount, End::NoPhotoLinks}) {
+        RunScene scene(5, 2, {2, 2, 1});
+        scene.layout.first.emptyEnd = end;
+        scene.layout.first.emptyText = "the layout's own text";
+        const ag::JobResult result = scene.Run(1);
+        EXPECT_EQ(result.end, end);
+        EXPECT_EQ(result.message, "the layout's own text");
+        EXPECT_EQ(scene.requests.started, std::vector<std::string>{"page:0"});
+        EXPECT_TRUE(scene.window.maxima.empty());
+        EXPECT_EQ(scene.window.status, texts::kGettingAlbumInfo);
+        EXPECT_EQ(scene.window.caption, "Скачать");
+        EXPECT_TRUE(agtest::EntryNames(scene.pageFolder).empty());
+    }
+}
+
+} // namespace
