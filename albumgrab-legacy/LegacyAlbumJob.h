@@ -1,7 +1,7 @@
 #pragma once
 
-#include "albumgrab-legacy/BodyFileHttp.h"
-#include "albumgrab-legacy/BodyFileRequests.h"
+#include "albumgrab-legacy/Http10Client.h"
+#include "albumgrab-legacy/Http10Requests.h"
 #include "albumgrab-legacy/LineLayout.h"
 #include "common/core/AlbumRun.h"
 #include "common/core/JobResult.h"
@@ -16,7 +16,7 @@ namespace legacy {
 
 /// One download job of the older page layout: the album run (ag::AlbumRun) on the line layout
 /// (LineLayout: album at SiteBase + "/album.php?id=" + number, pages by "&pager=" + N) through
-/// the HTTP/1.0 component (BodyFileRequests: `getter.Body` names each request's file), one
+/// the HTTP/1.0 component (Http10Requests), one
 /// request at a time.
 ///
 /// A photo is written beside its target and renamed into place only when its answer has
@@ -33,9 +33,9 @@ class LegacyAlbumJob {
 public:
     /// `siteBase`: scheme and host (and port) on which every page and photo address is built,
     /// no trailing slash; without it, the album address's own (ag::JobSiteBase).
-    LegacyAlbumJob(ag::JobInputs& inputs, ag::JobEvents& events, BodyFileHttp& getter,
+    LegacyAlbumJob(ag::JobInputs& inputs, ag::JobEvents& events, Http10Client& getter,
                    std::optional<std::string> siteBase);
-    LegacyAlbumJob(ag::JobWindow& window, BodyFileHttp& getter, std::optional<std::string> siteBase)
+    LegacyAlbumJob(ag::JobWindow& window, Http10Client& getter, std::optional<std::string> siteBase)
         : LegacyAlbumJob(window, window, getter, std::move(siteBase)) {}
 
     /// Runs the whole job. Returns Done or Cancelled with the job's counts, or, for a first
@@ -59,7 +59,7 @@ public:
 
 private:
     LineLayout layout_;
-    BodyFileRequests requests_;
+    Http10Requests requests_;
     ag::AlbumRun run_;
     std::optional<std::string> siteBase_;
 };

@@ -1,6 +1,5 @@
 #include "albumgrab/ClientRequests.h"
 
-#include "albumgrab/PageFetcher.h"
 #include "common/core/Exceptions.h"
 
 namespace albumgrab {
@@ -18,16 +17,17 @@ void ClientRequests::FetchMany(int width, const Next& next, const Done& done) {
                 return std::nullopt;
             const bool photo = request->kind == Kind::Photo;
             return HttpClient::ParallelRequest{request->address,
-                                               photo ? request->referer : getter_.Request.Referer,
+                                               photo ? request->referer : getter_.LastReferer(),
                                                request->sink, request->lastAddress};
         },
         done);
 }
 
 void ClientRequests::Fetch(const Request& request) {
-    if (request.kind == Kind::Photo)
-        getter_.Request.Referer = request.referer;
-    FetchInto(getter_, request.address, *request.sink, request.lastAddress);
+    // Copied: the request replaces the client's last Referer as it starts.
+    const std::string referer =
+        request.kind == Kind::Photo ? request.referer : getter_.LastReferer();
+    getter_.Fetch(request.address, *request.sink, referer, request.lastAddress);
 }
 
 std::string ClientRequests::PhotoFailure(std::exception_ptr failure) const {

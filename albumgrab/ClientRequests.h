@@ -5,10 +5,10 @@
 
 namespace albumgrab {
 
-/// The album run's requests through the program's HttpClient: each as FetchInto makes it (one
-/// retry at the Location of a failed answer), a photo with its referring page set as the
-/// client's Request.Referer, which then stays (a page keeps the Referer the client has); N at a
-/// time through HttpClient::GetParallel. Any ag::Exception of a photo but EInterrupted fails
+/// The album run's requests through the program's HttpClient: each as HttpClient::Fetch makes
+/// it (one retry at the Location of a failed answer), a photo with its referring page as
+/// Referer, a page with the Referer of the client's last request (HttpClient::LastReferer); N
+/// at a time through HttpClient::GetParallel. Any ag::Exception of a photo but EInterrupted fails
 /// that photo alone. The client must outlive the requests.
 class ClientRequests : public ag::AlbumRequests {
 public:

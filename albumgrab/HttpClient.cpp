@@ -5,17 +5,16 @@
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
 #include "common/transfer/ProxyChoice.h"
+#include "common/transfer/RequestEngine.h"
 #include "common/transfer/RetryRule.h"
 #include "common/transfer/Transfer.h"
-#include "common/transfer/TransferLoop.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 #include <strings.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -57,22 +56,6 @@ std::string HeaderValue(std::string value) {
     return value;
 }
 
-/// File descriptors that a request started beside others may need at once: one for its sink's
-/// file, one for a new connection, and two for the wake-up pair of a name lookup.
-constexpr int kDescriptorsPerRequest = 4;
-
-/// True when the process can open `count` more file descriptors now; it opens them and closes
-/// them again.
-bool DescriptorsFree(int count) {
-    std::vector<int> taken;
-    taken.reserve(static_cast<std::size_t>(count));
-    for (int fd; static_cast<int>(taken.size()) < count && (fd = ::eventfd(0, EFD_CLOEXEC)) >= 0;)
-        taken.push_back(fd);
-    for (const int fd : taken)
-        ::close(fd);
-    return static_cast<int>(taken.size()) == count;
-}
-
 /// Frees a CURLU handle and the strings libcurl hands out.
 struct UrlHandle {
     CURLU* url = curl_url();
@@ -87,66 +70,151 @@ struct UrlHandle {
     }
 };
 
+/// The failure that `transfer`, ended without success after `tries` through `proxy` (empty for
+/// none), stands for.
+[[noreturn]] void ThrowFailureOf(const ag::Transfer& transfer, int tries,
+                                 const std::string& proxy) {
+    const ag::TransferLimits& limits = transfer.Limits();
+    // A failure at the proxy names the proxy.
+    const bool atProxy = !proxy.empty() && ag::ProxyChoice::FailedAtProxy(transfer);
+    const auto reason = [&](const std::string& text) {
+        return ag::texts::WithTries(atProxy ? ag::texts::ProxyFailure(proxy, text) : text, tries);
+    };
+    const auto timedOut = [&](const std::string& text) {
+        return EIdSocketError(static_cast<int>(CURLE_OPERATION_TIMEDOUT),
+                              "Operation timed out: " + reason(text));
+    };
+    switch (transfer.Ended()) {
+    case ag::Transfer::End::ConnectTimedOut:
+        throw timedOut("no connection within " + std::to_string(limits.connect.count()) +
+                       " milliseconds");
+    case ag::Transfer::End::Stalled:
+        throw timedOut("no data received for " + std::to_string(limits.stall.count()) +
+                       " milliseconds");
+    case ag::Transfer::End::HeaderLate:
+        throw timedOut("no complete header within " + std::to_string(limits.stall.count()) +
+                       " milliseconds");
+    case ag::Transfer::End::HeaderLineTooLong:
+        throw EIdSocketError(static_cast<int>(CURLE_RECV_ERROR),
+                             reason(ag::texts::kHeaderLineTooLong));
+    case ag::Transfer::End::Trickled:
+        throw timedOut("less than " + std::to_string(ag::LowSpeedRule::kMinBytes) +
+                       " bytes received in " + std::to_string(limits.lowSpeedWindow.count()) +
+                       " milliseconds");
+    case ag::Transfer::End::Failed: {
+        const long osErrno = transfer.OsErrno();
+        // libcurl's words may name the proxy's address, password and all.
+        const std::string text =
+            !transfer.ErrorText().empty()
+                ? ag::WithoutPasswords(transfer.ErrorText())
+                : curl_easy_strerror(static_cast<CURLcode>(transfer.CurlCode()));
+        throw EIdSocketError(osErrno != 0 ? static_cast<int>(osErrno) : transfer.CurlCode(),
+                             reason(text));
+    }
+    default:
+        break;
+    }
+    const int code = transfer.Status().code;
+    // The status line without its first word: the code and the reason as the server sent them,
+    // the reason phrase Shortened.
+    const std::string& text = transfer.Status().text;
+    const std::size_t space = text.find(' ');
+    const std::size_t phrase = space == std::string::npos ? text.size() : space + 1;
+    const std::string shown = text.substr(0, phrase) + ag::texts::Shortened(text.substr(phrase));
+    throw EIdProtocolReplyError(code, reason(text.empty() ? std::to_string(code) : shown));
+}
+
+std::exception_ptr FailureOf(const ag::Transfer& transfer, int tries, const std::string& proxy) {
+    try {
+        ThrowFailureOf(transfer, tries, proxy);
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
 } // namespace
 
-struct HttpClient::Impl {
-    ag::TransferLoop loop;
-    /// Kept for the client's life; its connections stay with the loop.
-    ag::EasyHandle easy;
-    ag::HeaderList headers;
-    ag::TransferLimits limits;
-    std::function<bool()> abortCheck;
-    std::function<void()> pump;
-    ag::RetryRule retry;
-    std::function<bool()> stopWaiting;
-    /// The last http or https address requested: the origin of a path-only address.
-    std::string previousUrl;
-    /// Location header of the last answer, as sent.
-    std::string locationHeader;
-    /// Which proxy each request goes through.
-    ag::ProxyChoice proxyChoice;
-    /// The proxy of the request that Get runs; empty for none.
-    std::string proxy;
-    /// The certificates an https server's must chain to; empty for the system's.
-    std::string trustedCertificates;
+/// The client's policy on the engine: its request lines, its one retry at a Location, its
+/// failures.
+struct HttpClient::Impl : ag::RequestPolicy {
+    explicit Impl(const HttpClient& client) : client(client) {}
 
-    /// One place of GetParallel: its own handle and request lines, and the request it runs.
-    struct Slot {
-        ag::EasyHandle easy;
-        ag::HeaderList headers;
-        std::unique_ptr<ag::Transfer> transfer;
-        ParallelRequest request;
-        /// The address its request went to, resolved, and the proxy it goes through (empty
-        /// for none).
-        std::string url;
-        std::string proxy;
-        int index = -1;
-        int tries = 0;
-        /// When the first try of the request began: no try starts past the retries' total.
-        std::chrono::steady_clock::time_point firstTry;
-        bool followedLocation = false;
-        /// A retry waits until then before it starts.
-        std::chrono::steady_clock::time_point notBefore;
-        /// While a retry waits: the failure of the last try, which stands if the wait is ended.
-        std::exception_ptr failure;
-        bool busy = false;
-    };
-    std::vector<std::unique_ptr<Slot>> slots;
+    void Prepare(ag::EasyHandle& easy, ag::HeaderList& headers, ag::RequestState& request) override;
+    bool LeadsOn(const ag::Transfer& transfer, const ag::RequestState& request) const override {
+        return request.hop < locations && !transfer.Location().empty();
+    }
+    /// An answer with a Location is for the retry at that Location, which comes first.
+    bool MayRetry(const ag::Transfer& transfer) const override {
+        return transfer.Ended() != ag::Transfer::End::Done || transfer.Location().empty();
+    }
+    ag::HopEnd Judge(const ag::Transfer& transfer, const ag::RequestState& request) override;
 
     std::string Resolve(const std::string& address) const;
-    void BuildHeaders(const RequestSettings& request) { FillHeaders(headers, request); }
-    static void FillHeaders(ag::HeaderList& list, const RequestSettings& request);
-    /// The options every request of the client has, set on `easy`.
-    static void SetUp(CURL* easy);
+    void FillHeaders(ag::HeaderList& headers, const std::string& referer) const;
+    /// The Location header `header` of the answer that `easy` got, resolved.
+    static std::string ResolveLocation(CURL* easy, const std::string& header);
     /// Sets on `easy` the proxy that a request for `url` goes through, and gives it (empty for
     /// none); and the trusted certificates, when set.
     std::string ApplyProxy(CURL* easy, const std::string& url) const;
-    /// The Location header `header` of the answer that `easy` got, resolved.
-    static std::string ResolveLocation(CURL* easy, const std::string& header);
-    std::string ResolveLocation() const { return ResolveLocation(easy.get(), locationHeader); }
-    /// Starts the slot's request at `address` (a try, or the retry at a Location).
-    void StartSlot(Slot& slot, const std::string& address, const RequestSettings& request);
+
+    const HttpClient& client;
+    /// Locations a request follows: 1, or 0 while Get runs.
+    int locations = 1;
+    std::function<bool()> abortCheck;
+    std::function<void()> pump;
+    /// The last http or https address requested: the origin of a path-only address.
+    std::string previousUrl;
+    /// Location of the last answer, resolved.
+    std::string location;
+    /// The referring page of the last request started.
+    std::string lastReferer;
+    ag::ProxyChoice proxyChoice;
+    /// The certificates an https server's must chain to; empty for the system's.
+    std::string trustedCertificates;
+    ag::RequestEngine engine{*this};
 };
+
+void HttpClient::Impl::Prepare(ag::EasyHandle& easy, ag::HeaderList& headers,
+                               ag::RequestState& request) {
+    // Before its hop starts, `request.url` is the address whose answer named the Location.
+    if (request.hop > 0 && LeavesHttps(request.url, request.address))
+        throw ERedirectRefused();
+    location.clear();
+    lastReferer = request.referer;
+    request.url = Resolve(request.address);
+    if (IsHttpUrl(request.url))
+        previousUrl = request.url;
+
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // An address without scheme is http, whatever its host name looks like.
+    curl_easy_setopt(h, CURLOPT_DEFAULT_PROTOCOL, "http");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    // The path goes out as the address gives it.
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    // Photos run to megabytes: a larger buffer takes them in far fewer reads than the default.
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    FillHeaders(headers, request.referer);
+    request.proxy = ApplyProxy(h, request.url);
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+}
+
+ag::HopEnd HttpClient::Impl::Judge(const ag::Transfer& transfer, const ag::RequestState& request) {
+    location.clear();
+    if (transfer.Ended() == ag::Transfer::End::Done) {
+        location = ResolveLocation(transfer.Easy().get(), transfer.Location());
+        const int code = transfer.Status().code;
+        if (code >= 200 && code < 300 && location.empty())
+            return ag::HopEnd::Answer(code);
+    }
+    if (!location.empty() && request.hop < locations)
+        return ag::HopEnd::Follow(location);
+    return ag::HopEnd::Failure(FailureOf(transfer, request.tries, request.proxy));
+}
 
 std::string HttpClient::Impl::Resolve(const std::string& address) const {
     if (HasScheme(address) || previousUrl.empty())
@@ -165,15 +233,15 @@ std::string HttpClient::Impl::Resolve(const std::string& address) const {
     return origin + (address.rfind('/', 0) == 0 ? "" : "/") + address;
 }
 
-void HttpClient::Impl::FillHeaders(ag::HeaderList& headers, const RequestSettings& request) {
+void HttpClient::Impl::FillHeaders(ag::HeaderList& headers, const std::string& referer) const {
+    const RequestSettings& request = client.Request;
     headers.Clear();
     // A name with nothing after its colon removes libcurl's own line of that name ("Accept:
     // */*"); our lines follow Host in the order given here.
     const std::string accept = HeaderValue(request.Accept);
     headers.Add(accept.empty() ? "Accept:" : "Accept: " + accept);
-    const std::string referer = HeaderValue(request.Referer);
-    if (!referer.empty())
-        headers.Add("Referer: " + referer);
+    if (const std::string line = HeaderValue(referer); !line.empty())
+        headers.Add("Referer: " + line);
     const std::string userAgent = HeaderValue(request.UserAgent);
     headers.Add(userAgent.empty() ? "User-Agent:" : "User-Agent: " + userAgent);
     // Through a proxy libcurl would add "Proxy-Connection: Keep-Alive", a line that no HTTP
@@ -223,23 +291,8 @@ std::string HttpClient::Impl::ApplyProxy(CURL* easy, const std::string& url) con
     return proxy;
 }
 
-void HttpClient::Impl::SetUp(CURL* easy) {
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    // An address without scheme is http, whatever its host name looks like.
-    curl_easy_setopt(easy, CURLOPT_DEFAULT_PROTOCOL, "http");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    // The path goes out as the address gives it.
-    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
-    // Photos run to megabytes: a larger buffer takes them in far fewer reads than the default.
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
-}
-
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-    impl_->SetUp(impl_->easy.get());
-    impl_->loop.SetHook([this] {
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>(*this)) {
+    impl_->engine.SetHook([this] {
         if (impl_->pump)
             impl_->pump();
         if (impl_->abortCheck && impl_->abortCheck())
@@ -251,7 +304,7 @@ HttpClient::~HttpClient() = default;
 
 void HttpClient::SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
                                std::chrono::milliseconds lowSpeedWindow) {
-    impl_->limits = {connect, stall, lowSpeedWindow};
+    impl_->engine.SetTimeLimits({connect, stall, lowSpeedWindow});
 }
 
 void HttpClient::SetAbortCheck(std::function<bool()> check) {
@@ -266,312 +319,60 @@ void HttpClient::SetProxy(std::optional<std::string> proxy) {
     impl_->proxyChoice = ag::ProxyChoice(std::move(proxy));
 }
 
-void HttpClient::Get(const std::string& address, ag::ByteSink& sink) {
-    Impl& d = *impl_;
-    location_.clear();
-    d.locationHeader.clear();
-    tries_ = 0;
-    const std::string url = d.Resolve(address);
-    if (IsHttpUrl(url))
-        d.previousUrl = url;
-
-    d.BuildHeaders(Request);
-    d.proxy = d.ApplyProxy(d.easy.get(), url);
-    curl_easy_setopt(d.easy.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(d.easy.get(), CURLOPT_HTTPHEADER, d.headers.get());
-
-    const auto firstTry = std::chrono::steady_clock::now();
-    for (int retry = 1;; ++retry) {
-        ++tries_;
-        ag::Transfer transfer(d.easy, sink, d.limits);
-        try {
-            d.loop.Run(transfer);
-        } catch (...) {
-            // The sink's failure or the abort check's.
-            connectionsOpened_ += transfer.ConnectionsOpened();
-            throw;
-        }
-        connectionsOpened_ += transfer.ConnectionsOpened();
-        location_.clear();
-        if (transfer.Ended() == ag::Transfer::End::Done) {
-            d.locationHeader = transfer.Location();
-            location_ = d.ResolveLocation();
-            const int code = transfer.Status().code;
-            if (code >= 200 && code < 300 && location_.empty())
-                return;
-        }
-        // An answer with a Location is for the caller's retry at that Location, which comes
-        // first; it is not tried again here.
-        if (ag::RetryRule::IsTransient(transfer) && location_.empty()) {
-            if (const auto delay = d.retry.DelayBefore(retry, transfer.RetryAfter(),
-                                                       std::chrono::steady_clock::now() - firstTry);
-                delay && d.loop.Wait(*delay, d.stopWaiting)) {
-                sink.Clear();
-                continue;
-            }
-        }
-        ThrowFailure(transfer);
-    }
-}
-
-void HttpClient::GetLocation(ag::ByteSink& sink) {
-    // Copied: the request clears the client's Location when it starts.
-    const std::string location = location_;
-    if (LeavesHttps(impl_->previousUrl, location))
-        throw ERedirectRefused();
-    Get(location, sink);
-}
-
 void HttpClient::SetTrustedCertificates(std::string pemFile) {
     impl_->trustedCertificates = std::move(pemFile);
 }
 
-void HttpClient::ThrowFailure(const ag::Transfer& transfer) const {
-    std::rethrow_exception(FailureOf(transfer, tries_, impl_->proxy));
+void HttpClient::SetRetries(int retries, std::function<bool()> stopWaiting,
+                            std::chrono::milliseconds total) {
+    impl_->engine.SetRetries(ag::RetryRule(retries, total), std::move(stopWaiting));
 }
 
-std::exception_ptr HttpClient::FailureOf(const ag::Transfer& transfer, int tries,
-                                         const std::string& proxy) const {
-    try {
-        ThrowFailureOf(transfer, tries, proxy);
-    } catch (...) {
-        return std::current_exception();
-    }
+const std::string& HttpClient::Location() const {
+    return impl_->location;
 }
 
-void HttpClient::ThrowFailureOf(const ag::Transfer& transfer, int tries,
-                                const std::string& proxy) const {
-    const Impl& d = *impl_;
-    // A failure at the proxy names the proxy.
-    const bool atProxy = !proxy.empty() && ag::ProxyChoice::FailedAtProxy(transfer);
-    const auto reason = [&](const std::string& text) {
-        return ag::texts::WithTries(atProxy ? ag::texts::ProxyFailure(proxy, text) : text, tries);
-    };
-    const auto timedOut = [&](const std::string& text) {
-        return EIdSocketError(static_cast<int>(CURLE_OPERATION_TIMEDOUT),
-                              "Operation timed out: " + reason(text));
-    };
-    switch (transfer.Ended()) {
-    case ag::Transfer::End::ConnectTimedOut:
-        throw timedOut("no connection within " + std::to_string(d.limits.connect.count()) +
-                       " milliseconds");
-    case ag::Transfer::End::Stalled:
-        throw timedOut("no data received for " + std::to_string(d.limits.stall.count()) +
-                       " milliseconds");
-    case ag::Transfer::End::HeaderLate:
-        throw timedOut("no complete header within " + std::to_string(d.limits.stall.count()) +
-                       " milliseconds");
-    case ag::Transfer::End::HeaderLineTooLong:
-        throw EIdSocketError(static_cast<int>(CURLE_RECV_ERROR),
-                             reason(ag::texts::kHeaderLineTooLong));
-    case ag::Transfer::End::Trickled:
-        throw timedOut("less than " + std::to_string(ag::LowSpeedRule::kMinBytes) +
-                       " bytes received in " + std::to_string(d.limits.lowSpeedWindow.count()) +
-                       " milliseconds");
-    case ag::Transfer::End::Failed: {
-        const long osErrno = transfer.OsErrno();
-        // libcurl's words may name the proxy's address, password and all.
-        const std::string text =
-            !transfer.ErrorText().empty()
-                ? ag::WithoutPasswords(transfer.ErrorText())
-                : curl_easy_strerror(static_cast<CURLcode>(transfer.CurlCode()));
-        throw EIdSocketError(osErrno != 0 ? static_cast<int>(osErrno) : transfer.CurlCode(),
-                             reason(text));
-    }
-    default:
-        break;
-    }
-    const int code = transfer.Status().code;
-    // The status line without its first word: the code and the reason as the server sent them,
-    // the reason phrase Shortened.
-    const std::string& text = transfer.Status().text;
-    const std::size_t space = text.find(' ');
-    const std::size_t phrase = space == std::string::npos ? text.size() : space + 1;
-    const std::string shown = text.substr(0, phrase) + ag::texts::Shortened(text.substr(phrase));
-    throw EIdProtocolReplyError(code, reason(text.empty() ? std::to_string(code) : shown));
+const std::string& HttpClient::LastReferer() const {
+    return impl_->lastReferer;
 }
 
-void HttpClient::Impl::StartSlot(Slot& slot, const std::string& address,
-                                 const RequestSettings& request) {
-    FillHeaders(slot.headers, request);
-    slot.url = Resolve(address);
-    slot.proxy = ApplyProxy(slot.easy.get(), slot.url);
-    curl_easy_setopt(slot.easy.get(), CURLOPT_URL, slot.url.c_str());
-    curl_easy_setopt(slot.easy.get(), CURLOPT_HTTPHEADER, slot.headers.get());
-    slot.transfer = std::make_unique<ag::Transfer>(slot.easy, *slot.request.sink, limits);
-    if (++slot.tries == 1)
-        slot.firstTry = std::chrono::steady_clock::now();
-    loop.Start(*slot.transfer);
+long HttpClient::ConnectionsOpened() const {
+    return impl_->engine.ConnectionsOpened();
+}
+
+void HttpClient::Run(const ag::RequestEngine::Request& request, int locations) {
+    if (impl_->engine.Running())
+        throw std::logic_error("HttpClient used from its own pump");
+    // Told even when the request is abandoned.
+    if (request.lastAddress != nullptr)
+        *request.lastAddress = request.address;
+    impl_->location.clear();
+    tries_ = 0;
+    impl_->locations = locations;
+    struct Restore {
+        int& locations;
+        ~Restore() { locations = 1; }
+    } restore{impl_->locations};
+    const ag::RequestEngine::Outcome outcome = impl_->engine.Run(request);
+    tries_ = outcome.tries;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+}
+
+void HttpClient::Get(const std::string& address, ag::ByteSink& sink, const std::string& referer) {
+    Run({address, referer, &sink}, 0);
+}
+
+void HttpClient::Fetch(const std::string& address, ag::ByteSink& sink, const std::string& referer,
+                       std::string* lastAddress) {
+    Run({address, referer, &sink, lastAddress}, 1);
 }
 
 void HttpClient::GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,
                              const std::function<void(int, std::exception_ptr)>& done) {
-    using Clock = std::chrono::steady_clock;
-    Impl& d = *impl_;
-    width = std::clamp(width, 1, kMaxParallel);
-    while (static_cast<int>(d.slots.size()) < width) {
-        d.slots.push_back(std::make_unique<Impl::Slot>());
-        d.SetUp(d.slots.back()->easy.get());
-    }
-    // A failure of the hook (the abort check, the pump) or of `next` or `done` abandons every
-    // request in flight; the slots forget them too.
-    struct Reset {
-        Impl& d;
-        ~Reset() {
-            d.loop.AbandonAll();
-            for (const auto& slot : d.slots) {
-                slot->busy = false;
-                slot->transfer.reset();
-            }
-        }
-    } reset{d};
-
-    // Every end of a request is told through here: its last address first.
-    const auto report = [&done](Impl::Slot& slot, std::exception_ptr failure) {
-        slot.busy = false;
-        if (slot.request.lastAddress != nullptr)
-            *slot.request.lastAddress = slot.request.address;
-        done(slot.index, std::move(failure));
-    };
-
-    int started = 0;
-    bool more = true;
-    for (;;) {
-        const bool busy = std::any_of(d.slots.begin(), d.slots.begin() + width,
-                                      [](const auto& slot) { return slot->busy; });
-        // Requests started in this round: their connections are opened only once the loop
-        // runs, so their descriptors are not taken yet.
-        int starting = 0;
-        for (int i = 0; more && i < width; ++i) {
-            Impl::Slot& slot = *d.slots[static_cast<std::size_t>(i)];
-            if (slot.busy)
-                continue;
-            // Beside other requests, a request waits for an end until it can have the file
-            // descriptors it needs: started without them, it would fail for want of them (its
-            // file not made, its connection refused). Alone, it starts all the same and fails
-            // with its own reason, as one after another.
-            if ((busy || starting > 0) && !DescriptorsFree(kDescriptorsPerRequest * (starting + 1)))
-                break;
-            std::optional<ParallelRequest> request = next();
-            if (!request) {
-                more = false;
-                break;
-            }
-            slot.busy = true;
-            ++starting;
-            slot.request = std::move(*request);
-            slot.index = started++;
-            slot.tries = 0;
-            slot.followedLocation = false;
-            RequestSettings settings = Request;
-            settings.Referer = slot.request.referer;
-            d.StartSlot(slot, slot.request.address, settings);
-        }
-
-        // Retries whose wait has passed start again, and a wait that `stopWaiting` ends leaves
-        // the failure of its last try standing; the nearest of the other waits bounds the wait
-        // for an end.
-        std::optional<Clock::time_point> until;
-        bool inFlight = false;
-        for (int i = 0; i < width; ++i) {
-            Impl::Slot& slot = *d.slots[static_cast<std::size_t>(i)];
-            if (!slot.busy)
-                continue;
-            if (slot.transfer) {
-                inFlight = true;
-                continue;
-            }
-            if (d.stopWaiting && d.stopWaiting()) {
-                report(slot, std::exchange(slot.failure, nullptr));
-                continue;
-            }
-            inFlight = true;
-            if (Clock::now() >= slot.notBefore) {
-                slot.failure = nullptr;
-                slot.request.sink->Clear();
-                RequestSettings settings = Request;
-                settings.Referer = slot.request.referer;
-                d.StartSlot(slot, slot.request.address, settings);
-            } else if (!until || slot.notBefore < *until) {
-                until = slot.notBefore;
-            }
-        }
-        if (!inFlight) {
-            if (!more)
-                return;
-            continue; // a wait was ended and its place is free
-        }
-        // A wait is looked at every slice, so that `stopWaiting` ends it at once.
-        if (until && d.stopWaiting)
-            until = std::min(*until, Clock::now() + ag::TransferLoop::kSlice);
-
-        for (ag::Transfer* ended : d.loop.Next(until)) {
-            const auto found = std::find_if(d.slots.begin(), d.slots.end(), [&](const auto& s) {
-                return s->transfer.get() == ended;
-            });
-            if (found == d.slots.end())
-                continue;
-            Impl::Slot& slot = **found;
-            ag::Transfer& transfer = *slot.transfer;
-            connectionsOpened_ += transfer.ConnectionsOpened();
-            std::exception_ptr failure;
-            std::string location;
-            if (transfer.Ended() == ag::Transfer::End::SinkFailed) {
-                try {
-                    transfer.RethrowSinkFailure();
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            } else {
-                if (transfer.Ended() == ag::Transfer::End::Done) {
-                    location = Impl::ResolveLocation(slot.easy.get(), transfer.Location());
-                    const int code = transfer.Status().code;
-                    if (code >= 200 && code < 300 && location.empty()) {
-                        slot.transfer.reset();
-                        report(slot, nullptr);
-                        continue;
-                    }
-                }
-                // As FetchInto: one retry at the Location of a failed answer, which comes
-                // before any retry of a transient failure.
-                if (!location.empty() && !slot.followedLocation) {
-                    slot.followedLocation = true;
-                    slot.request.address = location;
-                    if (LeavesHttps(slot.url, location)) {
-                        slot.transfer.reset();
-                        report(slot, std::make_exception_ptr(ERedirectRefused()));
-                        continue;
-                    }
-                    slot.request.sink->Clear();
-                    slot.tries = 0;
-                    RequestSettings settings = Request;
-                    settings.Referer = slot.request.referer;
-                    slot.transfer.reset();
-                    d.StartSlot(slot, location, settings);
-                    continue;
-                }
-                if (ag::RetryRule::IsTransient(transfer) && location.empty()) {
-                    if (const auto delay = d.retry.DelayBefore(slot.tries, transfer.RetryAfter(),
-                                                               Clock::now() - slot.firstTry);
-                        delay && !(d.stopWaiting && d.stopWaiting())) {
-                        slot.notBefore = Clock::now() + *delay;
-                        slot.failure = FailureOf(transfer, slot.tries, slot.proxy);
-                        slot.transfer.reset();
-                        continue;
-                    }
-                }
-                failure = FailureOf(transfer, slot.tries, slot.proxy);
-            }
-            slot.transfer.reset();
-            report(slot, failure);
-        }
-    }
-}
-
-void HttpClient::SetRetries(int retries, std::function<bool()> stopWaiting,
-                            std::chrono::milliseconds total) {
-    impl_->retry = ag::RetryRule(retries, total);
-    impl_->stopWaiting = std::move(stopWaiting);
+    impl_->engine.RunParallel(width, next, [&](int index, ag::RequestEngine::Outcome outcome) {
+        done(index, std::move(outcome.failure));
+    });
 }
 
 } // namespace albumgrab

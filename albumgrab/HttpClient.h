@@ -3,6 +3,7 @@
 #include "common/core/ByteSink.h"
 #include "common/core/Exceptions.h"
 #include "common/core/LowSpeedRule.h"
+#include "common/transfer/RequestEngine.h"
 #include "common/transfer/RetryRule.h"
 
 #include <chrono>
@@ -11,10 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-namespace ag {
-class Transfer;
-}
 
 namespace albumgrab {
 
@@ -54,10 +51,11 @@ public:
 ///   GET <path and query> HTTP/1.1
 ///   Host: <host[:port]>
 ///   Accept: <Request.Accept>
-///   Referer: <Request.Referer>        (only when not empty)
+///   Referer: <the request's referring page>        (only when not empty)
 ///   User-Agent: <Request.UserAgent>
-/// It follows no redirect itself. Connections are kept and reused from request to request
-/// for the client's whole life. Only http and https addresses are requested.
+/// Connections are kept and reused from request to request for the client's whole life. Only
+/// http and https addresses are requested. Every request runs on one ag::RequestEngine: its
+/// tries, its retry at a Location, its time limits, pump and abort check.
 ///
 /// Proxies (see SetProxy) are chosen as libcurl would and used by libcurl: through an HTTP
 /// proxy an http request
@@ -73,8 +71,6 @@ public:
     struct RequestSettings {
         std::string Accept = "text/html, */*";
         std::string UserAgent = "Opera/9.0";
-        /// Sent only when not empty; kept until set again.
-        std::string Referer;
     };
 
     HttpClient();
@@ -82,23 +78,34 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    /// The lines every request carries.
     RequestSettings Request;
 
-    /// GETs `address` into `sink`, body bytes written as they arrive (never held whole in
-    /// memory). A 2xx answer without Location returns normally. Any other answer writes its
-    /// body all the same and then throws EIdProtocolReplyError. No answer throws
-    /// EIdSocketError. A failure of the sink goes on as the sink's own exception.
-    /// An address without scheme and host goes to the host of the previous request.
-    void Get(const std::string& address, ag::ByteSink& sink);
+    /// GETs `address` into `sink`, `referer` as its referring page (no Referer line when
+    /// empty), body bytes written as they arrive (never held whole in memory); the sink is
+    /// emptied with Clear() before each try. A 2xx answer without Location returns normally.
+    /// Any other answer writes its body all the same and then throws EIdProtocolReplyError;
+    /// no Location is followed (Location() names it). No answer throws EIdSocketError. A
+    /// failure of the sink goes on as the sink's own exception. An address without scheme and
+    /// host goes to the host of the previous request.
+    void Get(const std::string& address, ag::ByteSink& sink, const std::string& referer = {});
+
+    /// As Get, with at most one retry: when the answer fails naming a Location, that Location
+    /// is fetched into the sink, emptied first, with the same referring page; the body of the
+    /// answer that named it is not written. A Location that leads from an https address to an
+    /// http one is not requested: ERedirectRefused. A failure of the retry goes on as Get's.
+    /// `lastAddress`, when given, receives the address the fetch ended at, on success and
+    /// failure alike: `address`, or the Location.
+    void Fetch(const std::string& address, ag::ByteSink& sink, const std::string& referer = {},
+               std::string* lastAddress = nullptr);
 
     /// Location header of the last answer, resolved to an absolute address; empty when the
     /// last answer had none or there was no answer.
-    const std::string& Location() const { return location_; }
+    const std::string& Location() const;
 
-    /// GETs Location() into `sink` as Get(Location(), sink) does, unless the Location leads
-    /// from the https address of the last request to an http one: then nothing is requested
-    /// and ERedirectRefused is thrown.
-    void GetLocation(ag::ByteSink& sink);
+    /// The referring page of the last request started (empty before any): the window's Getter
+    /// keeps it from job to job, and a job's pages carry it.
+    const std::string& LastReferer() const;
 
     /// Defaults: 30 s to connect; 60 s without a byte; the final answer's header whole within
     /// the stall limit of the request going out, interim (1xx) answers included; and at least
@@ -140,12 +147,11 @@ public:
 
     /// Retries from now on: a request that fails transiently (ag::RetryRule: 5xx or 429
     /// without a Location, a refused, reset or dropped connection, a time limit) is tried
-    /// again up to `retries` times, after the rule's waits, each try into the sink emptied
-    /// with Clear(). The pump and the abort check run during a wait as during a request;
-    /// `stopWaiting`, when it gives true, ends a wait at once and the failure stands. When a
-    /// request was tried more than once, its failure's message says how many times
-    /// (ag::texts::WithTries). No try starts once `total` has passed since the request's first
-    /// try: the last failure stands. Default: 0, no retry.
+    /// again up to `retries` times, after the rule's waits. The pump and the abort check run
+    /// during a wait as during a request; `stopWaiting`, when it gives true, ends a wait at
+    /// once and the failure stands. When a request was tried more than once, its failure's
+    /// message says how many times (ag::texts::WithTries). No try starts once `total` has
+    /// passed since the request's first try: the last failure stands. Default: 0, no retry.
     void SetRetries(int retries, std::function<bool()> stopWaiting = {},
                     std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
 
@@ -155,57 +161,39 @@ public:
     void SetTrustedCertificates(std::string pemFile);
 
     /// The most requests GetParallel runs at once.
-    static constexpr int kMaxParallel = 16;
+    static constexpr int kMaxParallel = ag::RequestEngine::kMaxWidth;
 
-    /// One request of GetParallel. The sink is the caller's; it must live until the request's
-    /// `done` has been called, or until GetParallel has thrown.
-    struct ParallelRequest {
-        std::string address;
-        /// Request.Referer for this request (the other settings are Request's).
-        std::string referer;
-        ag::ByteSink* sink = nullptr;
-        /// When set, receives before `done` the address the request ended at: its own, or the
-        /// Location it was tried again at (or refused to go to). Must live as the sink does.
-        std::string* lastAddress = nullptr;
-    };
+    /// One request of GetParallel: its address, its referring page (no Referer line when
+    /// empty), its sink, and where to put the address it ended at (its own, or the Location it
+    /// was tried again at or refused to go to), when wanted. The sink and that text must live
+    /// until the request's `done` has been called, or until GetParallel has thrown.
+    using ParallelRequest = ag::RequestEngine::Request;
 
     /// Runs requests up to `width` (1 to kMaxParallel) at a time, over up to `width`
-    /// connections that are kept alive from call to call. Whenever a place is free, `next` is
-    /// asked for the next request; once it gives none, it is not asked again and the requests
-    /// in flight run to their ends. While other requests are under way, `next` is asked only
-    /// when the process can open a few more file descriptors (a file for the sink, a
-    /// connection); otherwise the free place waits for a request to end, so that a low limit
-    /// of open files makes fewer requests run at once instead of failing them. Each request ends as
-    /// FetchInto would end it: a failed answer with a Location is retried once at that Location
-    /// (its sink emptied first; a Location from https to http is refused as GetLocation refuses
-    /// it), transient failures as SetRetries says (a request waiting to be tried again keeps its
-    /// place, and `stopWaiting` giving true ends its wait at once, the failure of its last try
-    /// standing). Then `done(index, failure)` is called, `index` counting the requests from 0 in
-    /// the order `next` gave them, `failure` empty on success or the exception Get would have
-    /// thrown. The pump and the abort check run as in Get; what they throw goes on at once, every
-    /// request in flight or waiting abandoned (its connection closed, no `done` for it).
+    /// connections that are kept alive from call to call, as ag::RequestEngine::RunParallel
+    /// says (`next` is asked whenever a place is free and the process can open a few more
+    /// files). Each request ends as Fetch would end it, its retries as SetRetries says (a
+    /// request waiting to be tried again keeps its place). Then `done(index, failure)` is
+    /// called, `index` counting the requests from 0 in the order `next` gave them, `failure`
+    /// empty on success or the exception Fetch would have thrown. The pump and the abort check
+    /// run as in Get; what they throw goes on at once, every request in flight or waiting
+    /// abandoned (its connection closed, no `done` for it).
     void GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,
                      const std::function<void(int index, std::exception_ptr failure)>& done);
 
-    /// Tries the last Get made (1 unless it was retried).
+    /// Tries the last Get or Fetch made of its last address (1 unless it was retried).
     int Tries() const { return tries_; }
 
     /// Number of connections opened over the client's life (for showing reuse).
-    long ConnectionsOpened() const { return connectionsOpened_; }
+    long ConnectionsOpened() const;
 
 private:
     struct Impl;
-    /// Throws the failure that `transfer`, ended without success after `tries` through
-    /// `proxy` (empty for none), stands for; ThrowFailure, that of the request Get runs.
-    [[noreturn]] void ThrowFailure(const ag::Transfer& transfer) const;
-    [[noreturn]] void ThrowFailureOf(const ag::Transfer& transfer, int tries,
-                                     const std::string& proxy) const;
-    std::exception_ptr FailureOf(const ag::Transfer& transfer, int tries,
-                                 const std::string& proxy) const;
+    /// Runs `request` on the engine, following at most `locations` Locations, and throws its
+    /// failure.
+    void Run(const ag::RequestEngine::Request& request, int locations);
 
     std::unique_ptr<Impl> impl_;
-    std::string location_;
-    long connectionsOpened_ = 0;
     int tries_ = 0;
 };
 

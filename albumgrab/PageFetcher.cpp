@@ -9,27 +9,10 @@
 
 namespace albumgrab {
 
-void FetchInto(HttpClient& getter, const std::string& address, ag::ByteSink& sink,
-               std::string* lastAddress) {
-    if (lastAddress != nullptr)
-        *lastAddress = address;
-    try {
-        getter.Get(address, sink);
-        return;
-    } catch (const EIdProtocolReplyError&) {
-        // Only an answer can name a Location; with none, the first failure is the result.
-        if (getter.Location().empty())
-            throw;
-    }
-    if (lastAddress != nullptr)
-        *lastAddress = getter.Location();
-    sink.Clear();
-    getter.GetLocation(sink);
-}
-
-void FetchPage(HttpClient& getter, const std::string& address, const std::string& pagePath) {
+void FetchPage(HttpClient& getter, const std::string& address, const std::string& pagePath,
+               const std::string& referer) {
     ag::FetchBoundedPage(address, pagePath,
-                         [&](ag::ByteSink& page) { FetchInto(getter, address, page); });
+                         [&](ag::ByteSink& page) { getter.Fetch(address, page, referer); });
 }
 
 std::string ReadWholeFile(const std::string& path) {

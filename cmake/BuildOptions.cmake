@@ -1,8 +1,7 @@
 # What every target of the project is compiled with: one include root (the source tree, and
 # the generated headers under the build tree), the warnings, the hardening flags and, when
-# asked, the sanitizers. Targets get them by linking ag_build_options, which
-# albumgrab_link_build_options does for every target once all are defined, so no target can
-# miss them and nothing leaks into targets that are not the project's.
+# asked, the sanitizers. Each CMakeLists links ag_build_options PRIVATE into every library and
+# executable it defines, so the flags reach no target that is not the project's.
 
 add_library(ag_build_options INTERFACE)
 set(ALBUMGRAB_GENERATED_DIR "${PROJECT_BINARY_DIR}/generated")
@@ -21,6 +20,22 @@ else()
 endif()
 target_link_options(ag_build_options INTERFACE LINKER:-z,relro)
 
+# The instrumentation of the code that the fuzz targets read (ALBUMGRAB_FUZZ, clang only):
+# coverage for libFuzzer and the sanitizers. Each library the fuzz targets read links
+# ag_fuzz_instrumented PRIVATE where it is defined: its own code is instrumented, and whatever
+# links it gets the sanitizer run-times. Empty in every other build.
+set(ALBUMGRAB_FUZZ_INSTRUMENT -fsanitize=fuzzer-no-link,address,undefined
+                              -fno-sanitize-recover=all -fno-omit-frame-pointer)
+add_library(ag_fuzz_instrumented INTERFACE)
+if(ALBUMGRAB_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "ALBUMGRAB_FUZZ needs clang++ (libFuzzer): configure with "
+                            "-DCMAKE_CXX_COMPILER=clang++, or use scripts/fuzz")
+    endif()
+    target_compile_options(ag_fuzz_instrumented INTERFACE ${ALBUMGRAB_FUZZ_INSTRUMENT})
+    target_link_options(ag_fuzz_instrumented INTERFACE -fsanitize=address,undefined)
+endif()
+
 # albumgrab_write_version(<header under the generated folder> <namespace> <version>)
 # Writes the header that gives the program its version as <namespace>::kVersion.
 function(albumgrab_write_version header namespace version)
@@ -30,17 +45,3 @@ function(albumgrab_write_version header namespace version)
                    "${ALBUMGRAB_GENERATED_DIR}/${header}" @ONLY)
 endfunction()
 
-# Links ag_build_options into every library and executable defined in <directory> and below.
-function(albumgrab_link_build_options directory)
-    get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS targets)
-        get_target_property(type ${target} TYPE)
-        if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
-            target_link_libraries(${target} PRIVATE ag_build_options)
-        endif()
-    endforeach()
-    get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
-    foreach(subdirectory IN LISTS subdirectories)
-        albumgrab_link_build_options("${subdirectory}")
-    endforeach()
-endfunction()

@@ -44,16 +44,15 @@ function(albumgrab_install_program program id)
             DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT ${program})
     install(FILES "${ALBUMGRAB_RESOURCES}/${id}.metainfo.xml"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo" COMPONENT ${program})
-    # Both programs show the same picture, installed under each program's own id.
+    # Each program's own picture, whose files are named after its id (scripts/render-icons).
     set(icons "${ALBUMGRAB_RESOURCES}/icons/hicolor")
     foreach(size ${ALBUMGRAB_ICON_SIZES})
-        install(FILES "${icons}/${size}x${size}/apps/io.github.albumgrab.Albumgrab.png"
+        install(FILES "${icons}/${size}x${size}/apps/${id}.png"
                 DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
-                RENAME "${id}.png" COMPONENT ${program})
+                COMPONENT ${program})
     endforeach()
-    install(FILES "${icons}/scalable/apps/io.github.albumgrab.Albumgrab.svg"
-            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
-            RENAME "${id}.svg" COMPONENT ${program})
+    install(FILES "${icons}/scalable/apps/${id}.svg"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps" COMPONENT ${program})
     install(FILES "${compressed}/${program}.1.gz"
             DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT ${program})
     foreach(language IN LISTS ALBUMGRAB_LANGUAGES)
@@ -71,10 +70,10 @@ function(albumgrab_install_program program id)
 endfunction()
 
 if(TARGET albumgrab)
-    albumgrab_install_program(albumgrab io.github.albumgrab.Albumgrab)
+    albumgrab_install_program(albumgrab io.github.albumgrab.albumgrab)
 endif()
 if(TARGET albumgrab-legacy)
-    albumgrab_install_program(albumgrab-legacy io.github.albumgrab.AlbumgrabLegacy)
+    albumgrab_install_program(albumgrab-legacy io.github.albumgrab.albumgrab_legacy)
 endif()
 
 # What an install needs built besides the programs; scripts/package builds this target and the

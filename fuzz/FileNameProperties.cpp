@@ -24,9 +24,8 @@ void RequireSoundFileName(const std::string& name) {
     Require(!name.empty(), "a file name is never empty");
     Require(name.front() != '.', "a file name is never hidden", name);
     Require(IsValidUtf8(name), "a file name is valid UTF-8", name);
-    Require(name.size() + ag::kPhotoExtension.size() + ag::kStagingSuffixBytes <=
-                ag::kMaxFileNameBytes,
-            "a file name, its extension and the staging suffix fit the name limit", name);
+    Require(name.size() + ag::kPhotoExtension.size() + ag::kSpareNameBytes <= ag::kMaxFileNameBytes,
+            "a file name and its extension leave the spare bytes free", name);
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
         const auto byte = static_cast<unsigned char>(c);

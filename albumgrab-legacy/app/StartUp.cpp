@@ -29,7 +29,7 @@ int RunWindows(int& argc, char** argv) {
     try {
         application.Initialize();
         stopSignals = std::make_unique<ag::StopSignalWatch>();
-        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.albumgrab.AlbumgrabLegacy"));
+        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.albumgrab.albumgrab_legacy"));
         application.CreateForm(MainForm);
         application.CreateForm(AboutBox);
         application.Run();

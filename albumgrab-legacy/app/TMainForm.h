@@ -1,6 +1,6 @@
 #pragma once
 
-#include "albumgrab-legacy/BodyFileHttp.h"
+#include "albumgrab-legacy/Http10Client.h"
 #include "common/ui/TDownloadForm.h"
 #include "common/ui/TObject.h"
 
@@ -25,7 +25,7 @@ public:
 
     /// The HTTP component, owned by the window for its whole life (the base holds the
     /// controls); pumps the application's messages while a request waits.
-    BodyFileHttp Getter;
+    Http10Client Getter;
 
 protected:
     /// The program's about box (AboutBox); nullptr until start-up has made it.

@@ -1,6 +1,6 @@
 #include "albumgrab-legacy/cli/CommandLine.h"
 
-#include "albumgrab-legacy/BodyFileHttp.h"
+#include "albumgrab-legacy/Http10Client.h"
 #include "albumgrab-legacy/LegacyAlbumJob.h"
 #include "albumgrab-legacy/Program.h"
 #include "common/cli/CommandLineDriver.h"
@@ -21,7 +21,7 @@ int RunCommandLine(int argc, char** argv) {
         argc, argv, program, [](ag::JobWindow& window, const ag::cli::Invocation& invocation) {
             // The component pumps the window while it waits, so Ctrl-C is seen during a
             // request too; from the second press on the pump throws and abandons it.
-            BodyFileHttp getter([&window] { window.ProcessMessages(); });
+            Http10Client getter([&window] { window.ProcessMessages(); });
             getter.SetProxy(invocation.proxy);
             // Ctrl-C, the first press included, ends a wait before a retry at once.
             getter.SetRetries(invocation.retries, [&window] { return window.CancelRequested(); });

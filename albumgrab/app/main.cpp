@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     try {
         application.Initialize();
         stopSignals = std::make_unique<ag::StopSignalWatch>();
-        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.albumgrab.Albumgrab"));
+        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.albumgrab.albumgrab"));
         application.SetTitle(albumgrab::kTitle);
         application.CreateForm(albumgrab::MainForm);
         application.CreateForm(albumgrab::AboutBox);

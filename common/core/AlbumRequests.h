@@ -22,8 +22,6 @@ public:
         std::string address;
         /// A photo's referring page (empty for none); a page goes with the client's own.
         std::string referer;
-        /// The file the body ends up in (the page file, the photo's target).
-        std::string file;
         ByteSink* sink = nullptr;
         /// When set, receives before `done` the address the request ended at.
         std::string* lastAddress = nullptr;

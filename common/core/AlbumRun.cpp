@@ -73,7 +73,7 @@ void AlbumRun::FetchPage(const std::string& address, const std::string& path) {
             [&]() -> std::optional<AlbumRequests::Request> {
                 if (std::exchange(given, true))
                     return std::nullopt;
-                return AlbumRequests::Request{AlbumRequests::Kind::Page, address, {}, path, &sink};
+                return AlbumRequests::Request{AlbumRequests::Kind::Page, address, {}, &sink};
             },
             [&](int, std::exception_ptr pageFailure) { failure = pageFailure; });
         if (failure)

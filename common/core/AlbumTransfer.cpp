@@ -78,7 +78,7 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPage() {
                                                  texts::PageTooLarge(address, kMaxPageBytes));
     pageOfRequest_[requestCount_++] = number;
     return AlbumRequests::Request{
-        AlbumRequests::Kind::Page, address, {}, page.path, page.bounded.get()};
+        AlbumRequests::Kind::Page, address, {}, page.bounded.get()};
 }
 
 int AlbumTransfer::PhotosReady() const {
@@ -116,8 +116,8 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPhoto() {
         started = Photo{number,          fileName,      photo.address, photo.address,
                         std::move(file), nextPage_ - 1, nullptr};
         return AlbumRequests::Request{
-            AlbumRequests::Kind::Photo, photo.address,       photo.referer, target,
-            started.file.get(),         &started.lastAddress};
+            AlbumRequests::Kind::Photo, photo.address, photo.referer, started.file.get(),
+            &started.lastAddress};
     }
     return std::nullopt;
 }

@@ -10,13 +10,14 @@ namespace ag {
 inline constexpr std::string_view kPhotoExtension = ".jpg";
 /// Longest file name the file system takes, in bytes.
 inline constexpr std::size_t kMaxFileNameBytes = 255;
-/// Bytes that a staged photo adds to its final name while it downloads (see StagedFile).
-inline constexpr std::size_t kStagingSuffixBytes = 7;
+/// Bytes that the naming rule leaves free below kMaxFileNameBytes beyond a counter and ".jpg".
+/// Fixed, so that a title always gives the same file name.
+inline constexpr std::size_t kSpareNameBytes = 7;
 /// Room kept for a counter that makes a name unique ("-" and ten digits).
 inline constexpr std::size_t kCounterReserveBytes = 11;
-/// Longest bare name: the name, a counter, ".jpg" and the staging suffix fit the limit.
+/// Longest bare name: the name, a counter, ".jpg" and kSpareNameBytes fit the limit.
 inline constexpr std::size_t kMaxBareNameBytes =
-    kMaxFileNameBytes - kPhotoExtension.size() - kStagingSuffixBytes - kCounterReserveBytes;
+    kMaxFileNameBytes - kPhotoExtension.size() - kSpareNameBytes - kCounterReserveBytes;
 /// Name given to a photo whose title is empty or shows nothing.
 inline constexpr std::string_view kUntitledName = "untitled";
 

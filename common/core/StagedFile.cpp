@@ -1,6 +1,7 @@
 #include "common/core/StagedFile.h"
 
 #include "common/core/Exceptions.h"
+#include "common/core/FileNameRules.h"
 #include "common/core/FileSystem.h"
 
 #include <cerrno>
@@ -29,11 +30,23 @@ mode_t CreationMask() {
 } // namespace
 
 StagedFile::StagedFile(const std::string& target) : target_(target) {
-    std::vector<char> pattern(target.begin(), target.end());
-    const char suffix[] = ".XXXXXX";
-    pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = target.substr(nameAt);
+    // Hidden while it arrives; a name too long to take the additions is cut in the staging
+    // file's name only, never inside a UTF-8 sequence.
+    const std::size_t room = kMaxFileNameBytes - kStagingExtraBytes;
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    const std::string staged = target.substr(0, nameAt) + "." + name + ".XXXXXX.part";
+    std::vector<char> pattern(staged.begin(), staged.end());
+    pattern.push_back('\0');
     const ExitCleanup::SignalsHeld held;
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    const int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
     if (fd < 0)
         throw EFCreateError(target);
     staging_.assign(pattern.data());

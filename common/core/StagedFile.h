@@ -11,12 +11,13 @@
 
 namespace ag {
 
-/// A file that appears at its target path only once it is complete. The bytes go to a private
-/// file beside the target (the target's name followed by "." and six random characters,
-/// kStagingSuffixBytes in all); Commit() renames it over the target in one step. Destroyed
-/// without Commit(), it removes the staging file, so a failed download leaves nothing behind
-/// and never touches a file that was already at the target. Until then the staging file is
-/// also in the ExitCleanup table, so a process ended at once from a signal handler removes it.
+/// A file that appears at its target path only once it is complete. The bytes go to a private,
+/// hidden file beside the target, ".<target's name>.<six random characters>.part" (the name cut
+/// at a character boundary where the whole would pass kMaxFileNameBytes); Commit() renames it
+/// over the target in one step. Destroyed without Commit(), it removes the staging file, so a
+/// failed download leaves nothing behind and never touches a file that was already at the
+/// target. Until then the staging file is also in the ExitCleanup table, so a process ended at
+/// once from a signal handler removes it.
 ///
 /// Bytes are gathered into kBufferBytes before they are written, so that a photo of that size
 /// takes one write however small the pieces it arrives in; a failed write (a full disk, a
@@ -40,6 +41,8 @@ public:
     const std::string& StagingPath() const { return staging_; }
 
     static constexpr std::size_t kBufferBytes = 128 * 1024;
+    /// Bytes that the staging file's name adds to the target's: ".", ".XXXXXX" and ".part".
+    static constexpr std::size_t kStagingExtraBytes = 1 + 7 + 5;
 
 private:
     /// Writes out what the buffer holds and empties it, also when the write fails.

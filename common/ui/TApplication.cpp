@@ -27,7 +27,8 @@ std::string RunningExecutablePath() {
     return error ? std::string() : path.string();
 }
 
-QIcon SharedIcon() {
+/// The program's icon, which its window library builds in (ag_ui_add_program_icon).
+QIcon ProgramIcon() {
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/ag/icons/%1.png").arg(size), QSize(size, size));
@@ -106,7 +107,7 @@ void TApplication::Initialize() {
         ownQApplication_ = StartToolkit(argc_, argv_, OnNoDisplay);
     // The windows' own closing decides when the program ends (TForm::Close).
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(SharedIcon());
+    QApplication::setWindowIcon(ProgramIcon());
 }
 
 std::string TApplication::Title() const {

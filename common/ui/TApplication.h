@@ -32,10 +32,11 @@ public:
     TApplication& operator=(const TApplication&) = delete;
 
     /// Starts the widget toolkit (a QApplication) unless one exists already, and gives the
-    /// program the shared application icon. Must run before any form is created. When the
-    /// toolkit cannot open its display or platform (it would abort the process with its own
-    /// messages), OnNoDisplay runs instead, while the toolkit's messages of its start are held
-    /// back; those messages are given out as usual once the toolkit has started.
+    /// program its own icon, built in as :/ag/icons/<size>.png. Must run before any form is
+    /// created. When the toolkit cannot open its display or platform (it would abort the
+    /// process with its own messages), OnNoDisplay runs instead, while the toolkit's messages
+    /// of its start are held back; those messages are given out as usual once the toolkit has
+    /// started.
     void Initialize();
 
     /// What the program does when the toolkit cannot start (see Initialize): it must end the

@@ -8,6 +8,7 @@
 
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/StringSink.h"
 #include "tests/support/TestFiles.h"
 
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -28,6 +28,7 @@
 namespace {
 
 using agtest::LoopbackServer;
+using agtest::ScriptedServer;
 using albumgrab::EIdProtocolReplyError;
 using albumgrab::EIdSocketError;
 using albumgrab::HttpClient;
@@ -64,36 +65,6 @@ Reply CutShort() {
 Reply Moved(std::string location) {
     return Reply::Redirect(302, std::move(location));
 }
-
-/// A loopback server that answers each target with its script: the n-th request of a target
-/// gets the n-th reply, the last one repeating.
-class ScriptedServer {
-public:
-    ScriptedServer() {
-        server_.SetFallback([this](const LoopbackServer::Request& request) {
-            std::lock_guard lock(mutex_);
-            const auto found = scripts_.find(request.target);
-            if (found == scripts_.end() || found->second.empty())
-                return Reply::Status(404, "Not Found");
-            const std::size_t n = served_[request.target]++;
-            return found->second[std::min(n, found->second.size() - 1)];
-        });
-    }
-
-    void Script(const std::string& target, std::vector<Reply> replies) {
-        std::lock_guard lock(mutex_);
-        scripts_[target] = std::move(replies);
-    }
-
-    std::string Base() const { return server_.Base(); }
-    const LoopbackServer& Server() const { return server_; }
-
-private:
-    LoopbackServer server_;
-    std::mutex mutex_;
-    std::map<std::string, std::vector<Reply>> scripts_;
-    std::map<std::string, std::size_t> served_;
-};
 
 std::string RefererOf(const std::string& target) {
     return "http://pages.test" + target + "/?do=full_image";

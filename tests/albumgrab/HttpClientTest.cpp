@@ -58,8 +58,7 @@ class RequestBytesTest : public HttpClientTest,
 TEST_P(RequestBytesTest, ExactlyTheseLines) {
     const RequestCase& c = GetParam();
     server.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("page"); });
-    client.Request.Referer = c.referer;
-    client.Get(server.Base() + c.address, sink);
+    client.Get(server.Base() + c.address, sink, c.referer);
 
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -125,8 +124,8 @@ TEST_P(ProxyRequestTest, AbsoluteFormThroughTheProxyOriginFormOtherwise) {
         variables.push_back(std::make_unique<agtest::ScopedVariable>(name, Fill(value)));
     if (c.option)
         client.SetProxy(Fill(*c.option));
-    client.Request.Referer = "http://127.0.0.1/photo?id=5";
-    client.Get(server.Base() + "/users/anna/12/?page=2#photos", sink);
+    client.Get(server.Base() + "/users/anna/12/?page=2#photos", sink,
+               "http://127.0.0.1/photo?id=5");
 
     const std::string host = "127.0.0.1:" + std::to_string(server.Port());
     const std::string lines = " HTTP/1.1\r\nHost: " + host +

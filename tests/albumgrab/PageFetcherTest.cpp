@@ -21,7 +21,6 @@ namespace {
 using agtest::LoopbackServer;
 using albumgrab::EIdProtocolReplyError;
 using albumgrab::EIdSocketError;
-using albumgrab::FetchInto;
 using albumgrab::FetchPage;
 using albumgrab::HttpClient;
 using albumgrab::ReadWholeFile;
@@ -68,9 +67,7 @@ TEST_P(RedirectTest, FollowedOnceWithTheSameReferer) {
     server.Add("/start",
                Reply::Redirect(302, toOther ? other.Base() + "/final" : "/final", "first body"));
     target.Add("/final", Reply::Ok("second body"));
-    getter.Request.Referer = "http://127.0.0.1/photo?id=7";
-
-    FetchPage(getter, server.Base() + "/start", pagePath);
+    FetchPage(getter, server.Base() + "/start", pagePath, "http://127.0.0.1/photo?id=7");
 
     EXPECT_EQ(ReadFile(pagePath), "second body");
     if (toOther) {
@@ -100,7 +97,7 @@ TEST_F(PageFetcherTest, SecondRedirectFailsAfterTwoRequests) {
     server.Add("/b", Reply::Redirect(302, "/c", "second redirect"));
     server.Add("/c", Reply::Ok("never fetched"));
     try {
-        FetchPage(getter, server.Base() + "/a", pagePath);
+        FetchPage(getter, server.Base() + "/a", pagePath, "");
         FAIL() << "no failure";
     } catch (const EIdProtocolReplyError& e) {
         EXPECT_STREQ(e.what(), "302 Found");
@@ -113,7 +110,7 @@ TEST_F(PageFetcherTest, NotFoundMakesOneRequestAndTheNextFetchStartsAfresh) {
     server.Add("/missing", Reply::Status(404, "Not Found", "no such page, sorry"));
     server.Add("/ok", Reply::Ok("ok"));
     try {
-        FetchPage(getter, server.Base() + "/missing", pagePath);
+        FetchPage(getter, server.Base() + "/missing", pagePath, "");
         FAIL() << "no failure";
     } catch (const EIdProtocolReplyError& e) {
         EXPECT_STREQ(e.what(), "404 Not Found");
@@ -121,14 +118,14 @@ TEST_F(PageFetcherTest, NotFoundMakesOneRequestAndTheNextFetchStartsAfresh) {
     EXPECT_EQ(server.Targets(), Targets{"/missing"});
     EXPECT_EQ(ReadFile(pagePath), "no such page, sorry");
 
-    FetchPage(getter, server.Base() + "/ok", pagePath);
+    FetchPage(getter, server.Base() + "/ok", pagePath, "");
     EXPECT_EQ(ReadFile(pagePath), "ok");
 }
 
 TEST_F(PageFetcherTest, NoAnswerLeavesAnEarlierLocationUnused) {
     server.Add("/moved", Reply::Redirect(302, "/target"));
     server.Add("/target", Reply::Redirect(302, "/third"));
-    EXPECT_THROW(FetchPage(getter, server.Base() + "/moved", pagePath), EIdProtocolReplyError);
+    EXPECT_THROW(FetchPage(getter, server.Base() + "/moved", pagePath, ""), EIdProtocolReplyError);
     ASSERT_EQ(server.Targets(), (Targets{"/moved", "/target"}));
 
     // A port nobody listens on: the first request gets no answer at all.
@@ -137,8 +134,9 @@ TEST_F(PageFetcherTest, NoAnswerLeavesAnEarlierLocationUnused) {
         LoopbackServer closed;
         port = closed.Port();
     }
-    EXPECT_THROW(FetchPage(getter, "http://127.0.0.1:" + std::to_string(port) + "/album", pagePath),
-                 EIdSocketError);
+    EXPECT_THROW(
+        FetchPage(getter, "http://127.0.0.1:" + std::to_string(port) + "/album", pagePath, ""),
+        EIdSocketError);
     EXPECT_EQ(server.Targets(), (Targets{"/moved", "/target"}));
 }
 
@@ -161,7 +159,7 @@ TEST_P(ForbiddenSchemeTest, RedirectThereFailsWithoutRequest) {
                              302, GetParam().file
                                       ? "file://" + secret
                                       : "ftp://127.0.0.1:" + std::to_string(other.Port()) + "/x"));
-    EXPECT_THROW(FetchPage(getter, server.Base() + "/start", pagePath), EIdSocketError);
+    EXPECT_THROW(FetchPage(getter, server.Base() + "/start", pagePath, ""), EIdSocketError);
     EXPECT_EQ(server.Targets(), Targets{"/start"});
     EXPECT_EQ(other.Connections(), 0);
     EXPECT_EQ(ReadFile(pagePath), "");
@@ -178,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForbiddenSchemeTest,
 
 struct HttpsRedirectCase {
     const char* name;
-    bool parallel; ///< as one request of GetParallel, else FetchInto
+    bool parallel; ///< as one request of GetParallel, else Fetch
     bool toHttp;   ///< the Location leads to the http server, else to the https one
 };
 
@@ -215,7 +213,7 @@ TEST_P(HttpsRedirect, ToHttpIsRefusedWithoutARequest) {
             [&](int, std::exception_ptr ended) { failure = ended; });
     } else {
         try {
-            FetchInto(getter, address, sink, &lastAddress);
+            getter.Fetch(address, sink, "", &lastAddress);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -250,7 +248,7 @@ TEST_F(PageFetcherTest, PageFileThatCannotBeCreatedMakesNoRequest) {
     server.Add("/album", Reply::Ok("page"));
     const std::string path = folder + "/missing/page.tmp";
     try {
-        FetchPage(getter, server.Base() + "/album", path);
+        FetchPage(getter, server.Base() + "/album", path, "");
         FAIL() << "no failure";
     } catch (const ag::EFCreateError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);

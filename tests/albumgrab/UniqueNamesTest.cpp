@@ -128,7 +128,7 @@ TEST(UniqueNames, LongCyrillicTitleIsCutWholeAndStillNumbered) {
     EXPECT_LE(names[0].size(), ag::kMaxBareNameBytes);
     EXPECT_EQ(names[0].size() % 2, 0u) << "a two-byte letter was cut in half";
     EXPECT_EQ(names[1], names[0] + "1");
-    EXPECT_LE(names[1].size() + ag::kPhotoExtension.size() + ag::kStagingSuffixBytes,
+    EXPECT_LE(names[1].size() + ag::kPhotoExtension.size() + ag::kSpareNameBytes,
               ag::kMaxFileNameBytes);
 }
 

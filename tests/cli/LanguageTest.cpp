@@ -5,6 +5,7 @@
 //
 // One row is one scene under one environment; both programs run it.
 
+#include "tests/cli/EndToEnd.h"
 #include "tests/cli/ProgramRun.h"
 
 #include <QDir>
@@ -25,14 +26,15 @@
 
 namespace {
 
-struct Program {
-    std::string name;
-    std::string exe;   ///< empty when the program is not built
-    std::string album; ///< an album address of its layout; no request is made to it
-};
+using clitest::kAlbumgrab;
+using clitest::kLegacy;
+using clitest::Program;
 
-const Program kAlbumgrab{"albumgrab", ALBUMGRAB_EXE, "http://127.0.0.1:9/users/vasya/1/"};
-const Program kLegacy{"albumgrab-legacy", LEGACY_EXE, "http://127.0.0.1:9/album.php?id=1"};
+/// An album address of the program's layout; no request is made to it.
+std::string AlbumOf(const Program& program) {
+    return program.currentLayout ? "http://127.0.0.1:9/users/vasya/1/"
+                                 : "http://127.0.0.1:9/album.php?id=1";
+}
 
 constexpr const char* kRussian = "ru_RU.UTF-8";
 
@@ -143,10 +145,10 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
             arguments = {"--help"};
             break;
         case Scene::UnknownOption:
-            arguments = {"--bogus", QString::fromStdString(program.album), "photos"};
+            arguments = {"--bogus", QString::fromStdString(AlbumOf(program)), "photos"};
             break;
         case Scene::FolderInTheWay:
-            arguments = {QString::fromStdString(program.album), QString::fromStdString(folder)};
+            arguments = {QString::fromStdString(AlbumOf(program)), QString::fromStdString(folder)};
             break;
         case Scene::NoDisplay:
             break;

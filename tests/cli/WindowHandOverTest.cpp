@@ -3,6 +3,7 @@
 // as a package installs them under another prefix. When the window program cannot be started
 // the command line says so in one line and ends with status 1.
 
+#include "tests/cli/EndToEnd.h"
 #include "tests/cli/ProgramRun.h"
 
 #include <QDir>
@@ -22,18 +23,9 @@
 
 namespace {
 
-struct Program {
-    std::string name;
-    std::string exe;    ///< the command line; empty when the program is not built
-    std::string window; ///< the window program of the same build
-};
-
-void PrintTo(const Program& program, std::ostream* os) {
-    *os << program.name;
-}
-
-const Program kAlbumgrab{"albumgrab", ALBUMGRAB_EXE, ALBUMGRAB_WINDOW_EXE};
-const Program kLegacy{"albumgrab-legacy", LEGACY_EXE, LEGACY_WINDOW_EXE};
+using clitest::kAlbumgrab;
+using clitest::kLegacy;
+using clitest::Program;
 
 /// What stands at the window program's place in the copied tree.
 enum class Window {

@@ -60,7 +60,7 @@ TEST(BareFileName, CutsLongTitlesAtACharacterBoundary) {
     EXPECT_EQ(name.size() % 2, 0u) << "a character was cut in half";
     EXPECT_EQ(name, title.substr(0, name.size()));
     EXPECT_LE(name.size() + ag::kCounterReserveBytes + ag::kPhotoExtension.size() +
-                  ag::kStagingSuffixBytes,
+                  ag::kSpareNameBytes,
               ag::kMaxFileNameBytes);
 }
 

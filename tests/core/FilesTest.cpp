@@ -40,7 +40,6 @@ TEST_F(Files, StagedFileAppearsOnlyWhenCommitted) {
         file.Write("image", 5);
         EXPECT_FALSE(ag::FileExists(target));
         EXPECT_TRUE(ag::FileExists(file.StagingPath()));
-        EXPECT_EQ(file.StagingPath().size(), target.size() + ag::kStagingSuffixBytes);
         file.Commit();
     }
     EXPECT_EQ(ReadFile(target), "image");
@@ -48,6 +47,43 @@ TEST_F(Files, StagedFileAppearsOnlyWhenCommitted) {
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_NE(st.st_mode & 0044, 0u) << "a stored photo is readable like any new file";
+}
+
+// While it arrives, a photo is a hidden ".<name>.<six characters>.part" beside its target; a
+// name too long for the additions is cut there, at a character boundary, and the photo is
+// still stored under its whole name.
+TEST_F(Files, StagedFileIsHiddenBesideItsTarget) {
+    const std::string longest(ag::kMaxFileNameBytes - 4, 'a');
+    std::string cyrillic = "x"; // the 242nd byte ends a two-byte letter: the cut moves before it
+    for (int i = 0; i < 125; ++i)
+        cyrillic += "ж";
+    struct Case {
+        std::string name;
+        std::string stagedName; ///< without its six random characters and ".part"
+    };
+    const std::vector<Case> cases = {
+        {"photo.jpg", ".photo.jpg."},
+        {longest + ".jpg", "." + (longest + ".jpg").substr(0, 242) + "."},
+        {cyrillic + ".jpg", "." + cyrillic.substr(0, 241) + "."},
+    };
+    for (const Case& c : cases) {
+        const std::string target = Path(c.name);
+        ag::StagedFile file(target);
+        file.Write("image", 5);
+        const std::string staged = file.StagingPath();
+        ASSERT_EQ(staged.rfind(dir.path().toStdString() + "/", 0), 0u) << staged;
+        const std::string stagedName = staged.substr(staged.rfind('/') + 1);
+        EXPECT_EQ(stagedName.substr(0, c.stagedName.size()), c.stagedName) << c.name;
+        EXPECT_EQ(stagedName.size(), c.stagedName.size() + 6 + 5) << stagedName;
+        EXPECT_TRUE(stagedName.ends_with(".part")) << stagedName;
+        EXPECT_LE(stagedName.size(), ag::kMaxFileNameBytes);
+        EXPECT_EQ(agtest::EntryNames(dir.path().toStdString()),
+                  std::vector<std::string>{stagedName});
+        file.Commit();
+        EXPECT_EQ(ReadFile(target), "image") << c.name;
+        EXPECT_EQ(agtest::EntryNames(dir.path().toStdString()), std::vector<std::string>{c.name});
+        ag::DeleteFileQuiet(target);
+    }
 }
 
 TEST_F(Files, UncommittedStagedFileLeavesNothingAndKeepsTheOldFile) {
@@ -135,7 +171,7 @@ TEST_F(Files, StagedFileWhoseWriteIsRefusedFailsTheCommitAndLeavesNothing) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     ASSERT_TRUE(failure.has_value()) << "the commit passed";
-    EXPECT_TRUE(failure->starts_with("Cannot write file " + target + ".")) << *failure;
+    EXPECT_TRUE(failure->starts_with("Cannot write file " + Path(".photo.jpg."))) << *failure;
     EXPECT_EQ(ReadFile(target), "finished before");
     EXPECT_EQ(EntryCount(), 1u);
 }

@@ -1,6 +1,6 @@
 #include "tests/faults/JobRunner.h"
 
-#include "albumgrab-legacy/BodyFileHttp.h"
+#include "albumgrab-legacy/Http10Client.h"
 #include "albumgrab-legacy/LegacyAlbumJob.h"
 #include "albumgrab/AlbumJob.h"
 #include "albumgrab/HttpClient.h"
@@ -24,7 +24,7 @@ JobRun RunJob(Program program, agtest::FakeWindow& window, const std::string& si
             job.SetPhotoLimit(photoLimit);
             run.result = job.Run();
         } else {
-            legacy::BodyFileHttp getter([&window] { window.ProcessMessages(); });
+            legacy::Http10Client getter([&window] { window.ProcessMessages(); });
             getter.SetTimeLimits(connectLimit, stallLimit, lowSpeedWindow);
             legacy::LegacyAlbumJob job(window, getter, siteBase);
             job.SetPhotoLimit(photoLimit);

@@ -119,7 +119,7 @@ std::string LongTitle() {
 /// for that of a 232-byte one: the system refuses a path of more than 4095 bytes.
 std::string DeepFolder(const std::string& root) {
     std::string folder = root;
-    const std::size_t longStaged = 1 + 232 + 4 + 7; // "/", name, ".jpg", ".XXXXXX"
+    const std::size_t longStaged = 1 + 1 + 232 + 4 + 7 + 5; // "/.", name, ".jpg.XXXXXX.part"
     while (folder.size() + longStaged <= 4095) {
         const std::size_t step = std::min<std::size_t>(200, 4095 - longStaged - folder.size());
         folder += "/" + std::string(std::max<std::size_t>(step, 1), 'd');
@@ -142,7 +142,7 @@ TEST_P(UnstageablePhoto, FailsAloneWithItsOwnReason) {
     agtest::LoopbackServer server;
     ServeScene(server, Program::Albumgrab, scene);
     const std::string folder = DeepFolder(sandbox.Destination());
-    ASSERT_LT(folder.size() + 1 + 20 + 11, 4095u);
+    ASSERT_LT(folder.size() + 2 + 20 + 13, 4095u);
 
     const std::string run = "-j " + std::to_string(jobs);
     const Finished finished = RunAlbumgrab(server, folder, {"-j", QString::number(jobs)});

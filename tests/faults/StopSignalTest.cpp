@@ -36,10 +36,11 @@ using agtest::FileNames;
 constexpr std::chrono::milliseconds kHeld{60000};
 constexpr int kWaitMs = 20000;
 
-/// A staged photo: "<name>.jpg." and six characters.
+/// A staged photo: ".<name>.jpg.", six characters and ".part".
 bool IsStaged(const std::string& name) {
     const auto at = name.rfind(".jpg.");
-    return at != std::string::npos && name.size() == at + 5 + 6;
+    return name.front() == '.' && at != std::string::npos && name.size() == at + 5 + 6 + 5 &&
+           name.ends_with(".part");
 }
 
 bool AnyStaged(const std::string& folder) {

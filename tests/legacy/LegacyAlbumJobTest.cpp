@@ -3,10 +3,12 @@
 #include "common/core/Cp1251.h"
 #include "common/core/FileSystem.h"
 #include "common/core/JobTexts.h"
+#include "tests/legacy/BodyFileClient.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -79,6 +81,7 @@ class LegacyJobTest : public ::testing::Test {
 public:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(pageFolder)));
         folder = dir.path().toStdString() + "/photos";
         window.folder = folder; // no final "/": the job adds it
         window.album = server.Base() + "/album.php?id=1234&sort=2";
@@ -120,6 +123,14 @@ public:
     /// Names of the files in the destination folder (hidden ones included), sorted.
     std::vector<std::string> FolderEntries() const { return agtest::FileNames(folder); }
 
+    /// The page files there are now: those in the test's own temporary folder.
+    std::vector<std::string> PageFiles() const {
+        std::vector<std::string> paths;
+        for (const std::string& name : agtest::FileNames(pageFolder))
+            paths.push_back(pageFolder + "/" + name);
+        return paths;
+    }
+
     /// How often `target` was requested.
     int Requested(const std::string& target) const { return server.TimesRequested(target); }
 
@@ -129,8 +140,11 @@ public:
     }
 
     QTemporaryDir dir;
+    /// The temporary folder of the job's page files.
+    std::string pageFolder = dir.path().toStdString() + "/tmp";
+    agtest::ScopedVariable tmpdir{"TMPDIR", pageFolder};
     LoopbackServer server;
-    legacy::BodyFileHttp http;
+    legacy::Http10Client http;
     agtest::FakeWindow window;
     std::string folder;
     std::string siteBase;
@@ -207,7 +221,9 @@ TEST_F(LegacyJobTest, PageFileIsPrivateAndRemovedAfterTheJob) {
     std::string pageFile;
     window.OnPump = [&](int, agtest::FakeWindow& w) {
         if (w.status == ag::texts::PageStatus(1, 1)) {
-            pageFile = http.Body;
+            const std::vector<std::string> pageFiles = PageFiles();
+            ASSERT_EQ(pageFiles.size(), 1u);
+            pageFile = pageFiles[0];
             EXPECT_TRUE(ag::FileExists(pageFile));
         }
     };
@@ -215,7 +231,6 @@ TEST_F(LegacyJobTest, PageFileIsPrivateAndRemovedAfterTheJob) {
     ASSERT_FALSE(pageFile.empty());
     EXPECT_FALSE(ag::FileExists(pageFile));
     EXPECT_EQ(pageFile.rfind(QDir::tempPath().toStdString() + "/", 0), 0u) << pageFile;
-    EXPECT_EQ(http.Body, File("Фото 2.jpg")) << "Body names the last photo file";
 }
 
 // --- Photos -----------------------------------------------------------------------------
@@ -340,7 +355,7 @@ TEST_P(EmptyPhotoAddress, EndsTheJobAtThatPhotoAndKeepsThoseBefore) {
     // The message is the component's own refusal of an empty address.
     std::string refusal;
     try {
-        legacy::BodyFileHttp component;
+        legacytest::BodyFileClient component;
         component.Body = File("never.jpg");
         component.Get("");
     } catch (const legacy::EHttpRequestError& e) {
@@ -416,7 +431,9 @@ TEST_F(LegacyJobTest, StopDuringPageTwoOfFiveRequestsNoPhoto) {
     std::string pageFile;
     window.OnPump = [&](int, agtest::FakeWindow& w) {
         if (w.status == ag::texts::PageStatus(2, 5)) {
-            pageFile = http.Body;
+            const std::vector<std::string> pageFiles = PageFiles();
+            ASSERT_EQ(pageFiles.size(), 1u);
+            pageFile = pageFiles[0];
             w.Click();
         }
     };
@@ -514,7 +531,7 @@ TEST_P(EmptyAlbumEnds, WithTheLegacyTextNoFinalStatusAndTheWindowIdle) {
     EXPECT_EQ(window.status, ag::texts::kGettingAlbumInfo);
     EXPECT_FALSE(window.cancel);
     ExpectIdle();
-    EXPECT_FALSE(ag::FileExists(http.Body)) << "the page file is removed";
+    EXPECT_TRUE(PageFiles().empty()) << "the page file is removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -561,9 +578,7 @@ TEST_P(JobFailures, EndWithoutFinalStatusAndLeaveTheWindowIdle) {
     EXPECT_EQ(window.status.find("Скачано"), std::string::npos) << window.status;
     EXPECT_FALSE(window.cancel);
     ExpectIdle();
-    if (!http.Body.empty()) {
-        EXPECT_FALSE(ag::FileExists(http.Body)) << "the page file is removed";
-    }
+    EXPECT_TRUE(PageFiles().empty()) << "the page file is removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(

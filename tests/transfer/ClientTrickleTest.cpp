@@ -1,10 +1,12 @@
-// Both programs' clients over the transfer engine: the header rule, the low-speed rule, the
-// header line limit and the total time of retries, as each one reports them.
+// Both programs' clients over the request engine, one request alone and as one of a parallel
+// run: the header rule, the low-speed rule, the header line limit and the total time of
+// retries, as each one reports them.
 
-#include "albumgrab-legacy/BodyFileHttp.h"
+#include "albumgrab-legacy/Http10Client.h"
 #include "albumgrab/HttpClient.h"
 #include "common/transfer/Transfer.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/StringSink.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <ostream>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,22 +86,30 @@ protected:
     albumgrab::HttpClient http_;
 };
 
+/// Runs `request` as the one request of a parallel run of `http`, and gives the end that its
+/// `done` was told.
+template <typename Http, typename Ending>
+Ending AloneInParallel(Http& http, typename Http::ParallelRequest request) {
+    bool asked = false;
+    Ending end{};
+    http.GetParallel(
+        2,
+        [&]() -> std::optional<typename Http::ParallelRequest> {
+            if (std::exchange(asked, true))
+                return std::nullopt;
+            return request;
+        },
+        [&](int, Ending ended) { end = std::move(ended); });
+    return end;
+}
+
 /// The current program's client running the request as one of a parallel run.
 class ParallelClient : public CurrentClient {
 public:
     using CurrentClient::CurrentClient;
     int Get(const std::string& url, ag::ByteSink& sink) override {
-        bool asked = false;
-        std::exception_ptr failure;
-        http_.GetParallel(
-            2,
-            [&]() -> std::optional<albumgrab::HttpClient::ParallelRequest> {
-                if (std::exchange(asked, true))
-                    return std::nullopt;
-                return albumgrab::HttpClient::ParallelRequest{url, "", &sink};
-            },
-            [&](int, std::exception_ptr ended) { failure = ended; });
-        if (failure)
+        if (const auto failure =
+                AloneInParallel<albumgrab::HttpClient, std::exception_ptr>(http_, {url, "", &sink}))
             std::rethrow_exception(failure);
         return 200;
     }
@@ -128,12 +139,25 @@ public:
         }
     }
 
-private:
+protected:
     static std::string Seconds(std::chrono::milliseconds limit) {
         return std::to_string(limit.count() / 1000) + " s";
     }
     Limits limits_;
-    legacy::BodyFileHttp http_;
+    legacy::Http10Client http_;
+};
+
+/// The legacy program's client running the request as one of a parallel run.
+class LegacyParallelClient : public LegacyClient {
+public:
+    using LegacyClient::LegacyClient;
+    int Get(const std::string& url, ag::ByteSink& sink) override {
+        const auto end = AloneInParallel<legacy::Http10Client, legacy::Http10Client::Outcome>(
+            http_, {url, &sink});
+        if (end.failure)
+            std::rethrow_exception(end.failure);
+        return end.status;
+    }
 };
 
 struct ClientKind {
@@ -212,10 +236,16 @@ const ClientKind kLegacy{"Legacy", [](Limits limits, std::function<void()> betwe
                              return std::unique_ptr<Client>(
                                  new LegacyClient(limits, std::move(between)));
                          }};
+const ClientKind kLegacyParallel{
+    "LegacyParallel", [](Limits limits, std::function<void()> between) {
+        return std::unique_ptr<Client>(new LegacyParallelClient(limits, std::move(between)));
+    }};
+/// Each program's client, a request alone and as one of a parallel run.
+const std::vector<ClientKind> kClientsAndRuns{kCurrent, kParallel, kLegacy, kLegacyParallel};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClientSlowAnswers,
-    ::testing::Combine(::testing::Values(kCurrent, kLegacy),
+    ::testing::Combine(::testing::ValuesIn(kClientsAndRuns),
                        ::testing::Values(
                            // 4 bytes a second, for 5 s.
                            SlowCase{"BodyByteByByte",
@@ -324,7 +354,29 @@ TEST_P(ClientHeaderLine, OfAMebibyteIsTooLong) {
     EXPECT_EQ(sink.text, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Clients, ClientHeaderLine, ::testing::Values(kCurrent, kLegacy),
+INSTANTIATE_TEST_SUITE_P(Clients, ClientHeaderLine, ::testing::ValuesIn(kClientsAndRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A sink holds one try's body ------------------------------------------------------------
+
+class ClientSinkPerTry : public ::testing::TestWithParam<ClientKind> {};
+
+// What the sink held before, and the body of a try that failed, are gone once a try succeeds.
+TEST_P(ClientSinkPerTry, HoldsTheBodyOfTheLastTryAlone) {
+    agtest::ScriptedServer site;
+    Reply unavailable = Reply::Status(503, "Service Unavailable", "busy");
+    unavailable.headers.emplace_back("Retry-After", "0");
+    site.Script("/photo.jpg", {unavailable, Reply::Ok("photo")});
+    const auto client = GetParam().make({30s, 60s}, [] {});
+    client->SetRetries(1, 10s);
+    StringSink sink;
+    sink.text = "left from before";
+    EXPECT_EQ(client->Get(site.Base() + "/photo.jpg", sink), 200);
+    EXPECT_EQ(sink.text, "photo");
+    EXPECT_EQ(site.Server().TimesRequested("/photo.jpg"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, ClientSinkPerTry, ::testing::ValuesIn(kClientsAndRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Retries have a total --------------------------------------------------------------------
@@ -371,7 +423,7 @@ TEST_P(ClientRetryTotal, NoTryStartsPastTheTotalAndTheLastFailureStands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClientRetryTotal,
-    ::testing::Combine(::testing::Values(kCurrent, kParallel, kLegacy),
+    ::testing::Combine(::testing::ValuesIn(kClientsAndRuns),
                        ::testing::Values(
                            // Tries at 0 s and 1 s; the next would start at 2 s.
                            RetryTotalCase{"TotalCutsTheRetries", 5, 1500ms, 2},

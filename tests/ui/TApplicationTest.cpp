@@ -1,5 +1,5 @@
 // The application object: dispatch and the exception display, pumping, the end of the
-// message loop, form creation, the shared icon and the default title.
+// message loop, form creation, the built-in icon and the default title.
 
 #include "common/ui/TApplication.h"
 #include "tests/ui/SampleForm.h"
@@ -126,11 +126,8 @@ TEST(CreateForm, SetsTheReferenceRunsOnCreateAndTheFirstIsMain) {
     EXPECT_EQ(second, nullptr);
 }
 
-TEST_F(WindowLayer, InitializeGivesTheSharedIcon) {
-    const QIcon icon = QApplication::windowIcon();
-    const QList<QSize> sizes = icon.availableSizes();
-    for (int size : {16, 32, 48, 64, 128, 256})
-        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+TEST_F(WindowLayer, InitializeGivesTheBuiltInIcon) {
+    uitest::ExpectProgramIcon("io.github.albumgrab.albumgrab");
 }
 
 struct TitleCase {

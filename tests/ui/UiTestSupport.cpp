@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QIcon>
+#include <QImage>
 #include <QMouseEvent>
 #include <QThread>
+
+#include <gtest/gtest.h>
 
 namespace uitest {
 
@@ -61,6 +65,23 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+void ExpectProgramIcon(const std::string& id) {
+    const QIcon icon = QApplication::windowIcon();
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const QString file = QStringLiteral(AG_ICON_FOLDER "/%1x%1/apps/%2.png")
+                                 .arg(size)
+                                 .arg(QString::fromStdString(id));
+        const QImage picture(file);
+        ASSERT_FALSE(picture.isNull()) << file.toStdString();
+        // Compared premultiplied, as a pixmap holds it: the way back loses the low bits of
+        // the colour of a partly transparent pixel.
+        const QImage shown = icon.pixmap(QSize(size, size)).toImage();
+        EXPECT_TRUE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                    picture.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << "the window icon at " << size << " px is not " << file.toStdString();
+    }
 }
 
 } // namespace uitest

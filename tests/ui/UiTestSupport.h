@@ -21,6 +21,10 @@ struct ShownBox {
     QMessageBox::StandardButtons buttons;
 };
 
+/// Expects the application's window icon to be, at each size that the packages install, the
+/// program's own picture: resources/icons/hicolor/<size>x<size>/apps/<id>.png of the source tree.
+void ExpectProgramIcon(const std::string& id);
+
 /// Watches for modal message boxes while it lives and presses OK on each one it finds after
 /// recording it, so that no box blocks a test. Works inside nested event loops (a job's pumps,
 /// a modal form), since it is driven by a timer.

@@ -78,6 +78,10 @@ std::vector<uitest::ControlLayout> MainFormRows() {
 
 INSTANTIATE_TEST_SUITE_P(Start, MainFormLayout, testing::ValuesIn(MainFormRows()), uitest::RowName);
 
+TEST_F(StartedProgram, WindowsShowAlbumgrabsOwnIcon) {
+    uitest::ExpectProgramIcon("io.github.albumgrab.albumgrab");
+}
+
 TEST_F(StartedProgram, MainWindowIsFixedWithoutMaximiseAtItsDesignedPlace) {
     EXPECT_EQ(MainForm->Caption(), "Tarnel Albumgrab 0.45");
     EXPECT_EQ(MainForm->size(), QSize(320, 197));

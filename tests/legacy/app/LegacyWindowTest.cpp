@@ -130,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Start, MainFormLayout,
                          testing::ValuesIn(uitest::DownloadFormLayout(MainForm, 152)),
                          uitest::RowName);
 
+TEST_F(LegacyWindow, WindowsShowTheLegacyIcon) {
+    uitest::ExpectProgramIcon("io.github.albumgrab.albumgrab_legacy");
+}
+
 TEST_F(LegacyWindow, MainWindowIsSmallerFixedAndHasNoCheckBox) {
     EXPECT_EQ(MainForm->Caption(), "Tarnel Albumgrab 0.2");
     EXPECT_EQ(MainForm->size(), QSize(320, 184));
@@ -246,7 +250,6 @@ TEST_F(LegacyWindow, DownloadRunsTheJobAndGivesTheButtonBack) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"Горы.jpg", "Лес.jpg", "Море.jpg"}));
     EXPECT_EQ(MainForm->mFolderEdit->Text(), Folder() + "/");
     EXPECT_EQ(MainForm->FullProgressBar->Position(), 3);
-    EXPECT_EQ(MainForm->Getter.Body, Folder() + "/Горы.jpg");
     ExpectIdle();
 }
 

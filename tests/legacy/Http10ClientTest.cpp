@@ -1,6 +1,7 @@
-#include "albumgrab-legacy/BodyFileHttp.h"
+#include "albumgrab-legacy/Http10Client.h"
 #include "albumgrab-legacy/HttpAddress.h"
 #include "common/core/Cp1251.h"
+#include "tests/legacy/BodyFileClient.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/FullListener.h"
 #include "tests/support/LoopbackServer.h"
@@ -38,7 +39,7 @@ std::string ExpectedRequest(const std::string& target, const std::string& host) 
            "\r\n";
 }
 
-class BodyFileHttpTest : public ::testing::Test {
+class Http10ClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -51,7 +52,7 @@ protected:
 
     QTemporaryDir dir;
     LoopbackServer server;
-    legacy::BodyFileHttp http;
+    legacytest::BodyFileClient http;
 };
 
 // --- The request on the wire ------------------------------------------------------------
@@ -66,7 +67,7 @@ void PrintTo(const WireCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RequestBytes : public BodyFileHttpTest, public ::testing::WithParamInterface<WireCase> {};
+class RequestBytes : public Http10ClientTest, public ::testing::WithParamInterface<WireCase> {};
 
 std::string Expand(std::string text, const std::string& base, const std::string& host) {
     for (auto [key, value] : {std::pair<std::string, std::string>{"{base}", base},
@@ -115,7 +116,7 @@ void PrintTo(const StatusCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class BodyWhateverTheStatus : public BodyFileHttpTest,
+class BodyWhateverTheStatus : public Http10ClientTest,
                               public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(BodyWhateverTheStatus, ReplacesWhatTheFileHeld) {
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"RedirectWithoutLocation", Reply::Status(302, "Found", "nowhere to go"), 302}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BodyFileHttpTest, LargeBodyArrivesWhole) {
+TEST_F(Http10ClientTest, LargeBodyArrivesWhole) {
     Reply reply;
     reply.syntheticSize = 3 * 1024 * 1024 + 17;
     reply.framing = LoopbackServer::Framing::Close;
@@ -152,7 +153,7 @@ TEST_F(BodyFileHttpTest, LargeBodyArrivesWhole) {
 
 // --- Redirects --------------------------------------------------------------------------
 
-TEST_F(BodyFileHttpTest, RedirectsAreFollowedAndOnlyTheFinalBodyIsKept) {
+TEST_F(Http10ClientTest, RedirectsAreFollowedAndOnlyTheFinalBodyIsKept) {
     server.Add("/a", Reply::Redirect(301, server.Base() + "/b", "first hop"));
     server.Add("/b", Reply::Redirect(302, "/c?x=1", "second hop"));
     server.Add("/c?x=1", Reply::Redirect(300, "d", "third hop"));
@@ -174,7 +175,7 @@ void PrintTo(const RedirectCase& c, std::ostream* os) {
     *os << c.status;
 }
 
-class Redirects : public BodyFileHttpTest, public ::testing::WithParamInterface<RedirectCase> {};
+class Redirects : public Http10ClientTest, public ::testing::WithParamInterface<RedirectCase> {};
 
 TEST_P(Redirects, FollowOnlyTheRedirectCodesAndReturnAnyOtherAsItStands) {
     const RedirectCase& c = GetParam();
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Legacy, Redirects,
                                            RedirectCase{399, false}),
                          [](const auto& info) { return std::to_string(info.param.status); });
 
-TEST_F(BodyFileHttpTest, EveryFollowedCodeCountsTowardsTheSameLimit) {
+TEST_F(Http10ClientTest, EveryFollowedCodeCountsTowardsTheSameLimit) {
     const std::vector<int> codes = {303, 307, 308, 301};
     std::atomic<int> hop{0}; // the server answers on threads of its own
     server.SetFallback([&](const LoopbackServer::Request& request) {
@@ -211,10 +212,10 @@ TEST_F(BodyFileHttpTest, EveryFollowedCodeCountsTowardsTheSameLimit) {
                                request.target + "x");
     });
     EXPECT_THROW(http.Get(server.Base() + "/x"), legacy::EHttpRequestError);
-    EXPECT_EQ(server.Requests().size(), std::size_t(legacy::BodyFileHttp::kMaxRedirects + 1));
+    EXPECT_EQ(server.Requests().size(), std::size_t(legacy::Http10Client::kMaxRedirects + 1));
 }
 
-TEST_F(BodyFileHttpTest, RedirectChainIsBounded) {
+TEST_F(Http10ClientTest, RedirectChainIsBounded) {
     server.SetFallback([](const LoopbackServer::Request& request) {
         return Reply::Redirect(302, request.target + "x");
     });
@@ -225,11 +226,11 @@ TEST_F(BodyFileHttpTest, RedirectChainIsBounded) {
     } catch (const legacy::EHttpRequestError& e) {
         EXPECT_NE(std::string(e.what()).find("redirects"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(server.Requests().size(), std::size_t(legacy::BodyFileHttp::kMaxRedirects + 1));
+    EXPECT_EQ(server.Requests().size(), std::size_t(legacy::Http10Client::kMaxRedirects + 1));
     EXPECT_EQ(ReadFile(http.Body), "") << "redirect bodies are never stored";
 }
 
-TEST_F(BodyFileHttpTest, RedirectOffHttpFails) {
+TEST_F(Http10ClientTest, RedirectOffHttpFails) {
     server.Add("/secure", Reply::Redirect(301, "https://127.0.0.1:1/photo.jpg"));
     server.Add("/ftp", Reply::Redirect(302, "ftp://127.0.0.1/photo.jpg"));
     server.Add("/secure307", Reply::Redirect(307, "https://127.0.0.1:1/photo.jpg"));
@@ -257,7 +258,7 @@ void PrintTo(const ProxyWireCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ProxyRequestBytes : public BodyFileHttpTest,
+class ProxyRequestBytes : public Http10ClientTest,
                           public ::testing::WithParamInterface<ProxyWireCase> {};
 
 // The stand-in proxy answers itself, so a body tells which of the two was asked.
@@ -347,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
             "NoProxyAppliesToTheOption", {{"no_proxy", "*"}}, "{proxy}", "{base}/a", false, "/a"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BodyFileHttpTest, EveryHopOfARedirectGoesThroughTheProxy) {
+TEST_F(Http10ClientTest, EveryHopOfARedirectGoesThroughTheProxy) {
     LoopbackServer proxy;
     const std::string site = server.Base();
     proxy.SetFallback([&site](const LoopbackServer::Request& request) {
@@ -364,7 +365,7 @@ TEST_F(BodyFileHttpTest, EveryHopOfARedirectGoesThroughTheProxy) {
 
 // --- Addresses without a host -----------------------------------------------------------
 
-TEST_F(BodyFileHttpTest, PathOnlyAddressGoesToThePreviousHost) {
+TEST_F(Http10ClientTest, PathOnlyAddressGoesToThePreviousHost) {
     LoopbackServer other;
     other.Add("/photos/1.jpg", Reply::Ok("from the other host"));
     other.Add("/first", Reply::Ok("first"));
@@ -376,7 +377,7 @@ TEST_F(BodyFileHttpTest, PathOnlyAddressGoesToThePreviousHost) {
     EXPECT_TRUE(server.Requests().empty());
 }
 
-TEST_F(BodyFileHttpTest, PathOnlyAddressFollowsTheHostARedirectLedTo) {
+TEST_F(Http10ClientTest, PathOnlyAddressFollowsTheHostARedirectLedTo) {
     LoopbackServer other;
     server.Add("/album", Reply::Redirect(302, other.Base() + "/album"));
     other.Add("/album", Reply::Ok("album"));
@@ -400,7 +401,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Failures : public BodyFileHttpTest, public ::testing::WithParamInterface<FailureCase> {};
+class Failures : public Http10ClientTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(Failures, RaiseAnErrorThatNamesTheFailure) {
     const FailureCase& c = GetParam();
@@ -444,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"NoHttpAnswer", "{base}/garbage", "failed", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BodyFileHttpTest, FailureMessageNamesTheAddress) {
+TEST_F(Http10ClientTest, FailureMessageNamesTheAddress) {
     Reply dropped = Reply::Ok(std::string(10000, 'p'));
     dropped.dropAfter = 100;
     server.Add("/photos/7.jpg", dropped);
@@ -457,13 +458,13 @@ TEST_F(BodyFileHttpTest, FailureMessageNamesTheAddress) {
     }
 }
 
-TEST_F(BodyFileHttpTest, MissingFolderOfTheBodyFileIsACreateError) {
+TEST_F(Http10ClientTest, MissingFolderOfTheBodyFileIsACreateError) {
     server.Add("/a", Reply::Ok("a"));
     http.Body = Path("no-such-folder/body.tmp");
     EXPECT_THROW(http.Get(server.Base() + "/a"), ag::EFCreateError);
 }
 
-TEST_F(BodyFileHttpTest, SinkFailureEndsTheRequestAndGoesOn) {
+TEST_F(Http10ClientTest, SinkFailureEndsTheRequestAndGoesOn) {
     agtest::FailingSink sink;
     server.Add("/a", Reply::Ok(std::string(100000, 'a')));
     EXPECT_THROW(http.Get(server.Base() + "/a", sink), ag::EWriteError);
@@ -475,7 +476,7 @@ TEST_F(BodyFileHttpTest, SinkFailureEndsTheRequestAndGoesOn) {
 
 // --- Pumping and time limits ------------------------------------------------------------
 
-TEST_F(BodyFileHttpTest, PumpsWhileItWaits) {
+TEST_F(Http10ClientTest, PumpsWhileItWaits) {
     Reply slow = Reply::Ok("late");
     slow.stall = 300ms;
     server.Add("/slow", slow);
@@ -488,7 +489,7 @@ TEST_F(BodyFileHttpTest, PumpsWhileItWaits) {
 
 struct Abort {};
 
-TEST_F(BodyFileHttpTest, ExceptionFromThePumpAbandonsTheRequest) {
+TEST_F(Http10ClientTest, ExceptionFromThePumpAbandonsTheRequest) {
     Reply slow = Reply::Ok("late");
     slow.stall = 2s;
     server.Add("/slow", slow);
@@ -501,7 +502,7 @@ TEST_F(BodyFileHttpTest, ExceptionFromThePumpAbandonsTheRequest) {
     EXPECT_EQ(ReadFile(http.Body), "next");
 }
 
-TEST_F(BodyFileHttpTest, StartingARequestFromItsOwnPumpIsRefused) {
+TEST_F(Http10ClientTest, StartingARequestFromItsOwnPumpIsRefused) {
     Reply slow = Reply::Ok("late");
     slow.stall = 300ms;
     server.Add("/slow", slow);
@@ -519,7 +520,7 @@ TEST_F(BodyFileHttpTest, StartingARequestFromItsOwnPumpIsRefused) {
     EXPECT_EQ(ReadFile(http.Body), "late");
 }
 
-TEST_F(BodyFileHttpTest, StallPastTheLimitFails) {
+TEST_F(Http10ClientTest, StallPastTheLimitFails) {
     Reply stalled = Reply::Ok("never in time");
     stalled.stall = 5s;
     server.Add("/stalled", stalled);
@@ -533,7 +534,7 @@ TEST_F(BodyFileHttpTest, StallPastTheLimitFails) {
     }
 }
 
-TEST_F(BodyFileHttpTest, TimeInThePumpDoesNotCountAsAStall) {
+TEST_F(Http10ClientTest, TimeInThePumpDoesNotCountAsAStall) {
     // A modal box open in the pump for longer than the stall limit holds the request; the
     // request goes on afterwards.
     Reply reply = Reply::Ok("after the box");
@@ -551,7 +552,7 @@ TEST_F(BodyFileHttpTest, TimeInThePumpDoesNotCountAsAStall) {
     EXPECT_EQ(ReadFile(http.Body), "after the box");
 }
 
-TEST_F(BodyFileHttpTest, TimeInThePumpDoesNotCountAsATrickle) {
+TEST_F(Http10ClientTest, TimeInThePumpDoesNotCountAsATrickle) {
     // The head arrives at once; a box opens in the pump once the request has run 200 ms and
     // stays open 1.5 s; the body comes 2 s after the head, 0.3 s after the box closed.
     // Counting the box, the window of 1 s would have passed with a few bytes only.
@@ -572,7 +573,7 @@ TEST_F(BodyFileHttpTest, TimeInThePumpDoesNotCountAsATrickle) {
     EXPECT_EQ(ReadFile(http.Body), std::string(3000, 'b'));
 }
 
-TEST_F(BodyFileHttpTest, ConnectPastTheLimitFails) {
+TEST_F(Http10ClientTest, ConnectPastTheLimitFails) {
     const agtest::FullListener listener;
 
     http.SetTimeLimits(300ms, 60s);

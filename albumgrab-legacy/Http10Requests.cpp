@@ -1,4 +1,4 @@
-#include "albumgrab-legacy/BodyFileRequests.h"
+#include "albumgrab-legacy/Http10Requests.h"
 
 #include "common/core/BoundedSink.h"
 #include "common/core/Convert.h"
@@ -18,12 +18,11 @@ public:
 
 } // namespace
 
-void BodyFileRequests::FetchMany(int, const Next& next, const Done& done) {
+void Http10Requests::FetchMany(int, const Next& next, const Done& done) {
     ag::FetchOneAtATime([this](const Request& request) { Fetch(request); }, next, done);
 }
 
-void BodyFileRequests::Fetch(const Request& request) {
-    getter_.Body = request.file;
+void Http10Requests::Fetch(const Request& request) {
     int status = 0;
     try {
         // An empty address goes to the component too, which refuses it: the job ends there.
@@ -41,7 +40,7 @@ void BodyFileRequests::Fetch(const Request& request) {
         throw EPhotoStatus(ag::texts::WithTries("HTTP " + ag::IntToStr(status), getter_.Tries()));
 }
 
-std::string BodyFileRequests::PhotoFailure(std::exception_ptr failure) const {
+std::string Http10Requests::PhotoFailure(std::exception_ptr failure) const {
     try {
         std::rethrow_exception(failure);
     } catch (const EPhotoStatus& status) {

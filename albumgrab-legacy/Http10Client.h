@@ -3,9 +3,11 @@
 #include "albumgrab-legacy/HttpRequestError.h"
 #include "common/core/ByteSink.h"
 #include "common/core/LowSpeedRule.h"
+#include "common/transfer/RequestEngine.h"
 #include "common/transfer/RetryRule.h"
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,13 +24,14 @@ namespace legacy {
 ///   Content-type: application/x-www-form-urlencoded
 ///   <empty line>
 /// Port 80 unless the address names one; no credentials (user information in an address is
-/// dropped). Through an HTTP proxy (see SetProxy) the first line names the whole address
-/// instead, "GET http://<host[:port] as the address names it><path and query> HTTP/1.0",
-/// and the other lines stay the same; through a SOCKS proxy the request is the direct one. The body
-/// is everything after the answer's header until the server closes the connection (or up to its
-/// Content-Length; a connection that ends early is a failure). Path bytes that cannot stand in a
-/// request line (space, control characters) are sent percent-encoded; everything else of the path
-/// goes out as the address gives it.
+/// dropped); a connection of its own for every request. Through an HTTP proxy (see SetProxy)
+/// the first line names the whole address instead, "GET http://<host[:port] as the address
+/// names it><path and query> HTTP/1.0", and the other lines stay the same; through a SOCKS
+/// proxy the request is the direct one. The body is everything after the answer's header until
+/// the server closes the connection (or up to its Content-Length; a connection that ends early
+/// is a failure). Path bytes that cannot stand in a request line (space, control characters)
+/// are sent percent-encoded; everything else of the path goes out as the address gives it.
+/// Every request runs on one ag::RequestEngine: its hops, tries, time limits and pump.
 ///
 /// Redirects (300, 301, 302, 303, 307 or 308 with a Location) are followed, up to
 /// kMaxRedirects in a row, to http addresses only; their own bodies are dropped. Every other
@@ -43,36 +46,53 @@ namespace legacy {
 /// throw: the request is then abandoned, its connection closed, and the exception goes on
 /// unchanged. Time spent inside the pump (a modal box, say) does not count against the time
 /// limits. A request must not be started from inside the pump of a running one.
-class BodyFileHttp {
+class Http10Client {
 public:
     /// Dispatches the window's waiting events; may throw to abandon the request.
     using Pump = std::function<void()>;
 
     static constexpr int kMaxRedirects = 10;
     static constexpr int kPumpSliceMs = 25;
+    /// The most requests GetParallel runs at once.
+    static constexpr int kMaxParallel = ag::RequestEngine::kMaxWidth;
 
     /// True for the statuses that are followed when the answer names a Location: 300, 301,
     /// 302, 303, 307 and 308.
     static bool IsFollowedRedirect(int status);
 
-    explicit BodyFileHttp(Pump pump = {});
-    ~BodyFileHttp();
-    BodyFileHttp(const BodyFileHttp&) = delete;
-    BodyFileHttp& operator=(const BodyFileHttp&) = delete;
+    explicit Http10Client(Pump pump = {});
+    ~Http10Client();
+    Http10Client(const Http10Client&) = delete;
+    Http10Client& operator=(const Http10Client&) = delete;
 
-    /// Path of the file that Get(address) writes each body into.
-    std::string Body;
-
-    /// GETs `address` and writes the final answer's body into the file that Body names,
-    /// which is created, or emptied when it exists, once the address has been accepted and
-    /// whatever the status. Returns the final status code. Throws EHttpRequestError (see the
-    /// class), EFCreateError when the file cannot be created, EWriteError when it cannot be
-    /// written; a file whose request fails keeps what had arrived.
-    int Get(const std::string& address);
-
-    /// Like Get(address), but the final answer's body goes to `sink` as it arrives; the sink
-    /// is neither emptied nor closed. A sink's exception ends the request and goes on.
+    /// GETs `address` and writes the final answer's body into `sink` as it arrives, whatever
+    /// its status; the sink is emptied (Clear()) before each try, once the address has been
+    /// accepted, and is not closed. Returns the final status code. Throws EHttpRequestError
+    /// (see the class) before touching the sink when the address is refused or another
+    /// request runs (from the pump), and when the request fails; a sink's exception ends the
+    /// request and goes on.
     int Get(const std::string& address, ag::ByteSink& sink);
+
+    /// One request of GetParallel. The sink is the caller's; it must live until the request's
+    /// `done` has been called, or until GetParallel has thrown.
+    struct ParallelRequest {
+        std::string address;
+        ag::ByteSink* sink = nullptr;
+    };
+
+    /// How a request of GetParallel ended: the final status as Get returns it, or the failure
+    /// Get would throw; the address and tries of its last hop, as LastAddress() and Tries()
+    /// tell them after Get.
+    using Outcome = ag::RequestEngine::Outcome;
+
+    /// Runs requests as Get does, up to `width` (1 to kMaxParallel) at a time, each over a
+    /// connection of its own, as ag::RequestEngine::RunParallel says: `next` is asked whenever
+    /// a place is free (and the process can open a few more files), `done(index, outcome)`
+    /// tells each end, `index` counting the requests from 0 in the order `next` gave them. The
+    /// pump runs as in Get; what it throws goes on at once, every request under way abandoned
+    /// (its connection closed, no `done` for it).
+    void GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,
+                     const std::function<void(int index, Outcome outcome)>& done);
 
     /// Replaces the pump (an empty one pumps nothing).
     void SetPump(Pump pump);
@@ -101,20 +121,20 @@ public:
 
     /// Retries from now on: a hop that fails transiently (ag::RetryRule: a 5xx or 429 status,
     /// a refused, reset or dropped connection, a time limit) is tried again up to `retries`
-    /// times, after the rule's waits, its body emptied first (Clear(), or the body file
-    /// emptied). The pump runs during a wait as during a request; `stopWaiting`, when it gives
-    /// true, ends a wait at once and the failure or status stands. The message of a failure
-    /// after more than one try says how many (ag::texts::WithTries). No try of a hop starts
-    /// once `total` has passed since its first try: the last failure or status stands.
-    /// Default: 0, no retry.
+    /// times, after the rule's waits, its body emptied first (Clear()). The pump runs during a wait
+    /// as during a request; `stopWaiting`, when it gives true, ends a wait at once and the failure
+    /// or status stands. The message of a failure after more than one try says how many
+    /// (ag::texts::WithTries). No try of a hop starts once `total` has passed since its first try:
+    /// the last failure or status stands. Default: 0, no retry.
     void SetRetries(int retries, std::function<bool()> stopWaiting = {},
                     std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
 
-    /// Tries of the last hop of the last Get (1 unless it was retried).
+    /// Tries of the last hop of the last Get (1 unless it was retried; 0 when its address was
+    /// refused).
     int Tries() const;
 
     /// The address of the last hop of the last Get: its own address, or the target of the
-    /// last redirect it followed.
+    /// last redirect it followed (or refused).
     const std::string& LastAddress() const;
 
 private:

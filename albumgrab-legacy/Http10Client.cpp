@@ -1,0 +1,225 @@
+#include "albumgrab-legacy/Http10Client.h"
+
+#include "albumgrab-legacy/HttpAddress.h"
+#include "common/core/AddressPassword.h"
+#include "common/core/JobTexts.h"
+#include "common/transfer/EasyHandle.h"
+#include "common/transfer/HeaderList.h"
+#include "common/transfer/ProxyChoice.h"
+#include "common/transfer/RequestEngine.h"
+#include "common/transfer/RetryRule.h"
+#include "common/transfer/Transfer.h"
+#include "common/transfer/TransferLoop.h"
+
+#include <curl/curl.h>
+
+#include <optional>
+
+namespace legacy {
+
+namespace {
+
+static_assert(Http10Client::kPumpSliceMs == ag::TransferLoop::kSlice.count(),
+              "the window is pumped once a slice of the transfer loop");
+
+/// "60 s", or "250 ms" for limits that are no whole number of seconds.
+std::string Duration(std::chrono::milliseconds limit) {
+    if (limit.count() % 1000 == 0)
+        return std::to_string(limit.count() / 1000) + " s";
+    return std::to_string(limit.count()) + " ms";
+}
+
+/// The host of an authority ("host", "host:port", "[v6]:port"), for the proxy choice.
+std::string HostOf(const std::string& authority) {
+    if (!authority.empty() && authority.front() == '[') {
+        const auto close = authority.find(']');
+        return close == std::string::npos ? authority : authority.substr(0, close + 1);
+    }
+    return authority.substr(0, authority.rfind(':'));
+}
+
+/// The message of a failed request for `address`: "Request for <address> failed: <what>", no
+/// password shown.
+std::string RequestFailed(const std::string& address, const std::string& what) {
+    return "Request for " + ag::texts::Shortened(ag::WithoutPassword(address)) + " failed: " + what;
+}
+
+} // namespace
+
+/// The client's policy on the engine: HTTP/1.0 lines on a connection of their own, redirects
+/// followed, failures told as EHttpRequestError.
+struct Http10Client::Impl : ag::RequestPolicy {
+    void Prepare(ag::EasyHandle& easy, ag::HeaderList& headers, ag::RequestState& request) override;
+    bool LeadsOn(const ag::Transfer& transfer, const ag::RequestState&) const override {
+        return IsFollowedRedirect(transfer.Status().code) && !transfer.Location().empty();
+    }
+    ag::HopEnd Judge(const ag::Transfer& transfer, const ag::RequestState& request) override;
+
+    ag::ProxyChoice proxyChoice;
+    /// Host of the previous request, for addresses that name none.
+    std::string previousAuthority;
+    /// The address and tries of the last hop of the last Get.
+    std::string lastAddress;
+    int tries = 0;
+    ag::RequestEngine engine{*this};
+};
+
+void Http10Client::Impl::Prepare(ag::EasyHandle& easy, ag::HeaderList& headers,
+                                 ag::RequestState& request) {
+    const HttpAddress address = ParseHttpAddress(request.address, previousAuthority);
+    headers.Clear();
+    headers.Add("Host: " + address.authority);
+    headers.Add("Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff");
+    headers.Add("Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript");
+    headers.Add("Content-type: application/x-www-form-urlencoded");
+    // Through a proxy the library would add "Proxy-Connection: Keep-Alive"; the request keeps
+    // its own lines only (sent directly, this adds nothing).
+    headers.Add("Proxy-Connection:");
+
+    const std::string proxy = proxyChoice.For("http", HostOf(address.authority));
+    const bool absoluteForm = !proxy.empty() && ag::ProxyChoice::TakesAbsoluteForm(proxy);
+
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, address.url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    // The request line carries the path as the address gives it; the library would
+    // percent-encode bytes above 127. The full URL stays the base of relative redirects.
+    // Through an HTTP proxy it names the whole address, as the proxy needs.
+    curl_easy_setopt(h, CURLOPT_REQUEST_TARGET,
+                     absoluteForm ? address.url.c_str() : address.target.c_str());
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    // The choice is made: an empty proxy keeps the library from reading the environment, and
+    // an empty exception list from applying no_proxy a second time.
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+
+    previousAuthority = address.authority;
+    request.url = address.url;
+    request.proxy = proxy;
+}
+
+ag::HopEnd Http10Client::Impl::Judge(const ag::Transfer& transfer,
+                                     const ag::RequestState& request) {
+    // A failure at the proxy names the proxy; no failure shows a password.
+    const auto fail = [&](const std::string& what) {
+        const bool atProxy = !request.proxy.empty() && ag::ProxyChoice::FailedAtProxy(transfer);
+        return ag::HopEnd::Failure(std::make_exception_ptr(EHttpRequestError(ag::texts::WithTries(
+            RequestFailed(request.address,
+                          atProxy ? ag::texts::ProxyFailure(request.proxy, what) : what),
+            request.tries))));
+    };
+    const ag::TransferLimits& limits = transfer.Limits();
+    switch (transfer.Ended()) {
+    case ag::Transfer::End::ConnectTimedOut:
+        return fail("connection timed out");
+    case ag::Transfer::End::Stalled:
+        return fail("no data received for " + Duration(limits.stall));
+    case ag::Transfer::End::HeaderLate:
+        return fail("no complete header within " + Duration(limits.stall));
+    case ag::Transfer::End::HeaderLineTooLong:
+        return fail(ag::texts::kHeaderLineTooLong);
+    case ag::Transfer::End::Trickled:
+        return fail("less than " + std::to_string(ag::LowSpeedRule::kMinBytes) +
+                    " bytes received in " + Duration(limits.lowSpeedWindow));
+    case ag::Transfer::End::Failed: {
+        std::string what = curl_easy_strerror(static_cast<CURLcode>(transfer.CurlCode()));
+        if (!transfer.ErrorText().empty())
+            what += " (" + ag::WithoutPasswords(transfer.ErrorText()) + ")";
+        return fail(what);
+    }
+    default:
+        break;
+    }
+    // The proxy's own answer (407) is no answer of the site: no page, no photo.
+    if (!request.proxy.empty() && ag::ProxyChoice::FailedAtProxy(transfer))
+        return fail(transfer.Status().text);
+
+    if (!LeadsOn(transfer, request))
+        return ag::HopEnd::Answer(transfer.Status().code);
+    char* next = nullptr;
+    if (curl_easy_getinfo(transfer.Easy().get(), CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||
+        next == nullptr)
+        return fail("redirect to an unusable address");
+    if (request.hop == kMaxRedirects)
+        return ag::HopEnd::Failure(std::make_exception_ptr(EHttpRequestError(RequestFailed(
+            request.requested, "more than " + std::to_string(kMaxRedirects) + " redirects"))));
+    return ag::HopEnd::Follow(next);
+}
+
+Http10Client::Http10Client(Pump pump) : impl_(std::make_unique<Impl>()) {
+    impl_->engine.SetHook(std::move(pump));
+}
+
+Http10Client::~Http10Client() = default;
+
+int Http10Client::Get(const std::string& address, ag::ByteSink& sink) {
+    // Refused before the sink is touched.
+    if (impl_->engine.Running())
+        throw EHttpRequestError(RequestFailed(address, "another request is still running"));
+    const ag::RequestEngine::Outcome outcome = impl_->engine.Run({address, {}, &sink});
+    impl_->lastAddress = outcome.lastAddress;
+    impl_->tries = outcome.tries;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    return outcome.status;
+}
+
+void Http10Client::GetParallel(int width,
+                               const std::function<std::optional<ParallelRequest>()>& next,
+                               const std::function<void(int, Outcome)>& done) {
+    impl_->engine.RunParallel(
+        width,
+        [&]() -> std::optional<ag::RequestEngine::Request> {
+            std::optional<ParallelRequest> request = next();
+            if (!request)
+                return std::nullopt;
+            return ag::RequestEngine::Request{std::move(request->address), {}, request->sink};
+        },
+        done);
+}
+
+void Http10Client::SetProxy(std::optional<std::string> proxy) {
+    impl_->proxyChoice = ag::ProxyChoice(std::move(proxy));
+}
+
+void Http10Client::SetPump(Pump pump) {
+    impl_->engine.SetHook(std::move(pump));
+}
+
+void Http10Client::SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
+                                 std::chrono::milliseconds lowSpeedWindow) {
+    impl_->engine.SetTimeLimits({connect, stall, lowSpeedWindow});
+}
+
+void Http10Client::SetRetries(int retries, std::function<bool()> stopWaiting,
+                              std::chrono::milliseconds total) {
+    impl_->engine.SetRetries(ag::RetryRule(retries, total), std::move(stopWaiting));
+}
+
+int Http10Client::Tries() const {
+    return impl_->tries;
+}
+
+const std::string& Http10Client::LastAddress() const {
+    return impl_->lastAddress;
+}
+
+bool Http10Client::IsFollowedRedirect(int status) {
+    switch (status) {
+    case 300:
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace legacy

@@ -1,0 +1,276 @@
+#include "common/transfer/RequestEngine.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <utility>
+
+namespace ag {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// File descriptors that a request started beside others may need at once: one for its sink's
+/// file, one for a new connection, and two for the wake-up pair of a name lookup.
+constexpr int kDescriptorsPerRequest = 4;
+
+/// True when the process can open `count` more file descriptors now; it opens them and closes
+/// them again.
+bool DescriptorsFree(int count) {
+    std::vector<int> taken;
+    taken.reserve(static_cast<std::size_t>(count));
+    for (int fd; static_cast<int>(taken.size()) < count && (fd = ::eventfd(0, EFD_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    for (const int fd : taken)
+        ::close(fd);
+    return static_cast<int>(taken.size()) == count;
+}
+
+} // namespace
+
+/// Passes a hop's body on to the request's sink, unless the answer leads on to another hop.
+/// The header of an answer is whole before its first body byte, so the policy can tell.
+class RequestEngine::HopSink : public ByteSink {
+public:
+    HopSink(Slot& slot, const RequestPolicy& policy) : slot_(slot), policy_(policy) {}
+    void Write(const char* data, std::size_t size) override;
+    void Clear() override;
+
+private:
+    Slot& slot_;
+    const RequestPolicy& policy_;
+};
+
+/// One place of a run: its handle and request lines, and the request it runs.
+struct RequestEngine::Slot {
+    explicit Slot(const RequestPolicy& policy) : sink(*this, policy) {}
+
+    EasyHandle easy;
+    HeaderList headers;
+    HopSink sink;
+    std::unique_ptr<Transfer> transfer;
+    Request request;
+    RequestState state;
+    int index = -1;
+    bool busy = false;
+    /// When the first try of the hop began: no try starts past the retries' total.
+    Clock::time_point firstTry;
+    /// While a retry waits: how the hop ends if the wait is ended, and when the retry starts.
+    std::optional<HopEnd> waiting;
+    Clock::time_point notBefore;
+};
+
+void RequestEngine::HopSink::Write(const char* data, std::size_t size) {
+    if (!policy_.LeadsOn(*slot_.transfer, slot_.state))
+        slot_.request.sink->Write(data, size);
+}
+
+void RequestEngine::HopSink::Clear() {
+    slot_.request.sink->Clear();
+}
+
+RequestEngine::RequestEngine(RequestPolicy& policy) : policy_(policy) {}
+
+RequestEngine::~RequestEngine() {
+    // The transfers refer to the slots' handles and sinks: they go first.
+    loop_.AbandonAll();
+}
+
+void RequestEngine::SetHook(TransferLoop::Hook hook) {
+    loop_.SetHook(std::move(hook));
+}
+
+void RequestEngine::SetRetries(RetryRule rule, std::function<bool()> stopWaiting) {
+    retry_ = rule;
+    stopWaiting_ = std::move(stopWaiting);
+}
+
+bool RequestEngine::StartTry(Slot& slot) {
+    try {
+        policy_.Prepare(slot.easy, slot.headers, slot.state);
+        // Each try's body is all the sink holds.
+        slot.request.sink->Clear();
+    } catch (...) {
+        Finish(slot, 0, std::current_exception());
+        return false;
+    }
+    if (++slot.state.tries == 1)
+        slot.firstTry = Clock::now();
+    slot.transfer = std::make_unique<Transfer>(slot.easy, slot.sink, limits_);
+    loop_.Start(*slot.transfer);
+    return true;
+}
+
+void RequestEngine::TryEnded(Slot& slot) {
+    const Transfer& transfer = *slot.transfer;
+    connectionsOpened_ += transfer.ConnectionsOpened();
+    if (transfer.Ended() == Transfer::End::SinkFailed) {
+        std::exception_ptr failure;
+        try {
+            transfer.RethrowSinkFailure();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        slot.transfer.reset();
+        Finish(slot, 0, failure);
+        return;
+    }
+    if (RetryRule::IsTransient(transfer) && policy_.MayRetry(transfer)) {
+        if (const auto delay = retry_.DelayBefore(slot.state.tries, transfer.RetryAfter(),
+                                                  Clock::now() - slot.firstTry);
+            delay && !(stopWaiting_ && stopWaiting_())) {
+            slot.waiting = policy_.Judge(transfer, slot.state);
+            slot.notBefore = Clock::now() + *delay;
+            slot.transfer.reset();
+            return;
+        }
+    }
+    HopEnd end = policy_.Judge(transfer, slot.state);
+    slot.transfer.reset();
+    EndHop(slot, std::move(end));
+}
+
+void RequestEngine::EndHop(Slot& slot, HopEnd end) {
+    switch (end.kind) {
+    case HopEnd::Kind::Answer:
+        Finish(slot, end.status, nullptr);
+        return;
+    case HopEnd::Kind::Failure:
+        Finish(slot, 0, std::move(end.failure));
+        return;
+    case HopEnd::Kind::Follow:
+        ++slot.state.hop;
+        slot.state.address = std::move(end.next);
+        slot.state.tries = 0;
+        StartTry(slot);
+        return;
+    }
+}
+
+void RequestEngine::Finish(Slot& slot, int status, std::exception_ptr failure) {
+    slot.busy = false;
+    slot.waiting.reset();
+    if (slot.request.lastAddress != nullptr)
+        *slot.request.lastAddress = slot.state.address;
+    (*done_)(slot.index, Outcome{status, std::move(failure), slot.state.address, slot.state.tries});
+}
+
+RequestEngine::Outcome RequestEngine::Run(const Request& request) {
+    std::optional<Outcome> outcome;
+    bool given = false;
+    RunParallel(
+        1,
+        [&]() -> std::optional<Request> {
+            if (std::exchange(given, true))
+                return std::nullopt;
+            return request;
+        },
+        [&](int, Outcome ended) { outcome = std::move(ended); });
+    return std::move(*outcome);
+}
+
+bool RequestEngine::StartRequests(int width, const std::function<std::optional<Request>()>& next,
+                                  int& started) {
+    const auto places = slots_.begin() + width;
+    const bool busy =
+        std::any_of(slots_.begin(), places, [](const auto& slot) { return slot->busy; });
+    // Requests started in this round: their connections are opened only once the loop runs, so
+    // their descriptors are not taken yet.
+    int starting = 0;
+    for (auto place = slots_.begin(); place != places; ++place) {
+        Slot& slot = **place;
+        if (slot.busy)
+            continue;
+        // Beside other requests, a request waits for an end until it can have the file
+        // descriptors it needs: started without them, it would fail for want of them (its file
+        // not made, its connection refused). Alone, it starts all the same and fails with its
+        // own reason, as one after another.
+        if ((busy || starting > 0) && !DescriptorsFree(kDescriptorsPerRequest * (starting + 1)))
+            return true;
+        std::optional<Request> request = next();
+        if (!request)
+            return false;
+        slot.busy = true;
+        slot.request = std::move(*request);
+        slot.index = started++;
+        slot.state = RequestState{};
+        slot.state.requested = slot.state.address = slot.request.address;
+        slot.state.referer = slot.request.referer;
+        if (StartTry(slot))
+            ++starting;
+    }
+    return true;
+}
+
+std::optional<std::chrono::steady_clock::time_point> RequestEngine::ResumeWaits(int width) {
+    std::optional<Clock::time_point> until;
+    for (auto place = slots_.begin(); place != slots_.begin() + width; ++place) {
+        Slot& slot = **place;
+        if (!slot.busy || slot.transfer)
+            continue;
+        if (stopWaiting_ && stopWaiting_()) {
+            HopEnd end = std::move(*slot.waiting);
+            EndHop(slot, std::move(end));
+        } else if (Clock::now() >= slot.notBefore) {
+            slot.waiting.reset();
+            StartTry(slot);
+        } else if (!until || slot.notBefore < *until) {
+            until = slot.notBefore;
+        }
+    }
+    // A wait is looked at every slice, so that `stopWaiting` ends it at once.
+    if (until && stopWaiting_)
+        until = std::min(*until, Clock::now() + TransferLoop::kSlice);
+    return until;
+}
+
+void RequestEngine::RunParallel(int width, const std::function<std::optional<Request>()>& next,
+                                const std::function<void(int, Outcome)>& done) {
+    if (running_)
+        throw std::logic_error("RequestEngine run from its own hook");
+    width = std::clamp(width, 1, kMaxWidth);
+    while (static_cast<int>(slots_.size()) < width)
+        slots_.push_back(std::make_unique<Slot>(policy_));
+    const auto places = slots_.begin() + width;
+
+    // Whatever ends the run early (the hook, `next`, `done`) abandons every request under way;
+    // the slots forget them too.
+    struct Reset {
+        RequestEngine& engine;
+        ~Reset() {
+            engine.loop_.AbandonAll();
+            for (const auto& slot : engine.slots_) {
+                slot->busy = false;
+                slot->transfer.reset();
+                slot->waiting.reset();
+            }
+            engine.running_ = false;
+            engine.done_ = nullptr;
+        }
+    } reset{*this};
+    running_ = true;
+    done_ = &done;
+
+    int started = 0;
+    for (bool more = true;;) {
+        if (more)
+            more = StartRequests(width, next, started);
+        const std::optional<Clock::time_point> until = ResumeWaits(width);
+        if (std::none_of(slots_.begin(), places, [](const auto& slot) { return slot->busy; })) {
+            if (!more)
+                return;
+            continue; // a wait was ended and its place is free
+        }
+        for (Transfer* ended : loop_.Next(until)) {
+            const auto found = std::find_if(slots_.begin(), places, [&](const auto& slot) {
+                return slot->transfer.get() == ended;
+            });
+            if (found != places)
+                TryEnded(**found);
+        }
+    }
+}
+
+} // namespace ag

@@ -1,0 +1,166 @@
+#include "tests/cli/EndToEnd.h"
+
+#include "tests/support/FolderListing.h"
+#include "tests/support/TestFiles.h"
+#include "tools/sample-site/SiteAddresses.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace clitest {
+
+namespace {
+
+/// The file name each photo of the default album gets, without ".jpg".
+const std::vector<std::string> kNames = {
+    "Закат над морем",
+    "Sea",
+    "Sea1",
+    "Sea2",
+    "Sea 5",
+    "Sea6",
+    "2006",
+    "2007",
+    "Закат",
+    "закат1",
+    "Лес_поле",
+    "Кот Васька",
+    "Ёлка",
+    "sea3",
+    "Москва_ Кремль",
+    "Утро",
+    "Утро1",
+    "Прогулка",
+    "Дом 1",
+    "Дом2",
+    "Мост",
+    "Река",
+    "Озеро",
+    "Горы",
+    "Закат2",
+};
+
+} // namespace
+
+void PrintTo(const Program& program, std::ostream* os) {
+    *os << program.name;
+}
+
+std::string TestNameOf(const Program& program) {
+    std::string name = program.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string AlbumAddress(const Program& program, const std::string& base, int album) {
+    return program.currentLayout ? sample::AlbumAddress(base, album)
+                                 : sample::LegacyAlbumAddress(base, album);
+}
+
+const sample::SampleAlbum& DefaultAlbum() {
+    static const sample::SampleAlbum album{sample::AlbumSettings{}};
+    return album;
+}
+
+std::string PhotoFileName(int number) {
+    return kNames[static_cast<std::size_t>(number - 1)] + ".jpg";
+}
+
+std::string PhotoAddressOf(const Program& program, const std::string& base, int number) {
+    const sample::Photo& photo = DefaultAlbum().At(number - 1);
+    return program.currentLayout ? sample::PhotoAddress(base, photo)
+                                 : sample::LegacyPhotoAddress(base, photo);
+}
+
+std::map<std::string, int> ExpectedFiles(int photos) {
+    std::map<std::string, int> files;
+    for (int i = 0; i < photos; ++i)
+        files[PhotoFileName(i + 1)] = i;
+    return files;
+}
+
+void ExpectFolderHolds(const std::string& folder, const std::map<std::string, int>& expected,
+                       const std::vector<std::string>& others) {
+    std::vector<std::string> names = others;
+    for (const auto& [name, index] : expected)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(agtest::FileNames(folder), names);
+    for (const auto& [name, index] : expected) {
+        const std::string bytes = agtest::ReadFile(folder + "/" + name);
+        EXPECT_TRUE(bytes == DefaultAlbum().At(index).jpeg)
+            << name << " does not hold photo " << index + 1 << " (" << bytes.size() << " bytes)";
+    }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::vector<std::string> FailureLines(const std::string& err) {
+    std::vector<std::string> found;
+    for (const std::string& line : Lines(err))
+        if (line.starts_with("Не сохранено изображение "))
+            found.push_back(line);
+    return found;
+}
+
+void ExpectFailureLine(const std::string& line, int number, const std::string& reason) {
+    EXPECT_TRUE(line.starts_with("Не сохранено изображение " + std::to_string(number) + " (" +
+                                 PhotoFileName(number) + "): "))
+        << line;
+    EXPECT_NE(line.find(reason), std::string::npos) << line;
+}
+
+PageFolder::PageFolder() {
+    EXPECT_TRUE(dir_.isValid());
+}
+
+QProcessEnvironment PageFolder::With(QProcessEnvironment environment) const {
+    environment.insert("TMPDIR", dir_.path());
+    return environment;
+}
+
+std::vector<std::string> PageFolder::Left() const {
+    return agtest::EntryNames(dir_.path().toStdString());
+}
+
+bool PageFolder::WaitFor(std::size_t files, const QProcess& process) const {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Left().size() < files) {
+        if (process.state() != QProcess::Running || std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+RunningJob::RunningJob(const Program& program, const SampleSiteProcess& site,
+                       const QStringList& options)
+    : folder_(dir_.path().toStdString() + "/photos") {
+    Start(process_, program.exe,
+          options + QStringList{Q(AlbumAddress(program, site.Base())), Q(folder_)},
+          pages_.With(HeadlessEnvironment(site.Base())));
+}
+
+void RunningJob::PressCtrlC() {
+    ::kill(static_cast<pid_t>(process_.processId()), SIGINT);
+}
+
+} // namespace clitest

@@ -1,0 +1,167 @@
+// The request engine with a policy of the test's own: what reaches the sink, and when, as a
+// request goes through its tries and hops.
+
+#include "common/transfer/RequestEngine.h"
+
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScriptedServer.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using agtest::ScriptedServer;
+using Reply = agtest::LoopbackServer::Reply;
+
+/// Requests the address as it stands, refuses an address that begins with "refused", follows
+/// the Location of a 3xx answer, and fails a try that got no answer.
+class PlainPolicy : public ag::RequestPolicy {
+public:
+    void Prepare(ag::EasyHandle& easy, ag::HeaderList&, ag::RequestState& request) override {
+        if (request.address.starts_with("refused"))
+            throw std::runtime_error("refused: " + request.address);
+        request.url = request.address;
+        curl_easy_setopt(easy.get(), CURLOPT_URL, request.url.c_str());
+    }
+    bool LeadsOn(const ag::Transfer& transfer, const ag::RequestState&) const override {
+        return transfer.Status().code / 100 == 3 && !transfer.Location().empty();
+    }
+    ag::HopEnd Judge(const ag::Transfer& transfer, const ag::RequestState& request) override {
+        if (transfer.Ended() != ag::Transfer::End::Done)
+            return ag::HopEnd::Failure(std::make_exception_ptr(std::runtime_error("no answer")));
+        char* next = nullptr;
+        if (LeadsOn(transfer, request) &&
+            curl_easy_getinfo(transfer.Easy().get(), CURLINFO_REDIRECT_URL, &next) == CURLE_OK &&
+            next != nullptr)
+            return ag::HopEnd::Follow(next);
+        return ag::HopEnd::Answer(transfer.Status().code);
+    }
+};
+
+/// Writes down what it is asked to do: "clear", or the bytes written.
+class RecordingSink : public ag::ByteSink {
+public:
+    void Write(const char* data, std::size_t size) override {
+        if (calls.empty() || calls.back() == "clear")
+            calls.emplace_back();
+        calls.back().append(data, size);
+    }
+    void Clear() override { calls.emplace_back("clear"); }
+    std::vector<std::string> calls;
+};
+
+/// 503 that asks for a retry at once.
+Reply Unavailable() {
+    Reply reply = Reply::Status(503, "Service Unavailable", "busy");
+    reply.headers.emplace_back("Retry-After", "0");
+    return reply;
+}
+
+struct RunCase {
+    const char* name;
+    /// A target on the server, or an address that the policy refuses.
+    std::string address;
+    /// The script of each target.
+    std::vector<std::pair<std::string, std::vector<Reply>>> scripts;
+    int retries;
+    std::vector<std::string> sinkCalls;
+    int status;          ///< 0 for a failure
+    std::string failure; ///< its message
+    std::string lastTarget;
+    int tries;
+    int requests;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RequestEngineRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(RequestEngineRun, EachTryStartsOnAnEmptiedSink) {
+    const RunCase& c = GetParam();
+    ScriptedServer site;
+    int scripted = 0;
+    for (const auto& [target, replies] : c.scripts)
+        site.Script(target, replies);
+    PlainPolicy policy;
+    ag::RequestEngine engine(policy);
+    engine.SetRetries(ag::RetryRule(c.retries), {});
+    RecordingSink sink;
+    const std::string address = c.address.starts_with("/") ? site.Base() + c.address : c.address;
+
+    const ag::RequestEngine::Outcome outcome = engine.Run({address, "", &sink});
+
+    EXPECT_EQ(sink.calls, c.sinkCalls);
+    EXPECT_EQ(outcome.status, c.status);
+    if (c.failure.empty()) {
+        EXPECT_FALSE(outcome.failure);
+    } else {
+        try {
+            ASSERT_TRUE(outcome.failure);
+            std::rethrow_exception(outcome.failure);
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.failure);
+        }
+    }
+    EXPECT_EQ(outcome.lastAddress,
+              c.lastTarget.starts_with("/") ? site.Base() + c.lastTarget : c.lastTarget);
+    EXPECT_EQ(outcome.tries, c.tries);
+    for (const auto& [target, replies] : c.scripts)
+        scripted += site.Server().TimesRequested(target);
+    EXPECT_EQ(scripted, c.requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestEngineRun,
+    testing::Values(
+        RunCase{"Answer", "/a", {{"/a", {Reply::Ok("a")}}}, 0, {"clear", "a"}, 200, "", "/a", 1, 1},
+        RunCase{"RefusedAddressLeavesTheSinkAlone",
+                "refused/a",
+                {},
+                0,
+                {},
+                0,
+                "refused: refused/a",
+                "refused/a",
+                0,
+                0},
+        RunCase{"BodyOfAHopThatLeadsOnIsDropped",
+                "/moved",
+                {{"/moved", {Reply::Redirect(302, "/a", "moved")}}, {"/a", {Reply::Ok("a")}}},
+                0,
+                {"clear", "clear", "a"},
+                200,
+                "",
+                "/a",
+                1,
+                2},
+        RunCase{"EveryTryAfterTheEmptying",
+                "/busy",
+                {{"/busy", {Unavailable(), Unavailable(), Reply::Ok("ok")}}},
+                2,
+                {"clear", "busy", "clear", "busy", "clear", "ok"},
+                200,
+                "",
+                "/busy",
+                3,
+                3},
+        RunCase{"LastTryStandsPastTheRetries",
+                "/busy",
+                {{"/busy", {Unavailable()}}},
+                1,
+                {"clear", "busy", "clear", "busy"},
+                503,
+                "",
+                "/busy",
+                2,
+                2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
