@@ -200,6 +200,14 @@ void Http10Client::SetRetries(int retries, std::function<bool()> stopWaiting,
     impl_->engine.SetRetries(ag::RetryRule(retries, total), std::move(stopWaiting));
 }
 
+void Http10Client::SetPacing(ag::RequestEngine::Pacing pacing) {
+    impl_->engine.SetPacing(pacing);
+}
+
+void Http10Client::SetCookies(const std::string& netscapeText) {
+    impl_->engine.SetCookies(netscapeText);
+}
+
 int Http10Client::Tries() const {
     return impl_->tries;
 }

@@ -22,6 +22,7 @@ namespace legacy {
 ///   Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff
 ///   Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript
 ///   Content-type: application/x-www-form-urlencoded
+///   Cookie: <the cookies that belong to the address>   (only after SetCookies, when any do)
 ///   <empty line>
 /// Port 80 unless the address names one; no credentials (user information in an address is
 /// dropped); a connection of its own for every request. Through an HTTP proxy (see SetProxy)
@@ -128,6 +129,18 @@ public:
     /// the last failure or status stands. Default: 0, no retry.
     void SetRetries(int retries, std::function<bool()> stopWaiting = {},
                     std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
+
+    /// Pacing from now on, for the client's life: a pause before every request but the first
+    /// (each place of GetParallel pausing before its own; the stop check of SetRetries ends a
+    /// pause at once), and the most bytes per second that the answers bring in together. The
+    /// default, none of either, sends the requests as they come.
+    void SetPacing(ag::RequestEngine::Pacing pacing);
+
+    /// Cookies for every request from now on: those of a cookies file in the Netscape format
+    /// (`netscapeText`, its contents, as ag::CookieStore reads them), each sent only to the
+    /// host and path it belongs to, a secure one only over https, and those that answers set.
+    /// None are sent before this is called.
+    void SetCookies(const std::string& netscapeText);
 
     /// Tries of the last hop of the last Get (1 unless it was retried; 0 when its address was
     /// refused).

@@ -328,6 +328,14 @@ void HttpClient::SetRetries(int retries, std::function<bool()> stopWaiting,
     impl_->engine.SetRetries(ag::RetryRule(retries, total), std::move(stopWaiting));
 }
 
+void HttpClient::SetPacing(ag::RequestEngine::Pacing pacing) {
+    impl_->engine.SetPacing(pacing);
+}
+
+void HttpClient::SetCookies(const std::string& netscapeText) {
+    impl_->engine.SetCookies(netscapeText);
+}
+
 const std::string& HttpClient::Location() const {
     return impl_->location;
 }

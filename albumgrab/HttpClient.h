@@ -53,6 +53,7 @@ public:
 ///   Accept: <Request.Accept>
 ///   Referer: <the request's referring page>        (only when not empty)
 ///   User-Agent: <Request.UserAgent>
+///   Cookie: <the cookies that belong to the address>   (only after SetCookies, when any do)
 /// Connections are kept and reused from request to request for the client's whole life. Only
 /// http and https addresses are requested. Every request runs on one ag::RequestEngine: its
 /// tries, its retry at a Location, its time limits, pump and abort check.
@@ -154,6 +155,18 @@ public:
     /// passed since the request's first try: the last failure stands. Default: 0, no retry.
     void SetRetries(int retries, std::function<bool()> stopWaiting = {},
                     std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
+
+    /// Pacing from now on, for the client's life: a pause before every request but the first
+    /// (each place of GetParallel pausing before its own; the stop check of SetRetries ends a
+    /// pause at once), and the most bytes per second that the answers bring in together. The
+    /// default, none of either, sends the requests as they come.
+    void SetPacing(ag::RequestEngine::Pacing pacing);
+
+    /// Cookies for every request from now on: those of a cookies file in the Netscape format
+    /// (`netscapeText`, its contents, as ag::CookieStore reads them), each sent only to the
+    /// host and path it belongs to, a secure one only over https, and those that answers set.
+    /// None are sent before this is called.
+    void SetCookies(const std::string& netscapeText);
 
     /// The certificates (a PEM file) that an https server's certificate must chain to, in
     /// place of the system's, for the requests from now on: a private site's own. Empty (the

@@ -5,6 +5,7 @@
 #include "albumgrab-legacy/Program.h"
 #include "common/cli/CommandLineDriver.h"
 #include "common/cli/Messages.h"
+#include "common/cli/TransferOptions.h"
 
 namespace legacy {
 
@@ -25,6 +26,7 @@ int RunCommandLine(int argc, char** argv) {
             getter.SetProxy(invocation.proxy);
             // Ctrl-C, the first press included, ends a wait before a retry at once.
             getter.SetRetries(invocation.retries, [&window] { return window.CancelRequested(); });
+            ag::cli::ApplyTransferOptions(getter, invocation);
             return LegacyAlbumJob(window, getter, invocation.siteBase).Run();
         });
 }

@@ -7,6 +7,7 @@
 #include "common/cli/CommandLineDriver.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/Messages.h"
+#include "common/cli/TransferOptions.h"
 
 namespace albumgrab {
 
@@ -32,6 +33,7 @@ int RunCommandLine(int argc, char** argv) {
             // Ctrl-C, the first press included, ends a wait before a retry at once.
             getter.SetRetries(invocation.retries,
                               [] { return ag::cli::InterruptWatch::Presses() >= 1; });
+            ag::cli::ApplyTransferOptions(getter, invocation);
             AlbumJob job(window, getter, invocation.siteBase);
             job.SetParallelPhotos(invocation.jobs);
             return job.Run();

@@ -6,9 +6,15 @@
 #include "common/core/SiteBase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <getopt.h>
+#include <tuple>
+#include <variant>
 
 namespace ag::cli {
 
@@ -23,7 +29,17 @@ struct OptionRow {
     int id; ///< getopt_long's value for it: the short name, or a number above any character
 };
 
-enum : int { kSkipExisting = 256, kSiteBase, kProxy, kRetries };
+enum : int {
+    kSkipExisting = 256,
+    kSiteBase,
+    kProxy,
+    kRetries,
+    kCookies,
+    kWait,
+    kLimitRate,
+    kTimeout,
+    kConnectTimeout
+};
 
 const OptionRow kHelp{'h', "help", nullptr, TrMark("Show this help and exit."), 'h'};
 const OptionRow kVersion{'V', "version", nullptr, TrMark("Print the program's name and version."),
@@ -59,6 +75,36 @@ const OptionRow kRetriesOption{
            "retried. Default 0."),
     kRetries};
 
+const OptionRow kCookiesOption{
+    0, "cookies", "FILE",
+    TrMark("Send the cookies of FILE, a cookies.txt in the Netscape format as browsers' export "
+           "add-ons write it, each only to the host and path it belongs to (a secure one only "
+           "over https). FILE is read once, before the first request, and never written."),
+    kCookies};
+const OptionRow kWaitOption{
+    0, "wait", "SECONDS",
+    TrMark("Pause SECONDS (fractions allowed, such as 0.5) before every request after the first; "
+           "requests made at once each pause before their own. Ctrl-C ends a pause at once. "
+           "Default 0."),
+    kWait};
+const OptionRow kLimitRateOption{
+    0, "limit-rate", "RATE",
+    TrMark("Receive at most RATE bytes per second, for the whole run (requests made at once "
+           "share it); a k after the number counts 1024, an M 1048576, fractions allowed (such "
+           "as 2.5k). Default no limit."),
+    kLimitRate};
+const OptionRow kTimeoutOption{
+    0, "timeout", "SECONDS",
+    TrMark("Fail a request when SECONDS pass without a byte of its answer or before its header "
+           "is whole, or when its body brings less than 16 KiB in SECONDS; fractions allowed. "
+           "Default 60."),
+    kTimeout};
+const OptionRow kConnectTimeoutOption{
+    0, "connect-timeout", "SECONDS",
+    TrMark("Fail a request that has no connection within SECONDS (name look-up included); "
+           "fractions allowed. Default 30."),
+    kConnectTimeout};
+
 /// The ceilings that no site can move, for the help. A number and its unit are joined by a
 /// no-break space (U+00A0), so that no line of the help parts them.
 /// The options `program` has, in the order the help lists them.
@@ -68,7 +114,9 @@ std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
         options.push_back(kSkip);
     if (program.hasJobsOption)
         options.push_back(kJobs);
-    options.insert(options.end(), {kSiteBaseOption, kProxyOption, kRetriesOption});
+    options.insert(options.end(),
+                   {kSiteBaseOption, kProxyOption, kRetriesOption, kCookiesOption, kWaitOption,
+                    kLimitRateOption, kTimeoutOption, kConnectTimeoutOption});
     return options;
 }
 
@@ -278,6 +326,70 @@ std::optional<int> NumberIn(const std::string& text, int low, int high) {
     return n;
 }
 
+/// `text` as a plain decimal number ("2", "0.25", ".5"), or nothing: no sign, no exponent.
+std::optional<double> DecimalOf(std::string_view text) {
+    const auto digits =
+        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits == 0 ||
+        digits + std::count(text.begin(), text.end(), '.') !=
+            static_cast<std::ptrdiff_t>(text.size()) ||
+        std::count(text.begin(), text.end(), '.') > 1)
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+/// `text` as seconds from `low` (a millisecond when `aboveZero`, else 0) to kMaxSeconds, in
+/// milliseconds, or nothing.
+std::optional<std::chrono::milliseconds> SecondsOf(const std::string& text, bool aboveZero) {
+    const std::optional<double> seconds = DecimalOf(text);
+    if (!seconds || *seconds > kMaxSeconds)
+        return std::nullopt;
+    const auto ms = std::chrono::milliseconds(std::llround(*seconds * 1000));
+    if (aboveZero && ms.count() < 1)
+        return std::nullopt;
+    return ms;
+}
+
+/// `text` as bytes per second above 0, with wget's suffixes ("200k", "2.5M"), or nothing.
+std::optional<std::int64_t> RateOf(std::string_view text) {
+    double unit = 1;
+    if (text.ends_with('k') || text.ends_with('K'))
+        unit = 1024;
+    else if (text.ends_with('m') || text.ends_with('M'))
+        unit = 1024 * 1024;
+    if (unit != 1)
+        text.remove_suffix(1);
+    const std::optional<double> number = DecimalOf(text);
+    // A petabyte a second is past any link.
+    if (!number || *number * unit > 1e15)
+        return std::nullopt;
+    const auto rate = static_cast<std::int64_t>(std::llround(*number * unit));
+    if (rate < 1)
+        return std::nullopt;
+    return rate;
+}
+
+/// The contents of the file at `path`, or the system's error number of why it cannot be read.
+std::variant<std::string, int> FileContents(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return errno;
+    std::string text;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (error != 0)
+        return error;
+    return text;
+}
+
 /// The usage problem of a site base given by `source` (an option or a variable).
 std::string SiteBaseProblem(const char* source) {
     // TRANSLATORS: an option or a variable, then an example address.
@@ -288,6 +400,15 @@ std::string SiteBaseProblem(const char* source) {
 /// The usage problem of `option`'s value, which must be a whole number from `low` to `high`.
 std::string NumberProblem(const char* option, int low, int high) {
     return Format(Tr("%s needs a whole number from %d to %d"), option, low, high);
+}
+
+/// The usage problem of `option`'s value, which must be seconds up to kMaxSeconds, 0 allowed
+/// unless `aboveZero`.
+std::string SecondsProblem(const char* option, bool aboveZero) {
+    return aboveZero ? Format(Tr("%s needs a number of seconds above 0 and up to %d, such as 2.5"),
+                              option, kMaxSeconds)
+                     : Format(Tr("%s needs a number of seconds from 0 to %d, such as 0.5"), option,
+                              kMaxSeconds);
 }
 
 } // namespace
@@ -321,6 +442,7 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
 
     bool helpSet = false, versionSet = false, quietSet = false, skipSet = false;
     std::optional<std::string> siteBaseValue, proxyValue, retriesValue, jobsValue;
+    std::optional<std::string> cookiesValue, waitValue, rateValue, timeoutValue, connectValue;
     for (;;) {
         const int result =
             getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
@@ -350,6 +472,21 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
             break;
         case kRetries:
             retriesValue = optarg;
+            break;
+        case kCookies:
+            cookiesValue = optarg;
+            break;
+        case kWait:
+            waitValue = optarg;
+            break;
+        case kLimitRate:
+            rateValue = optarg;
+            break;
+        case kTimeout:
+            timeoutValue = optarg;
+            break;
+        case kConnectTimeout:
+            connectValue = optarg;
             break;
         default:
             return BadUsage(program, UsageProblem(options, result, optopt,
@@ -406,6 +543,38 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
         if (!n)
             return BadUsage(program, NumberProblem("--retries", 0, kMaxRetries));
         invocation.retries = *n;
+    }
+    if (waitValue) {
+        const auto wait = SecondsOf(*waitValue, false);
+        if (!wait)
+            return BadUsage(program, SecondsProblem("--wait", false));
+        invocation.wait = *wait;
+    }
+    if (rateValue) {
+        const std::optional<std::int64_t> rate = RateOf(*rateValue);
+        if (!rate)
+            return BadUsage(program, Format(Tr("%s needs a number of bytes per second above 0, "
+                                               "such as 200k or 1.5M"),
+                                            "--limit-rate"));
+        invocation.limitRate = *rate;
+    }
+    for (const auto& [value, option, limit] :
+         {std::tuple{&timeoutValue, "--timeout", &invocation.timeout},
+          std::tuple{&connectValue, "--connect-timeout", &invocation.connectTimeout}}) {
+        if (!*value)
+            continue;
+        *limit = SecondsOf(**value, true);
+        if (!*limit)
+            return BadUsage(program, SecondsProblem(option, true));
+    }
+    // Last, as the arguments are otherwise good: the file is read once, before any request.
+    if (cookiesValue) {
+        std::variant<std::string, int> contents = FileContents(*cookiesValue);
+        if (const int* error = std::get_if<int>(&contents))
+            // TRANSLATORS: the file as given, then the system's reason.
+            return BadUsage(program, Format(Tr("cannot read the cookies file '%s': %s"),
+                                            cookiesValue->c_str(), std::strerror(*error)));
+        invocation.cookies = std::move(std::get<std::string>(contents));
     }
     ParsedCommandLine parsed;
     parsed.invocation = std::move(invocation);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ struct ProgramInfo {
 constexpr int kMaxRetries = 100;
 /// The most --jobs takes.
 constexpr int kMaxJobs = 16;
+/// The most seconds --wait, --timeout and --connect-timeout take (a day).
+constexpr int kMaxSeconds = 24 * 60 * 60;
 
 /// A job to run, as the arguments give it.
 struct Invocation {
@@ -46,6 +50,17 @@ struct Invocation {
     int retries = 0;
     /// -j, --jobs: photos fetched at once (1 when the program has no such option).
     int jobs = 1;
+    /// --cookies: the contents of the cookies file (Netscape format), read while the arguments
+    /// are parsed, before any request; nothing when not given.
+    std::optional<std::string> cookies;
+    /// --wait: the pause before every request but the first; 0 for none.
+    std::chrono::milliseconds wait{0};
+    /// --limit-rate: the most bytes per second for the whole run; 0 for no limit.
+    std::int64_t limitRate = 0;
+    /// --timeout (the stall limit and the low-speed window) and --connect-timeout; nothing
+    /// when not given (the client's defaults stand).
+    std::optional<std::chrono::milliseconds> timeout;
+    std::optional<std::chrono::milliseconds> connectTimeout;
 };
 
 /// What the arguments ask for: a job, or an exit with texts to print.
@@ -61,13 +76,18 @@ struct ParsedCommandLine {
 
 /// Parses `arguments` (the first one is the program's own name):
 ///   NAME [-q|--quiet] [--skip-existing] [-j|--jobs N] [--site-base URL] [--proxy URL]
-///        [--retries N] ALBUM_ADDRESS FOLDER
+///        [--retries N] [--cookies FILE] [--wait SECONDS] [--limit-rate RATE]
+///        [--timeout SECONDS] [--connect-timeout SECONDS] ALBUM_ADDRESS FOLDER
 ///   NAME -h|--help | -V|--version
 /// --skip-existing and --jobs exist only when the program has them; --jobs takes 1 to kMaxJobs.
 /// --site-base, and ALBUMGRAB_SITE_BASE when set, take an http or https address of a host (no
 /// path beyond "/", no query); ALBUM_ADDRESS, blanks around it dropped, an http or https
-/// address with a host; --retries a whole number from 0 to kMaxRetries; anything else is bad
-/// usage. As with GNU getopt_long,
+/// address with a host; --retries a whole number from 0 to kMaxRetries; --cookies a file that
+/// can be read (it is read here); --wait a number of seconds from 0 to kMaxSeconds, --timeout
+/// and --connect-timeout one above 0 (at least a millisecond) up to kMaxSeconds, fractions
+/// allowed ("0.2"); --limit-rate a number of bytes per second above 0, fractions allowed, a
+/// "k" or "K" after it counting 1024, an "m" or "M" 1048576, as wget reads it; anything else
+/// is bad usage. As with GNU getopt_long,
 /// options may stand anywhere among the arguments, a long option may be shortened to any start
 /// that names no other, a value may follow after "=" or as the next argument, and "--" ends
 /// the options. Arguments are taken as bytes, unchanged. The help and the usage texts are in

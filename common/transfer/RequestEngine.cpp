@@ -1,5 +1,7 @@
 #include "common/transfer/RequestEngine.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <sys/eventfd.h>
@@ -60,6 +62,8 @@ struct RequestEngine::Slot {
     /// While a retry waits: how the hop ends if the wait is ended, and when the retry starts.
     std::optional<HopEnd> waiting;
     Clock::time_point notBefore;
+    /// While a try pauses before it starts (Pacing::pause); it starts at `notBefore`.
+    bool pausing = false;
 };
 
 void RequestEngine::HopSink::Write(const char* data, std::size_t size) {
@@ -87,7 +91,17 @@ void RequestEngine::SetRetries(RetryRule rule, std::function<bool()> stopWaiting
     stopWaiting_ = std::move(stopWaiting);
 }
 
+void RequestEngine::SetCookies(const std::string& netscapeText) {
+    cookies_ = std::make_unique<CookieStore>(netscapeText);
+}
+
 bool RequestEngine::StartTry(Slot& slot) {
+    if (pacing_.pause.count() > 0 && anyTry_ && !std::exchange(slot.pausing, false)) {
+        slot.pausing = true;
+        slot.notBefore = Clock::now() + pacing_.pause;
+        return true;
+    }
+    anyTry_ = true;
     try {
         policy_.Prepare(slot.easy, slot.headers, slot.state);
         // Each try's body is all the sink holds.
@@ -96,6 +110,8 @@ bool RequestEngine::StartTry(Slot& slot) {
         Finish(slot, 0, std::current_exception());
         return false;
     }
+    if (cookies_)
+        cookies_->Use(slot.easy.get());
     if (++slot.state.tries == 1)
         slot.firstTry = Clock::now();
     slot.transfer = std::make_unique<Transfer>(slot.easy, slot.sink, limits_);
@@ -152,6 +168,7 @@ void RequestEngine::EndHop(Slot& slot, HopEnd end) {
 void RequestEngine::Finish(Slot& slot, int status, std::exception_ptr failure) {
     slot.busy = false;
     slot.waiting.reset();
+    slot.pausing = false;
     if (slot.request.lastAddress != nullptr)
         *slot.request.lastAddress = slot.state.address;
     (*done_)(slot.index, Outcome{status, std::move(failure), slot.state.address, slot.state.tries});
@@ -210,20 +227,44 @@ std::optional<std::chrono::steady_clock::time_point> RequestEngine::ResumeWaits(
         Slot& slot = **place;
         if (!slot.busy || slot.transfer)
             continue;
-        if (stopWaiting_ && stopWaiting_()) {
-            HopEnd end = std::move(*slot.waiting);
-            EndHop(slot, std::move(end));
-        } else if (Clock::now() >= slot.notBefore) {
-            slot.waiting.reset();
-            StartTry(slot);
-        } else if (!until || slot.notBefore < *until) {
-            until = slot.notBefore;
+        const bool stop = stopWaiting_ && stopWaiting_();
+        if (!slot.pausing) {
+            if (stop) {
+                HopEnd end = std::move(*slot.waiting);
+                EndHop(slot, std::move(end));
+            } else if (Clock::now() >= slot.notBefore) {
+                slot.waiting.reset();
+                StartTry(slot);
+            } else if (!until || slot.notBefore < *until) {
+                until = slot.notBefore;
+            }
         }
+        // The try that a retry or a hop just started may pause first.
+        if (!slot.busy || slot.transfer || !slot.pausing)
+            continue;
+        if (stop || Clock::now() >= slot.notBefore)
+            StartTry(slot);
+        else if (!until || slot.notBefore < *until)
+            until = slot.notBefore;
     }
     // A wait is looked at every slice, so that `stopWaiting` ends it at once.
     if (until && stopWaiting_)
         until = std::min(*until, Clock::now() + TransferLoop::kSlice);
     return until;
+}
+
+void RequestEngine::ShareRate() {
+    if (pacing_.bytesPerSecond <= 0)
+        return;
+    const auto running = std::count_if(slots_.begin(), slots_.end(),
+                                       [](const auto& slot) { return slot->transfer != nullptr; });
+    if (running == 0)
+        return;
+    // libcurl reads the limit anew as the transfer goes on: a share grows as others end.
+    const curl_off_t share = std::max<curl_off_t>(1, pacing_.bytesPerSecond / running);
+    for (const auto& slot : slots_)
+        if (slot->transfer)
+            curl_easy_setopt(slot->easy.get(), CURLOPT_MAX_RECV_SPEED_LARGE, share);
 }
 
 void RequestEngine::RunParallel(int width, const std::function<std::optional<Request>()>& next,
@@ -245,6 +286,7 @@ void RequestEngine::RunParallel(int width, const std::function<std::optional<Req
                 slot->busy = false;
                 slot->transfer.reset();
                 slot->waiting.reset();
+                slot->pausing = false;
             }
             engine.running_ = false;
             engine.done_ = nullptr;
@@ -263,6 +305,7 @@ void RequestEngine::RunParallel(int width, const std::function<std::optional<Req
                 return;
             continue; // a wait was ended and its place is free
         }
+        ShareRate();
         for (Transfer* ended : loop_.Next(until)) {
             const auto found = std::find_if(slots_.begin(), places, [&](const auto& slot) {
                 return slot->transfer.get() == ended;

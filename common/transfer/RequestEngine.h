@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/core/ByteSink.h"
+#include "common/transfer/CookieStore.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
 #include "common/transfer/RetryRule.h"
@@ -9,6 +10,7 @@
 #include "common/transfer/TransferLoop.h"
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -127,8 +129,23 @@ public:
     void SetHook(TransferLoop::Hook hook);
     void SetTimeLimits(TransferLimits limits) { limits_ = limits; }
     /// `stopWaiting`, when it gives true, ends a wait before a retry at once: the hop ends as
-    /// its last try did.
+    /// its last try did. It ends a pause (see Pacing) at once too: the try starts then.
     void SetRetries(RetryRule rule, std::function<bool()> stopWaiting);
+
+    /// How the requests of the engine's life are spaced and slowed.
+    struct Pacing {
+        /// A pause before every try but the engine's first, each place of a run pausing before
+        /// each of its own (a retry after its wait, a hop that follows an answer). 0: none.
+        std::chrono::milliseconds pause{0};
+        /// The most bytes per second that the answers under way bring in together, shared
+        /// evenly among them (libcurl holds each to its share). 0: no limit.
+        std::int64_t bytesPerSecond = 0;
+    };
+    void SetPacing(Pacing pacing) { pacing_ = pacing; }
+
+    /// Sends and keeps cookies from now on, those of `netscapeText` first (see CookieStore),
+    /// for the engine's life.
+    void SetCookies(const std::string& netscapeText);
 
     /// Runs `request` to its end. Throws std::logic_error when called while the engine runs
     /// (from its hook).
@@ -172,12 +189,19 @@ private:
     /// Ends the slot's hop as `end` says: another hop, or the request's end.
     void EndHop(Slot& slot, HopEnd end);
     void Finish(Slot& slot, int status, std::exception_ptr failure);
+    /// Gives each transfer under way its share of Pacing::bytesPerSecond.
+    void ShareRate();
 
     RequestPolicy& policy_;
     TransferLoop loop_;
     TransferLimits limits_;
     RetryRule retry_;
     std::function<bool()> stopWaiting_;
+    Pacing pacing_;
+    /// True once a try has started: every later one pauses first.
+    bool anyTry_ = false;
+    /// Before the slots: their handles go first.
+    std::unique_ptr<CookieStore> cookies_;
     std::vector<std::unique_ptr<Slot>> slots_;
     const std::function<void(int, Outcome)>* done_ = nullptr;
     long connectionsOpened_ = 0;

@@ -49,6 +49,11 @@ SampleSite::SampleSite(const SampleAlbum& album, std::string base, SiteOptions o
     : album_(album), base_(std::move(base)), options_(options) {}
 
 SiteReply SampleSite::Answer(const SiteRequest& request) const {
+    if (!options_.requiredCookie.empty() && request.cookie != options_.requiredCookie) {
+        SiteReply reply = Html("<html><body>Sign in first.</body></html>");
+        reply.status = 403;
+        return reply;
+    }
     if (request.path == "/")
         return Html(pages::IndexPage(base_));
     if (request.path == "/sample/photos.txt") {

@@ -42,6 +42,9 @@ struct SiteOptions {
     int flakyStatus = 503;
     /// When not negative, a flaky photo's or page's failed answer says "Retry-After: <seconds>".
     int retryAfter = -1;
+    /// When not empty, every request whose Cookie header is not exactly this ("name=value")
+    /// is answered 403 Forbidden: a site that shows itself to its signed-in users only.
+    std::string requiredCookie;
 };
 
 /// A request as the site sees it.
@@ -49,6 +52,7 @@ struct SiteRequest {
     std::string path;                              ///< decoded path, without the query
     std::multimap<std::string, std::string> query; ///< decoded query parameters
     std::string referer;                           ///< the Referer header, or ""
+    std::string cookie;                            ///< the Cookie header, or ""
 };
 
 /// The site's answer to one request.

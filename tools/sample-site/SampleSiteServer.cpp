@@ -49,6 +49,7 @@ void SampleSiteServer::Bind(int port) {
         for (const auto& [name, value] : request.params)
             siteRequest.query.emplace(name, value);
         siteRequest.referer = request.get_header_value("Referer");
+        siteRequest.cookie = request.get_header_value("Cookie");
         const SiteReply reply = site_->Answer(siteRequest);
         if (reply.exitProcess)
             _exit(0); // every connection is cut by the system, none gets an answer

@@ -79,6 +79,9 @@ bool Parse(const QStringList& arguments, Settings& settings) {
          "CODE", "503"},
         {"retry-after",
          "Seconds that a flaky photo's or page's failed answer names in Retry-After.", "S", "-1"},
+        {"require-cookie",
+         "Answer 403 Forbidden to every request whose Cookie header is not exactly this.",
+         "NAME=VALUE"},
         {"stop-on-eof", "Stop when standard input closes (for tests and scripts)."},
         {"log", "Print each request on standard error."},
     });
@@ -122,6 +125,7 @@ bool Parse(const QStringList& arguments, Settings& settings) {
     settings.site.answerDelay = std::chrono::milliseconds(answerDelayMs);
     settings.site.demandWarning = !parser.isSet("no-warning");
     settings.site.checkReferer = !parser.isSet("no-referer-check");
+    settings.site.requiredCookie = parser.value("require-cookie").toStdString();
     settings.stopOnEof = parser.isSet("stop-on-eof");
     settings.log = parser.isSet("log");
     return true;
