@@ -114,8 +114,10 @@ const std::string kSiteCookies = "# Netscape HTTP Cookie File\n"
                                  "127.0.0.1\tFALSE\t/\tFALSE\t1000000000\texpired\tz\n";
 
 const OptionsEnd kAllStored{0, 25};
-/// The album page is forbidden.
+/// The album page is forbidden: albumgrab fails on its status; albumgrab-legacy reads any
+/// answer's body, and the site's refusal is no album page.
 const OptionsEnd kAlbumForbidden{1, 0, 0, "403"};
+const OptionsEnd kNoAlbumPage{3, 0, 0, "не найдено число фотографий"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransferOptions,
@@ -129,19 +131,19 @@ INSTANTIATE_TEST_SUITE_P(
         {.name = "NoCookies",
          .siteOptions = {"--require-cookie", kSiteCookie},
          .albumgrab = kAlbumForbidden,
-         .legacy = kAlbumForbidden},
+         .legacy = kNoAlbumPage},
         {.name = "CookieOfAnotherHost",
          .siteOptions = {"--require-cookie", kSiteCookie},
          .cookieFile = CookieFile::Written,
          .cookies = "photohost.example\tFALSE\t/\tFALSE\t0\tpass\topen-sesame\n",
          .albumgrab = kAlbumForbidden,
-         .legacy = kAlbumForbidden},
+         .legacy = kNoAlbumPage},
         {.name = "CookieOfAnotherPath",
          .siteOptions = {"--require-cookie", kSiteCookie},
          .cookieFile = CookieFile::Written,
          .cookies = "127.0.0.1\tFALSE\t/elsewhere\tFALSE\t0\tpass\topen-sesame\n",
          .albumgrab = kAlbumForbidden,
-         .legacy = kAlbumForbidden},
+         .legacy = kNoAlbumPage},
         // Refused as bad usage, before the job starts: no folder is made.
         {.name = "MissingCookiesFile",
          .cookieFile = CookieFile::Missing,
@@ -159,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
          .atLeast = 2s,
          .within = 10s,
          .albumgrab = OptionsEnd{4, 25, 3, "no data received for 2000 milliseconds"},
-         .legacy = OptionsEnd{4, 25, 3, "no data received for 2 s"}},
+         // A photo that fails to arrive ends the legacy job.
+         .legacy = OptionsEnd{1, 2, 0, "no data received for 2 s"}},
     })),
     CaseName<OptionsRow>);
 
