@@ -91,6 +91,13 @@ void RequestEngine::SetRetries(RetryRule rule, std::function<bool()> stopWaiting
     stopWaiting_ = std::move(stopWaiting);
 }
 
+void RequestEngine::SetPacing(Pacing pacing) {
+    pacing_ = pacing;
+    gate_.reset();
+    if (pacing.bytesPerSecond > 0)
+        gate_.emplace(pacing.bytesPerSecond);
+}
+
 void RequestEngine::SetCookies(const std::string& netscapeText) {
     cookies_ = std::make_unique<CookieStore>(netscapeText);
 }
@@ -115,6 +122,11 @@ bool RequestEngine::StartTry(Slot& slot) {
     if (++slot.state.tries == 1)
         slot.firstTry = Clock::now();
     slot.transfer = std::make_unique<Transfer>(slot.easy, slot.sink, limits_);
+    if (gate_) {
+        slot.transfer->SetRateGate(&*gate_);
+        // Small reads: a piece that the gate holds back waits a quarter of a second or so.
+        curl_easy_setopt(slot.easy.get(), CURLOPT_BUFFERSIZE, static_cast<long>(gate_->ReadSize()));
+    }
     loop_.Start(*slot.transfer);
     return true;
 }
@@ -253,18 +265,27 @@ std::optional<std::chrono::steady_clock::time_point> RequestEngine::ResumeWaits(
     return until;
 }
 
-void RequestEngine::ShareRate() {
-    if (pacing_.bytesPerSecond <= 0)
-        return;
-    const auto running = std::count_if(slots_.begin(), slots_.end(),
-                                       [](const auto& slot) { return slot->transfer != nullptr; });
-    if (running == 0)
-        return;
-    // libcurl reads the limit anew as the transfer goes on: a share grows as others end.
-    const curl_off_t share = std::max<curl_off_t>(1, pacing_.bytesPerSecond / running);
-    for (const auto& slot : slots_)
-        if (slot->transfer)
-            curl_easy_setopt(slot->easy.get(), CURLOPT_MAX_RECV_SPEED_LARGE, share);
+std::optional<std::chrono::steady_clock::time_point> RequestEngine::ResumeReceiving() {
+    if (!gate_)
+        return std::nullopt;
+    bool held = false;
+    bool running = false;
+    for (const auto& slot : slots_) {
+        if (!slot->transfer)
+            continue;
+        running = true;
+        if (!slot->transfer->ReceivePaused())
+            continue;
+        if (Clock::now() >= gate_->ReadyAt())
+            slot->transfer->Resume();
+        held = held || slot->transfer->ReceivePaused();
+    }
+    if (held)
+        return gate_->ReadyAt();
+    // A transfer may be held back in any slice: the loop comes back here every slice.
+    if (running)
+        return Clock::now() + TransferLoop::kSlice;
+    return std::nullopt;
 }
 
 void RequestEngine::RunParallel(int width, const std::function<std::optional<Request>()>& next,
@@ -299,13 +320,14 @@ void RequestEngine::RunParallel(int width, const std::function<std::optional<Req
     for (bool more = true;;) {
         if (more)
             more = StartRequests(width, next, started);
-        const std::optional<Clock::time_point> until = ResumeWaits(width);
+        std::optional<Clock::time_point> until = ResumeWaits(width);
         if (std::none_of(slots_.begin(), places, [](const auto& slot) { return slot->busy; })) {
             if (!more)
                 return;
             continue; // a wait was ended and its place is free
         }
-        ShareRate();
+        if (const auto ready = ResumeReceiving(); ready && (!until || *ready < *until))
+            until = ready;
         for (Transfer* ended : loop_.Next(until)) {
             const auto found = std::find_if(slots_.begin(), places, [&](const auto& slot) {
                 return slot->transfer.get() == ended;

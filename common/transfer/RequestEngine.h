@@ -4,6 +4,7 @@
 #include "common/transfer/CookieStore.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
+#include "common/transfer/RateGate.h"
 #include "common/transfer/RetryRule.h"
 #include "common/transfer/Transfer.h"
 #include "common/transfer/TransferLimits.h"
@@ -137,11 +138,11 @@ public:
         /// A pause before every try but the engine's first, each place of a run pausing before
         /// each of its own (a retry after its wait, a hop that follows an answer). 0: none.
         std::chrono::milliseconds pause{0};
-        /// The most bytes per second that the answers under way bring in together, shared
-        /// evenly among them (libcurl holds each to its share). 0: no limit.
+        /// The most bytes per second that the answers under way bring in together (one
+        /// RateGate for all of them, for the engine's life). 0: no limit.
         std::int64_t bytesPerSecond = 0;
     };
-    void SetPacing(Pacing pacing) { pacing_ = pacing; }
+    void SetPacing(Pacing pacing);
 
     /// Sends and keeps cookies from now on, those of `netscapeText` first (see CookieStore),
     /// for the engine's life.
@@ -189,8 +190,10 @@ private:
     /// Ends the slot's hop as `end` says: another hop, or the request's end.
     void EndHop(Slot& slot, HopEnd end);
     void Finish(Slot& slot, int status, std::exception_ptr failure);
-    /// Gives each transfer under way its share of Pacing::bytesPerSecond.
-    void ShareRate();
+    /// Lets the transfers that the rate gate held back go on once it allows; gives when to
+    /// look again: when the gate allows, if any still waits, else the next slice while any
+    /// runs (any may be held back meanwhile).
+    std::optional<std::chrono::steady_clock::time_point> ResumeReceiving();
 
     RequestPolicy& policy_;
     TransferLoop loop_;
@@ -198,6 +201,7 @@ private:
     RetryRule retry_;
     std::function<bool()> stopWaiting_;
     Pacing pacing_;
+    std::optional<RateGate> gate_;
     /// True once a try has started: every later one pauses first.
     bool anyTry_ = false;
     /// Before the slots: their handles go first.

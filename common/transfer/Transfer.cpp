@@ -1,9 +1,12 @@
 #include "common/transfer/Transfer.h"
 
+#include "common/transfer/RateGate.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <strings.h>
+#include <utility>
 
 namespace ag {
 
@@ -37,6 +40,13 @@ Transfer::Transfer(EasyHandle& easy, ByteSink& sink, TransferLimits limits)
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, this);
+}
+
+void Transfer::Resume() {
+    if (!std::exchange(receivePaused_, false))
+        return;
+    // Unpaused, libcurl hands the held piece to OnBody at once, which may pause again.
+    curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
 }
 
 void Transfer::RethrowSinkFailure() const {
@@ -77,6 +87,11 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
     auto& self = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     self.lastByte_ = Clock::now();
+    // A piece held back has arrived all the same: no stall. libcurl offers it again on Resume.
+    if (self.gate_ && !self.gate_->Take(length, self.lastByte_)) {
+        self.receivePaused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
     self.pace_.Moved(length, self.lastByte_);
     try {
         self.sink_.Write(data, length);
@@ -103,6 +118,7 @@ int Transfer::OnConnected(void* user, char*, char*, int, int) {
 
 void Transfer::Begin(Clock::time_point now) {
     end_ = End::Running;
+    receivePaused_ = false;
     curlCode_ = 0;
     osErrno_ = 0;
     connects_ = 0;

@@ -12,6 +12,7 @@
 
 namespace ag {
 
+class RateGate;
 class TransferLoop;
 
 /// One request on an easy handle, run by a TransferLoop: the answer's body goes to a sink as it
@@ -73,6 +74,16 @@ public:
     /// Throws what the sink threw; does nothing unless the transfer ended SinkFailed.
     void RethrowSinkFailure() const;
 
+    /// Makes each piece of the answer draw on `gate` (which must outlive the transfer) before
+    /// it is taken: a piece the gate holds back pauses the transfer's receiving, its bytes kept
+    /// by libcurl, until Resume(). Set before the loop starts the transfer.
+    void SetRateGate(RateGate* gate) { gate_ = gate; }
+    /// True while the gate holds a piece back.
+    bool ReceivePaused() const { return receivePaused_; }
+    /// Offers the held piece to the gate again (libcurl passes it on at once when the gate
+    /// lets it through, else the transfer stays paused). Not from within libcurl's callbacks.
+    void Resume();
+
 private:
     friend class TransferLoop;
     using Clock = std::chrono::steady_clock;
@@ -108,6 +119,8 @@ private:
     bool headerDone_ = false;
     bool finalHeaderDone_ = false;
     std::exception_ptr sinkFailure_;
+    RateGate* gate_ = nullptr;
+    bool receivePaused_ = false;
 
     bool connected_ = false;
     Clock::time_point start_;
