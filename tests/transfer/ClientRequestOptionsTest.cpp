@@ -221,7 +221,8 @@ struct PauseCase {
     std::chrono::milliseconds pause;
     /// Whether the stop check ends every pause at once.
     bool stopped;
-    /// For each arrival (in order of time), how far after the first it comes at least.
+    /// For each arrival (in order of time), how far after the start of the run it comes at
+    /// least.
     std::vector<std::chrono::milliseconds> atLeast;
     /// The whole run ends within this.
     std::chrono::milliseconds within;
@@ -250,7 +251,10 @@ TEST_P(ClientPauses, SpaceTheRequests) {
     const std::vector<Clock::time_point> arrivals = server.Arrivals();
     ASSERT_EQ(arrivals.size(), static_cast<std::size_t>(c.requests));
     for (std::size_t i = 0; i < c.atLeast.size(); ++i)
-        EXPECT_GE(arrivals[i] - arrivals[0], c.atLeast[i]) << "arrival " << i;
+        EXPECT_GE(arrivals[i] - start, c.atLeast[i]) << "arrival " << i;
+    // One after another, each request goes out a pause after the one before has ended.
+    for (std::size_t i = 1; c.width == 0 && !c.stopped && i < arrivals.size(); ++i)
+        EXPECT_GE(arrivals[i] - arrivals[i - 1], c.pause) << "arrival " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
