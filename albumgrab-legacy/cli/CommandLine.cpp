@@ -14,6 +14,7 @@ int RunCommandLine(int argc, char** argv) {
     program.version = kVersion;
     program.albumExample = "http://photohost.example/album.php?id=205177";
     program.hasSkipOption = true;
+    program.hasJobsOption = true;
     program.pagesFromSiteBase = true;
     program.albumHelp = ag::cli::Tr("Address of the album, such as <site>/album.php?id=<album "
                                     "number>; only the number after \"id=\" is used.");
@@ -25,7 +26,9 @@ int RunCommandLine(int argc, char** argv) {
             getter.SetProxy(invocation.proxy);
             // Ctrl-C, the first press included, ends a wait before a retry at once.
             getter.SetRetries(invocation.retries, [&window] { return window.CancelRequested(); });
-            return LegacyAlbumJob(window, getter, invocation.siteBase).Run();
+            LegacyAlbumJob job(window, getter, invocation.siteBase);
+            job.SetParallelRequests(invocation.jobs);
+            return job.Run();
         });
 }
 

@@ -37,9 +37,9 @@ const OptionRow kSkip{0, "skip-existing", nullptr,
                              "already in FOLDER is not fetched again."),
                       kSkipExisting};
 const OptionRow kJobs{'j', "jobs", "N",
-                      TrMark("Fetch up to N photos at once (1 to 16), over up to N connections; "
-                             "default 1, one after another as the window does. Names and files "
-                             "are those of a run with 1."),
+                      TrMark("Fetch up to N pages and photos at once (1 to 16), over up to N "
+                             "connections; default 1, one after another as the window does. "
+                             "Names and files are those of a run with 1."),
                       'j'};
 const OptionRow kSiteBaseOption{0, "site-base", "URL",
                                 TrMark("Scheme and host of the photo-hosting site, such as "

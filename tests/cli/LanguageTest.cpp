@@ -179,9 +179,9 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
 
 std::string UsageLine(const Program& program, const std::string& heading,
                       const std::string& arguments) {
-    return heading + " " + program.name + " [-q] [--skip-existing]" +
-           (program.name == "albumgrab" ? " [-j N]" : "") +
-           " [--site-base URL] [--proxy URL] [--retries N] " + arguments + "\n";
+    return heading + " " + program.name +
+           " [-q] [--skip-existing] [-j N] [--site-base URL] [--proxy URL] [--retries N] " +
+           arguments + "\n";
 }
 
 std::string RussianUnknownOption(const Program& program, const std::string&) {
