@@ -152,12 +152,13 @@ std::string Usage(const ProgramInfo& program) {
            Tr("(no arguments: opens the window)") + "\n";
 }
 
+/// Bad usage as GNU tools report it: the problem after the program's name, then where to read
+/// more.
 ParsedCommandLine BadUsage(const ProgramInfo& program, const std::string& problem) {
     ParsedCommandLine parsed;
     parsed.exitStatus = 2;
-    parsed.err = program.name + ": " + problem + "\n" + Tr("Usage:") + " " + UsageLine(program) +
-                 "\n" + Format(Tr("Try '%s --help' for more information."), program.name.c_str()) +
-                 "\n";
+    parsed.err = program.name + ": " + problem + "\n" +
+                 Format(Tr("Try '%s --help' for more information."), program.name.c_str()) + "\n";
     return parsed;
 }
 
@@ -241,32 +242,37 @@ std::string HelpText(const ProgramInfo& program) {
                kMaxAlbumPhotos);
 }
 
-/// What getopt_long reported as bad usage, in words: `argument` is the word it stopped at.
+/// What getopt_long reported as bad usage, in its own words: `argument` is the word it stopped
+/// at. A long option is named as typed, without the value after "=" (which may be a proxy's
+/// password).
 std::string UsageProblem(const std::vector<OptionRow>& options, int result, int optopt,
                          std::string_view argument) {
+    const bool longOption = argument.starts_with("--");
+    const std::string typed(argument.substr(0, argument.find('=')));
     const auto known = std::find_if(options.begin(), options.end(), [&](const OptionRow& o) {
         return optopt != 0 && o.id == optopt;
     });
     if (result == ':' && known != options.end()) {
-        const std::string name = argument.starts_with("--") ? std::string("--") + known->longName
-                                                            : std::string("-") + known->shortName;
-        return Format(Tr("Missing value after '%s'."), name.c_str());
+        if (longOption)
+            return Format(Tr("option '%s' requires an argument"),
+                          (std::string("--") + known->longName).c_str());
+        return Format(Tr("option requires an argument -- '%c'"), known->shortName);
     }
-    if (known != options.end() && argument.starts_with("--"))
-        return Format(Tr("Unexpected value after '%s'."),
+    if (known != options.end() && longOption)
+        return Format(Tr("option '%s' doesn't allow an argument"),
                       (std::string("--") + known->longName).c_str());
     if (optopt != 0)
-        return Format(Tr("Unknown option '%s'."),
-                      std::string(1, static_cast<char>(optopt)).c_str());
-    std::string_view name = argument.substr(std::min<std::size_t>(2, argument.size()));
-    name = name.substr(0, name.find('='));
-    const auto prefixed = std::count_if(options.begin(), options.end(), [&](const OptionRow& o) {
-        return std::string_view(o.longName).starts_with(name);
-    });
-    const std::string shown(name);
-    if (prefixed > 1)
-        return Format(Tr("Ambiguous option '%s'."), shown.c_str());
-    return Format(Tr("Unknown option '%s'."), shown.c_str());
+        return Format(Tr("invalid option -- '%c'"), static_cast<char>(optopt));
+    const std::string_view name =
+        std::string_view(typed).substr(std::min<std::size_t>(2, typed.size()));
+    std::string possibilities;
+    for (const OptionRow& o : options)
+        if (std::string_view(o.longName).starts_with(name))
+            possibilities += std::string(" '--") + o.longName + "'";
+    if (!name.empty() && std::count(possibilities.begin(), possibilities.end(), ' ') > 1)
+        return Format(Tr("option '%s' is ambiguous; possibilities:%s"), typed.c_str(),
+                      possibilities.c_str());
+    return Format(Tr("unrecognized option '%s'"), typed.c_str());
 }
 
 /// `text` as a whole number from `low` to `high`, or nothing.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -76,8 +77,13 @@ TEST_P(ParseCommandLineTest, GivesTheJobOrTheExit) {
     EXPECT_EQ(parsed.exitStatus, c.exitStatus);
     EXPECT_EQ(parsed.out, "");
     EXPECT_NE(parsed.err.find(c.errorPart), std::string::npos) << parsed.err;
-    EXPECT_NE(parsed.err.find("Usage: " + Program(c.skipOption).name), std::string::npos)
+    // One style for every usage error: the problem after the program's name, then where to
+    // read more.
+    const std::string name = Program(c.skipOption).name;
+    EXPECT_TRUE(parsed.err.starts_with(name + ": ")) << parsed.err;
+    EXPECT_TRUE(parsed.err.ends_with("\nTry '" + name + " --help' for more information.\n"))
         << parsed.err;
+    EXPECT_EQ(std::count(parsed.err.begin(), parsed.err.end(), '\n'), 2) << parsed.err;
 }
 
 const std::string kAlbum = "http://h/users/u/1/";
@@ -188,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   false,
-                  "Unknown option 'v'"},
+                  "invalid option -- 'v'"},
         ParseCase{"NoFolder", true, {kAlbum}, nullptr, 2, "", false, "ALBUM_ADDRESS and FOLDER"},
         ParseCase{"ThreeArguments",
                   true,
@@ -207,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   false,
-                  "Unexpected value after '--quiet'"},
+                  "option '--quiet' doesn't allow an argument"},
         ParseCase{"ShortenedOption",
                   true,
                   {"--sk", kAlbum, kFolder, "--qu"},
@@ -224,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   false,
-                  "Ambiguous option 's'"},
+                  "option '--s' is ambiguous; possibilities: '--site-base' '--skip-existing'"},
         ParseCase{"ShortOptionsTogether",
                   true,
                   {"-qj4", kAlbum, kFolder},
@@ -241,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   false,
-                  "Unknown option 'x'"},
+                  "invalid option -- 'x'"},
         ParseCase{"LegacyHasNoSkipOption",
                   false,
                   {"--skip-existing", kAlbum, kFolder},
@@ -431,6 +437,59 @@ INSTANTIATE_TEST_SUITE_P(
                     JobsCase{"SignedNumber", true, {"--jobs=+4", kAlbum, kFolder}, 2},
                     JobsCase{"LegacyNotGiven", false, {kAlbum, kFolder}, -1, 1}),
     [](const testing::TestParamInfo<JobsCase>& info) { return info.param.name; });
+
+struct UsageErrorCase {
+    std::string name;
+    std::vector<std::string> arguments; ///< after the program's name
+    /// The whole first line of standard error, after "albumgrab: ".
+    std::string problem;
+};
+
+void PrintTo(const UsageErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UsageErrorTest : public testing::TestWithParam<UsageErrorCase> {};
+
+// Every usage error reads as GNU getopt's do: two lines, the problem naming the option as typed,
+// then where to read more.
+TEST_P(UsageErrorTest, SaysWhatIsWrongInOneStyle) {
+    const UsageErrorCase& c = GetParam();
+    unsetenv("ALBUMGRAB_SITE_BASE");
+    const auto parsed = ParseAs(true, c.arguments);
+    EXPECT_FALSE(parsed.invocation.has_value());
+    EXPECT_EQ(parsed.exitStatus, 2);
+    EXPECT_EQ(parsed.out, "");
+    EXPECT_EQ(parsed.err,
+              "albumgrab: " + c.problem + "\nTry 'albumgrab --help' for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrorTest,
+    testing::Values(
+        UsageErrorCase{
+            "UnknownLongOption", {"--bogus", kAlbum, kFolder}, "unrecognized option '--bogus'"},
+        UsageErrorCase{"UnknownLongOptionWithAValueThatIsNotShown",
+                       {"--proxyy=http://u:secret@127.0.0.1:3128", kAlbum, kFolder},
+                       "unrecognized option '--proxyy'"},
+        UsageErrorCase{"UnknownShortOption", {"-x", kAlbum, kFolder}, "invalid option -- 'x'"},
+        UsageErrorCase{"BadValueJoinedToItsShortOption",
+                       {"-jx", kAlbum, kFolder},
+                       "--jobs needs a whole number from 1 to 16"},
+        UsageErrorCase{"LongOptionWithoutItsValue",
+                       {kAlbum, kFolder, "--retries"},
+                       "option '--retries' requires an argument"},
+        UsageErrorCase{"ShortOptionWithoutItsValue",
+                       {kAlbum, kFolder, "-j"},
+                       "option requires an argument -- 'j'"},
+        UsageErrorCase{"ValueForAnOptionThatTakesNone",
+                       {"--quiet=1", kAlbum, kFolder},
+                       "option '--quiet' doesn't allow an argument"},
+        UsageErrorCase{"ShortenedOptionThatNamesTwo",
+                       {"--s", kAlbum, kFolder},
+                       "option '--s' is ambiguous; possibilities: '--site-base' '--skip-existing'"},
+        UsageErrorCase{"NoFolder", {kAlbum}, "expects ALBUM_ADDRESS and FOLDER"}),
+    [](const testing::TestParamInfo<UsageErrorCase>& info) { return info.param.name; });
 
 TEST(ParseCommandLine, HelpListsTheProxyOptionAndVariables) {
     for (bool skipOption : {true, false}) {

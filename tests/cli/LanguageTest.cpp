@@ -185,14 +185,12 @@ std::string UsageLine(const Program& program, const std::string& heading,
 }
 
 std::string RussianUnknownOption(const Program& program, const std::string&) {
-    return program.name + ": Неизвестный параметр «bogus».\n" +
-           UsageLine(program, "Использование:", "АДРЕС_АЛЬБОМА ПАПКА") +
-           "Подробнее: " + program.name + " --help\n";
+    return program.name + ": нераспознанный параметр «--bogus»\nПодробнее: " + program.name +
+           " --help\n";
 }
 
 std::string EnglishUnknownOption(const Program& program, const std::string&) {
-    return program.name + ": Unknown option 'bogus'.\n" +
-           UsageLine(program, "Usage:", "ALBUM_ADDRESS FOLDER") + "Try '" + program.name +
+    return program.name + ": unrecognized option '--bogus'\nTry '" + program.name +
            " --help' for more information.\n";
 }
 
