@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   false,
-                  "option '--s' is ambiguous; possibilities: '--site-base' '--skip-existing'"},
+                  "option '--s' is ambiguous; possibilities: '--skip-existing' '--site-base'"},
         ParseCase{"ShortOptionsTogether",
                   true,
                   {"-qj4", kAlbum, kFolder},
@@ -487,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "option '--quiet' doesn't allow an argument"},
         UsageErrorCase{"ShortenedOptionThatNamesTwo",
                        {"--s", kAlbum, kFolder},
-                       "option '--s' is ambiguous; possibilities: '--site-base' '--skip-existing'"},
+                       "option '--s' is ambiguous; possibilities: '--skip-existing' '--site-base'"},
         UsageErrorCase{"NoFolder", {kAlbum}, "expects ALBUM_ADDRESS and FOLDER"}),
     [](const testing::TestParamInfo<UsageErrorCase>& info) { return info.param.name; });
 
