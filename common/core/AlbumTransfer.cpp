@@ -77,8 +77,7 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPage() {
     page.bounded = std::make_unique<BoundedSink>(*page.file, kMaxPageBytes,
                                                  texts::PageTooLarge(address, kMaxPageBytes));
     pageOfRequest_[requestCount_++] = number;
-    return AlbumRequests::Request{
-        AlbumRequests::Kind::Page, address, {}, page.bounded.get()};
+    return AlbumRequests::Request{AlbumRequests::Kind::Page, address, {}, page.bounded.get()};
 }
 
 int AlbumTransfer::PhotosReady() const {
@@ -94,6 +93,12 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPhoto() {
         }
         const PageLayout::Photo photo = layout_.PhotoAt(number - 1);
         const std::string fileName = photo.fileName + std::string(kPhotoExtension);
+        if (inputs_.ListOnly()) {
+            events_.PhotoListed(number, fileName, photo.address, photo.referer);
+            ++result_.listed;
+            Finish();
+            continue;
+        }
         const std::string target = inputs_.FolderText() + fileName;
         if (inputs_.SkipExisting() && FileExists(target)) {
             events_.PhotoSkipped(number, fileName);
@@ -115,9 +120,8 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPhoto() {
         Photo& started = photoOfRequest_[requestCount_++];
         started = Photo{number,          fileName,      photo.address, photo.address,
                         std::move(file), nextPage_ - 1, nullptr};
-        return AlbumRequests::Request{
-            AlbumRequests::Kind::Photo, photo.address, photo.referer, started.file.get(),
-            &started.lastAddress};
+        return AlbumRequests::Request{AlbumRequests::Kind::Photo, photo.address, photo.referer,
+                                      started.file.get(), &started.lastAddress};
     }
     return std::nullopt;
 }
