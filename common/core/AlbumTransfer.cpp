@@ -88,7 +88,9 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPhoto() {
     while (handedOut_ < PhotosReady() && !inputs_.CancelRequested()) {
         const int number = ++handedOut_;
         if (width_ == 1) {
-            events_.StatusChanged(texts::PhotoStatus(number, photoCount_));
+            // A listing downloads nothing: the status stays at the pages.
+            if (!inputs_.ListOnly())
+                events_.StatusChanged(texts::PhotoStatus(number, photoCount_));
             inputs_.ProcessMessages();
         }
         const PageLayout::Photo photo = layout_.PhotoAt(number - 1);
@@ -213,7 +215,7 @@ void AlbumTransfer::PhotoFailed(int number, const std::string& fileName, const s
 
 void AlbumTransfer::Finish() {
     ++finished_;
-    if (width_ > 1)
+    if (width_ > 1 && !inputs_.ListOnly())
         events_.StatusChanged(
             texts::PhotoStatus(finished_, scanOpen_ ? PhotosReady() : photoCount_));
     // During the scan the steps are the pages'; the photos finished by then count when the
