@@ -112,9 +112,6 @@ int RunList(const Invocation& invocation, const ProgramInfo& program, const JobR
             bool live) {
     const int count = static_cast<int>(invocation.albums.size());
     int done = 0, lost = 0, failed = 0;
-    const auto tally = [&] {
-        std::cout << texts::AlbumTally(done + lost + failed, done, lost, failed) << std::endl;
-    };
     for (int i = 0; i < count; ++i) {
         const std::string& album = invocation.albums[static_cast<std::size_t>(i)];
         std::cout << TerminalText(texts::AlbumHeading(i + 1, count, album)) << std::endl;
@@ -140,12 +137,11 @@ int RunList(const Invocation& invocation, const ProgramInfo& program, const JobR
         case kExitEmptyAlbum:
             ++failed;
             break;
-        default: // stopped: the rest of the list is not run
-            tally();
+        default: // stopped: the rest of the list is not run, and the album's end is the last word
             return status;
         }
     }
-    tally();
+    std::cout << texts::AlbumTally(count, done, lost, failed) << std::endl;
     return failed > 0 ? kExitFailure : lost > 0 ? kExitSomeFailed : kExitDone;
 }
 

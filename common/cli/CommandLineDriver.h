@@ -47,7 +47,7 @@ using JobRunnerFactory = std::function<JobRunner(const Invocation& invocation)>;
 /// names no folder fails its album alone (texts::AlbumFolderUnnamed on standard error). After
 /// the last, the list's account (texts::AlbumTally) on standard output. The exit status is 1
 /// when an album failed (3 counts so), else 4 when one lost photos, else 0; a stop (Ctrl-C,
-/// SIGTERM, SIGHUP) ends the list after its album, with that album's status.
+/// SIGTERM, SIGHUP) ends the list with that album's end and status, and no account follows.
 /// Needs no display and loads no Qt library.
 int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program,
                        const JobRunnerFactory& makeJob);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,6 +128,37 @@ TEST(AlbumListFile, UnreadableIsBadUsage) {
         EXPECT_FALSE(QDir(Q(folder)).exists());
     }
 }
+
+/// Ctrl-C ends the list with the album under way: no later album starts and no account follows.
+class AlbumListStop : public ProgramTable<AlbumListRow> {};
+
+TEST_P(AlbumListStop, CtrlCEndsTheList) {
+    const Program& program = TheProgram();
+    SampleSiteProcess site({"--photo-delay-ms", "300"});
+    const std::string album = AlbumAddress(program, site.Base());
+    const std::string list = album + "\n" + album + "\n";
+    QProcess process;
+    Start(process, program.exe, {"-i", "-", Q(PhotoFolder())}, HeadlessEnvironment(""));
+    process.write(list.data(), static_cast<qint64>(list.size()));
+    process.closeWriteChannel();
+    std::string err;
+    ASSERT_TRUE(WaitForError(process, "Скачивание: изображение 2 из 25 ...", err)) << err;
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const RunResult result = Finish(process, err);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    const std::vector<std::string> out = Lines(result.out);
+    ASSERT_EQ(out.size(), 2u) << result.out;
+    EXPECT_EQ(out[0], "Альбом 1 из 2: " + album);
+    EXPECT_TRUE(out[1].starts_with("Отменено! Скачано ")) << out[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlbumListStop,
+    testing::ValuesIn(ForEachProgram(std::vector<AlbumListRow>{
+        {.name = "CtrlC", .fromStandardInput = true, .albumgrab = kRuns, .legacy = kRuns},
+    })),
+    CaseName<AlbumListRow>);
 
 } // namespace
 } // namespace clitest
