@@ -112,7 +112,13 @@ int RunList(const Invocation& invocation, const ProgramInfo& program, const JobR
             bool live) {
     const int count = static_cast<int>(invocation.albums.size());
     int done = 0, lost = 0, failed = 0;
+    Invocation one = invocation;
+    one.inputFile.reset();
+    one.albums.clear();
     for (int i = 0; i < count; ++i) {
+        // A press that came as an album ended still stops the list before the next one.
+        if (InterruptWatch::Presses() >= 1 || InterruptWatch::StopSignal() != 0)
+            return InterruptWatch::StoppedStatus();
         const std::string& album = invocation.albums[static_cast<std::size_t>(i)];
         std::cout << TerminalText(texts::AlbumHeading(i + 1, count, album)) << std::endl;
         const std::string name = program.albumFolder ? program.albumFolder(album) : "";
@@ -121,9 +127,6 @@ int RunList(const Invocation& invocation, const ProgramInfo& program, const JobR
             ++failed;
             continue;
         }
-        Invocation one = invocation;
-        one.inputFile.reset();
-        one.albums.clear();
         one.album = album;
         one.folder = FolderIn(invocation.folder, name);
         switch (const int status = RunAlbum(one, job, live)) {
