@@ -49,19 +49,13 @@ std::string ForTerminal(std::string_view message) {
     }
 }
 
-int RunJob(const Invocation& invocation, const JobRunner& job) {
-    const bool live = StatusIsLive() && !invocation.quiet;
-    // The notice is written from the signal handler: a photo request holds this thread until
-    // it ends, so a notice printed at the next pump could come a minute after the press. On a
-    // live display it first erases the status line, which is then drawn again below it.
-    // The immediate end (the second press, SIGTERM, SIGHUP) ends the program from the handler
-    // too, within a second whatever the job holds: unwinding a job that holds large tables
-    // would take many seconds.
-    const std::string erase = live ? "\r\033[K" : "";
-    const InterruptWatch watch(erase + texts::kStopAfterPhoto + "\n", STDERR_FILENO,
-                               erase + texts::kInterrupted + "\n");
+/// Runs the album of `invocation` and gives its exit status. `live`: the status is drawn as
+/// one live line.
+int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live) {
     ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
                          {live, TerminalColumns, invocation.quiet}, InterruptWatch::Presses);
+    if (invocation.listOnly)
+        window.ListPhotosTo(std::cout);
     JobResult result;
     try {
         result = job(window, invocation);
@@ -91,10 +85,14 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
     case JobResult::End::Done:
         break;
     }
-    const int notStored = result.NotStored();
-    if (result.skipped > 0 || notStored > 0)
-        std::cerr << texts::PhotoTally(result.downloaded, result.skipped, notStored) << std::endl;
-    std::cout << TerminalText(window.Status()) << std::endl;
+    // A listing stores nothing: standard output holds the list alone.
+    const int notStored = invocation.listOnly ? 0 : result.NotStored();
+    if (!invocation.listOnly) {
+        if (result.skipped > 0 || notStored > 0)
+            std::cerr << texts::PhotoTally(result.downloaded, result.skipped, notStored)
+                      << std::endl;
+        std::cout << TerminalText(window.Status()) << std::endl;
+    }
     // A stop signal that came after the job's last look at it still ends the program as that
     // signal does.
     if (InterruptWatch::StopSignal() != 0)
@@ -104,9 +102,79 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
     return notStored > 0 ? kExitSomeFailed : kExitDone;
 }
 
+/// `name` as a folder in `folder`.
+std::string FolderIn(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+/// Runs the albums of the list one after another and gives the list's exit status.
+int RunList(const Invocation& invocation, const ProgramInfo& program, const JobRunner& job,
+            bool live) {
+    const int count = static_cast<int>(invocation.albums.size());
+    int done = 0, lost = 0, failed = 0;
+    Invocation one = invocation;
+    one.inputFile.reset();
+    one.albums.clear();
+    for (int i = 0; i < count; ++i) {
+        // A press that came as an album ended still stops the list before the next one.
+        if (InterruptWatch::Presses() >= 1 || InterruptWatch::StopSignal() != 0)
+            return InterruptWatch::StoppedStatus();
+        const std::string& album = invocation.albums[static_cast<std::size_t>(i)];
+        std::cout << TerminalText(texts::AlbumHeading(i + 1, count, album)) << std::endl;
+        const std::string name = program.albumFolder ? program.albumFolder(album) : "";
+        if (name.empty()) {
+            std::cerr << TerminalText(texts::AlbumFolderUnnamed(album)) << std::endl;
+            ++failed;
+            continue;
+        }
+        one.album = album;
+        one.folder = FolderIn(invocation.folder, name);
+        switch (const int status = RunAlbum(one, job, live)) {
+        case kExitDone:
+            ++done;
+            break;
+        case kExitSomeFailed:
+            ++lost;
+            break;
+        case kExitFailure:
+        case kExitEmptyAlbum:
+            ++failed;
+            break;
+        default: // stopped: the rest of the list is not run, and the album's end is the last word
+            return status;
+        }
+    }
+    std::cout << texts::AlbumTally(count, done, lost, failed) << std::endl;
+    return failed > 0 ? kExitFailure : lost > 0 ? kExitSomeFailed : kExitDone;
+}
+
+int RunJob(const Invocation& invocation, const ProgramInfo& program,
+           const JobRunnerFactory& makeJob) {
+    const bool live = StatusIsLive() && !invocation.quiet;
+    // The notice is written from the signal handler: a photo request holds this thread until
+    // it ends, so a notice printed at the next pump could come a minute after the press. On a
+    // live display it first erases the status line, which is then drawn again below it.
+    // The immediate end (the second press, SIGTERM, SIGHUP) ends the program from the handler
+    // too, within a second whatever the job holds: unwinding a job that holds large tables
+    // would take many seconds.
+    const std::string erase = live ? "\r\033[K" : "";
+    const InterruptWatch watch(erase + texts::kStopAfterPhoto + "\n", STDERR_FILENO,
+                               erase + texts::kInterrupted + "\n");
+    JobRunner job;
+    try {
+        job = makeJob(invocation);
+    } catch (const std::exception& failure) {
+        std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
+        return kExitFailure;
+    }
+    return invocation.inputFile ? RunList(invocation, program, job, live)
+                                : RunAlbum(invocation, job, live);
+}
+
 } // namespace
 
-int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program, const JobRunner& job) {
+int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program,
+                       const JobRunnerFactory& makeJob) {
     const ParsedCommandLine parsed =
         ParseCommandLine(program, std::vector<std::string>(argv, argv + argc));
     if (!parsed.invocation) {
@@ -114,7 +182,7 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program, const 
         std::cerr << parsed.err << std::flush;
         return parsed.exitStatus;
     }
-    return RunJob(*parsed.invocation, job);
+    return RunJob(*parsed.invocation, program, makeJob);
 }
 
 } // namespace ag::cli

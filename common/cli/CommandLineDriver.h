@@ -9,12 +9,15 @@
 
 namespace ag::cli {
 
-/// Runs one download job on `window` as `invocation` asks (the site at its siteBase or the
-/// album's own, through
-/// its proxy) and says how it ended, with its counts (an album page that gave nothing to
-/// download as such an end, with its text); a failure goes on as an exception. Called once, on
-/// the calling thread.
+/// Runs one download job on `window` as `invocation` asks (its album into its folder, the site
+/// at its siteBase or the album's own, through its proxy) and says how it ended, with its
+/// counts (an album page that gave nothing to download as such an end, with its text); a
+/// failure goes on as an exception. Called once per album, on the calling thread.
 using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& invocation)>;
+/// Makes what every album of one command line shares (the client, whose connections stay open
+/// from one album to the next) and gives the runner of an album on it. Called once, on the
+/// calling thread, when there is a job to run.
+using JobRunnerFactory = std::function<JobRunner(const Invocation& invocation)>;
 
 /// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),
 /// and for a job sets up a ConsoleWindow
@@ -35,7 +38,18 @@ using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& i
 /// After a job that ran through or was cancelled, when a photo was skipped or not stored, the
 /// last line on standard error counts the photos stored, skipped and not stored.
 /// Every line printed has its control characters escaped (TerminalText).
+/// With -g (Invocation::listOnly) the window lists the photos on standard output
+/// (ConsoleWindow::ListPhotosTo) and neither the final status nor the photo tally is printed:
+/// the exit status is 0, 1, 3 or 130 as above.
+/// With -i the albums of the list run one after another on one runner, each into the folder
+/// that ProgramInfo::albumFolder names under FOLDER: before each, a line naming it
+/// (texts::AlbumHeading) on standard output; then what one album prints; an address that
+/// names no folder fails its album alone (texts::AlbumFolderUnnamed on standard error). After
+/// the last, the list's account (texts::AlbumTally) on standard output. The exit status is 1
+/// when an album failed (3 counts so), else 4 when one lost photos, else 0; a stop (Ctrl-C,
+/// SIGTERM, SIGHUP) ends the list with that album's end and status, and no account follows.
 /// Needs no display and loads no Qt library.
-int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program, const JobRunner& job);
+int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program,
+                       const JobRunnerFactory& makeJob);
 
 } // namespace ag::cli

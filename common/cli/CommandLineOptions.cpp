@@ -6,9 +6,14 @@
 #include "common/core/SiteBase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <getopt.h>
+#include <iostream>
 
 namespace ag::cli {
 
@@ -58,6 +63,18 @@ const OptionRow kRetriesOption{
            "minutes have passed since the first; the last failure stands. Other failures are not "
            "retried. Default 0."),
     kRetries};
+const OptionRow kGetUrls{'g', "get-urls", nullptr,
+                         TrMark("Request no photo and write nothing: read the album's pages, then "
+                                "print one line per photo on standard output, its number, file "
+                                "name, image address and referring page, separated by tabs. "
+                                "FOLDER is not made."),
+                         'g'};
+const OptionRow kInputFile{
+    'i', "input-file", TrMark("FILE"),
+    TrMark("Download every album listed in FILE (\"-\" for standard input), one address a "
+           "line; blank lines and lines starting with \"#\" are skipped. Each album goes into a "
+           "folder of its own in FOLDER, named after its address."),
+    'i'};
 
 /// The ceilings that no site can move, for the help. A number and its unit are joined by a
 /// no-break space (U+00A0), so that no line of the help parts them.
@@ -69,6 +86,7 @@ std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
     if (program.hasJobsOption)
         options.push_back(kJobs);
     options.insert(options.end(), {kSiteBaseOption, kProxyOption, kRetriesOption});
+    options.insert(options.end(), {kGetUrls, kInputFile});
     return options;
 }
 
@@ -112,7 +130,7 @@ std::string OptionTable(const ProgramInfo& program) {
         std::string name = option.shortName ? std::string("-") + option.shortName + ", " : "";
         name += std::string("--") + option.longName;
         if (option.valueName)
-            name += std::string(" <") + option.valueName + ">";
+            name += std::string(" <") + Tr(option.valueName) + ">";
         options.emplace_back(std::move(name), Tr(option.help));
     }
     const std::vector<std::pair<std::string, std::string>> arguments{
@@ -138,18 +156,23 @@ std::string OptionTable(const ProgramInfo& program) {
 }
 
 std::string UsageLine(const ProgramInfo& program) {
-    return program.name + " [-q]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
+    return program.name + " [-q] [-g]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
            (program.hasJobsOption ? " [-j N]" : "") +
            " [--site-base URL] [--proxy URL] [--retries N] " + Tr("ALBUM_ADDRESS") + " " +
            Tr("FOLDER");
 }
 
+/// The usage line of a list of albums.
+std::string ListUsageLine(const ProgramInfo& program) {
+    return program.name + " [" + Tr("options") + "] -i " + Tr("FILE") + " " + Tr("FOLDER");
+}
+
 std::string Usage(const ProgramInfo& program) {
     const std::string heading = Tr("Usage:");
     const std::string indent(Columns(heading) + 1, ' ');
-    return heading + " " + UsageLine(program) + "\n" + indent + program.name +
-           " -h | --help | -V | --version\n" + indent + program.name + "  " +
-           Tr("(no arguments: opens the window)") + "\n";
+    return heading + " " + UsageLine(program) + "\n" + indent + ListUsageLine(program) + "\n" +
+           indent + program.name + " -h | --help | -V | --version\n" + indent + program.name +
+           "  " + Tr("(no arguments: opens the window)") + "\n";
 }
 
 /// Bad usage as GNU tools report it: the problem after the program's name, then where to read
@@ -275,6 +298,38 @@ std::string UsageProblem(const std::vector<OptionRow>& options, int result, int 
     return Format(Tr("unrecognized option '%s'"), typed.c_str());
 }
 
+/// The album addresses of the list in `path` ("-": standard input), or nothing with the
+/// reason in `reason` when it cannot be read.
+std::optional<std::vector<std::string>> ReadAlbumList(const std::string& path,
+                                                      std::string& reason) {
+    std::ifstream file;
+    if (path != "-") {
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error)) {
+            reason = std::strerror(EISDIR);
+            return std::nullopt;
+        }
+        file.open(path);
+        if (!file) {
+            reason = std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    std::istream& in = path == "-" ? std::cin : file;
+    std::vector<std::string> albums;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string address = TrimBlanks(line);
+        if (!address.empty() && !address.starts_with('#'))
+            albums.push_back(address);
+    }
+    if (in.bad() || (!in.eof() && in.fail())) {
+        reason = std::strerror(errno != 0 ? errno : EIO);
+        return std::nullopt;
+    }
+    return albums;
+}
+
 /// `text` as a whole number from `low` to `high`, or nothing.
 std::optional<int> NumberIn(const std::string& text, int low, int high) {
     int n = 0;
@@ -326,7 +381,8 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
     optind = 0;
 
     bool helpSet = false, versionSet = false, quietSet = false, skipSet = false;
-    std::optional<std::string> siteBaseValue, proxyValue, retriesValue, jobsValue;
+    bool getUrlsSet = false;
+    std::optional<std::string> siteBaseValue, proxyValue, retriesValue, jobsValue, inputFile;
     for (;;) {
         const int result =
             getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
@@ -357,6 +413,12 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
         case kRetries:
             retriesValue = optarg;
             break;
+        case 'g':
+            getUrlsSet = true;
+            break;
+        case 'i':
+            inputFile = optarg;
+            break;
         default:
             return BadUsage(program, UsageProblem(options, result, optopt,
                                                   argv[static_cast<std::size_t>(optind - 1)]));
@@ -373,7 +435,14 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
         return parsed;
     }
     const std::vector<std::string> positional(argv.begin() + optind, argv.begin() + argc);
-    if (positional.size() != 2)
+    Invocation invocation;
+    if (inputFile) {
+        if (positional.size() != 1)
+            return BadUsage(program, positional.empty()
+                                         ? Tr("expects FOLDER after --input-file")
+                                         : Tr("expects only FOLDER with --input-file, no "
+                                              "ALBUM_ADDRESS"));
+    } else if (positional.size() != 2)
         return BadUsage(program,
                         positional.size() < 2
                             ? Tr("expects ALBUM_ADDRESS and FOLDER")
@@ -382,13 +451,15 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
                                          positional.size()),
                                      positional.size()));
 
-    Invocation invocation;
-    invocation.album = TrimBlanks(positional[0]);
-    if (!AlbumSiteBase(invocation.album))
-        return BadUsage(program, Format(Tr("ALBUM_ADDRESS needs an http:// or https:// address "
-                                           "with a host, such as %s"),
-                                        program.albumExample.c_str()));
-    invocation.folder = positional[1];
+    if (!inputFile) {
+        invocation.album = TrimBlanks(positional[0]);
+        if (!AlbumSiteBase(invocation.album))
+            return BadUsage(program, Format(Tr("ALBUM_ADDRESS needs an http:// or https:// "
+                                               "address with a host, such as %s"),
+                                            program.albumExample.c_str()));
+    }
+    invocation.folder = positional.back();
+    invocation.listOnly = getUrlsSet;
     invocation.skipExisting = skipSet;
     invocation.quiet = quietSet;
     if (siteBaseValue) {
@@ -412,6 +483,16 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
         if (!n)
             return BadUsage(program, NumberProblem("--retries", 0, kMaxRetries));
         invocation.retries = *n;
+    }
+    // Read last, so that standard input is not taken up by a command line that is refused.
+    if (inputFile) {
+        std::string reason;
+        std::optional<std::vector<std::string>> albums = ReadAlbumList(*inputFile, reason);
+        if (!albums)
+            return BadUsage(program,
+                            Format(Tr("cannot read %s: %s"), inputFile->c_str(), reason.c_str()));
+        invocation.albums = std::move(*albums);
+        invocation.inputFile = inputFile;
     }
     ParsedCommandLine parsed;
     parsed.invocation = std::move(invocation);

@@ -76,6 +76,18 @@ void ConsoleWindow::PhotoFailed(int number, const std::string& fileName, const s
     PrintLine(texts::PhotoNotStored(number, fileName, reason, address, lastAddress));
 }
 
+void ConsoleWindow::PhotoListed(int number, const std::string& fileName, const std::string& address,
+                                const std::string& referer) {
+    const bool redraw = !drawn_.empty();
+    // The status line may share the terminal with the list.
+    CloseStatusLine();
+    *listOut_ << std::to_string(number) + '\t' + TerminalText(fileName) + '\t' +
+                     TerminalText(address) + '\t' + TerminalText(referer) + '\n'
+              << std::flush;
+    if (redraw)
+        Redraw();
+}
+
 void ConsoleWindow::PhotosNotFound(int declared, int found) {
     PrintLine(texts::PhotosNotFound(declared, found));
 }

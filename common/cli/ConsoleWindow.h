@@ -44,6 +44,12 @@ public:
     std::string FolderText() const override { return arguments_.folder; }
     void SetFolderText(const std::string& text) override { arguments_.folder = text; }
     bool SkipExisting() const override { return arguments_.skipExisting; }
+    /// True once ListPhotosTo has named an output.
+    bool ListOnly() const override { return listOut_ != nullptr; }
+
+    /// Makes the window's jobs list their photos (ag::JobInputs::ListOnly), each as a line on
+    /// `list`, which must outlive the window.
+    void ListPhotosTo(std::ostream& list) { listOut_ = &list; }
 
     /// Throws ag::EInterrupted from the second Ctrl-C on; there is nothing else to dispatch.
     void ProcessMessages() override;
@@ -59,6 +65,10 @@ public:
     /// Prints the photo's line (texts::PhotoNotStored).
     void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
                      const std::string& address, const std::string& lastAddress) override;
+    /// Prints the photo's number, file name, address and referring page on the list output,
+    /// separated by tabs, each escaped (TerminalText), as one line.
+    void PhotoListed(int number, const std::string& fileName, const std::string& address,
+                     const std::string& referer) override;
     /// Prints texts::PhotosNotFound.
     void PhotosNotFound(int declared, int found) override;
     /// Prints texts::PhotosPastCeiling.
@@ -82,6 +92,7 @@ private:
 
     Arguments arguments_;
     std::ostream& out_;
+    std::ostream* listOut_ = nullptr;
     Display display_;
     std::function<int()> presses_;
     std::string status_;

@@ -26,7 +26,9 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
     StartJob(inputs_, events_);
     const std::string albumText = inputs_.AlbumText();
     const std::string jobSiteBase = JobSiteBase(siteBase, albumText);
-    PrepareFolder(inputs_);
+    // A listing writes nothing, so it leaves the folder as it is, even a missing one.
+    if (!inputs_.ListOnly())
+        PrepareFolder(inputs_);
     layout_.Start(albumText, jobSiteBase);
     auto pageFile = std::make_unique<TempPageFile>();
 
@@ -58,7 +60,8 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
         .Run();
 
     const bool cancelled = inputs_.CancelRequested();
-    events_.StatusChanged(texts::FinalStatus(cancelled, result.downloaded));
+    events_.StatusChanged(inputs_.ListOnly() ? texts::ListedStatus(cancelled, result.listed)
+                                             : texts::FinalStatus(cancelled, result.downloaded));
     inputs_.ProcessMessages();
     result.end = cancelled ? JobResult::End::Cancelled : JobResult::End::Done;
     return result;

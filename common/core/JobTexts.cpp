@@ -102,6 +102,25 @@ std::string PhotoTally(int stored, int skipped, int notStored) {
            ", не сохранено " + IntToStr(notStored);
 }
 
+std::string ListedStatus(bool cancelled, int listed) {
+    return std::string(cancelled ? "Отменено! Найдено " : "Готово. Найдено ") + IntToStr(listed) +
+           " изображений";
+}
+
+std::string AlbumHeading(int number, int count, const std::string& address) {
+    return "Альбом " + IntToStr(number) + " из " + IntToStr(count) + ": " +
+           WithoutPassword(address);
+}
+
+std::string AlbumFolderUnnamed(const std::string& address) {
+    return "Из адреса альбома не получается имя папки: " + WithoutPassword(address);
+}
+
+std::string AlbumTally(int albums, int done, int lost, int failed) {
+    return "Альбомов: " + IntToStr(albums) + "; готово: " + IntToStr(done) +
+           ", с потерянными фото: " + IntToStr(lost) + ", не удалось: " + IntToStr(failed);
+}
+
 std::string LostPhotosSummary(int stored, int skipped, int notStored) {
     return "Сохранено " + IntToStr(stored) + ", пропущено " + IntToStr(skipped) +
            ", не сохранено " + IntToStr(notStored);

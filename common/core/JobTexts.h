@@ -126,6 +126,18 @@ std::string LostPhotosSummary(int stored, int skipped, int notStored);
 std::string ErrorStatus(const std::string& message);
 /// "Сохранено <stored>, пропущено (уже были в папке) <skipped>, не сохранено <notStored>"
 std::string PhotoTally(int stored, int skipped, int notStored);
+/// "Готово. Найдено <listed> изображений" or, after a stop request, "Отменено! Найдено ...":
+/// the final status of a job that only lists its photos.
+std::string ListedStatus(bool cancelled, int listed);
+/// "Альбом <number> из <count>: <address>", the address without its password: the line that
+/// names an album of a list before its job.
+std::string AlbumHeading(int number, int count, const std::string& address);
+/// "Из адреса альбома не получается имя папки: <address>", the address without its password:
+/// an album of a list whose address names no folder of its own.
+std::string AlbumFolderUnnamed(const std::string& address);
+/// "Альбомов: <albums>; готово: <done>, с потерянными фото: <lost>, не удалось: <failed>": the
+/// account of a list of albums.
+std::string AlbumTally(int albums, int done, int lost, int failed);
 } // namespace texts
 
 } // namespace ag

@@ -181,6 +181,45 @@ TEST(ConsoleWindow, FailedPhotoLineNamesTheAddressAfterRedirects) {
                                  "http://user:***@mirror/4.jpg\n");
 }
 
+struct ListedLineCase {
+    const char* name;
+    bool live;
+    /// What the status output holds after a status and one photo listed.
+    std::string status;
+};
+
+class ConsoleListedLines : public testing::TestWithParam<ListedLineCase> {};
+
+// Each field is escaped on its own, so that the tabs between them stay the only ones and one
+// photo gives one line.
+TEST_P(ConsoleListedLines, EachPhotoIsOneLineOfTabSeparatedFields) {
+    Console console(GetParam().live);
+    std::ostringstream list;
+    EXPECT_FALSE(console.window.ListOnly());
+    console.window.ListPhotosTo(list);
+    EXPECT_TRUE(console.window.ListOnly());
+    console.window.PhaseStarted(4);
+    console.window.StatusChanged("Получение информации: страница 1 из 4 ...");
+    console.window.PhotoListed(12, "Tab\there\nand line.jpg", "http://h/p/1.jpg\033[2J",
+                               "http://h/users/u/1/12/?do=full_image");
+    console.window.PhotoListed(13, "Sea.jpg", "http://h/p/2.jpg", "");
+    EXPECT_EQ(list.str(), "12\tTab\\011here\\012and line.jpg\thttp://h/p/1.jpg\\033[2J\t"
+                          "http://h/users/u/1/12/?do=full_image\n"
+                          "13\tSea.jpg\thttp://h/p/2.jpg\t\n");
+    EXPECT_EQ(console.out.str(), GetParam().status);
+}
+
+const std::string kPageBar = "\r[....................] 0/4 Получение информации: страница 1 из 4 "
+                             "...\033[K";
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, ConsoleListedLines,
+    testing::Values(ListedLineCase{"Plain", false, "Получение информации: страница 1 из 4 ...\n"},
+                    // The live line is erased before each listed line and drawn again after it.
+                    ListedLineCase{"Live", true,
+                                   kPageBar + "\r\033[K" + kPageBar + "\r\033[K" + kPageBar}),
+    [](const testing::TestParamInfo<ListedLineCase>& info) { return info.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(
     Displays, ConsolePhotoLines,
     testing::Values(

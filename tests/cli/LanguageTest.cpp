@@ -180,7 +180,7 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
 std::string UsageLine(const Program& program, const std::string& heading,
                       const std::string& arguments) {
     return heading + " " + program.name +
-           " [-q] [--skip-existing] [-j N] [--site-base URL] [--proxy URL] [--retries N] " +
+           " [-q] [-g] [--skip-existing] [-j N] [--site-base URL] [--proxy URL] [--retries N] " +
            arguments + "\n";
 }
 
@@ -208,13 +208,17 @@ ExpectedLines FolderLine(const char* locale) {
 }
 
 std::string RussianHelpStart(const Program& program, const std::string&) {
-    return UsageLine(program, "Использование:", "АДРЕС_АЛЬБОМА ПАПКА") + std::string(15, ' ') +
-           program.name + " -h | --help | -V | --version\n";
+    const std::string indent(15, ' ');
+    return UsageLine(program, "Использование:", "АДРЕС_АЛЬБОМА ПАПКА") + indent + program.name +
+           " [параметры] -i ФАЙЛ ПАПКА\n" + indent + program.name +
+           " -h | --help | -V | --version\n";
 }
 
 std::string EnglishHelpStart(const Program& program, const std::string&) {
-    return UsageLine(program, "Usage:", "ALBUM_ADDRESS FOLDER") + std::string(7, ' ') +
-           program.name + " -h | --help | -V | --version\n";
+    const std::string indent(7, ' ');
+    return UsageLine(program, "Usage:", "ALBUM_ADDRESS FOLDER") + indent + program.name +
+           " [options] -i FILE FOLDER\n" + indent + program.name +
+           " -h | --help | -V | --version\n";
 }
 
 std::string RussianNoDisplay(const Program& program, const std::string&) {
