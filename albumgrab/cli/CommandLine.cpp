@@ -20,7 +20,9 @@ int RunCommandLine(int argc, char** argv) {
     program.albumHelp = ag::cli::Tr("Address of the album's first page, such as "
                                     "<site>/users/<login>/<album number>/ (used as typed).");
     return ag::cli::RunFromCommandLine(
-        argc, argv, program, [](ag::JobWindow& window, const ag::cli::Invocation& invocation) {
+        argc, argv, program,
+        [](ag::JobWindow& window, const ag::cli::Invocation& invocation,
+           ag::RequestObserver& requests) {
             PrepareMatcher();
             // A stop also ends a pattern scan under way, which may take up to a second.
             SetMatchStopCheck(&ag::cli::InterruptWatch::AbortRequested);
@@ -29,6 +31,9 @@ int RunCommandLine(int argc, char** argv) {
             // not stored.
             getter.SetAbortCheck(&ag::cli::InterruptWatch::AbortRequested);
             getter.SetProxy(invocation.proxy);
+            getter.SetObserver(&requests);
+            // The window draws its live line again, now and then, while a request waits.
+            getter.SetPump([&window] { window.ProcessMessages(); });
             // Ctrl-C, the first press included, ends a wait before a retry at once.
             getter.SetRetries(invocation.retries,
                               [] { return ag::cli::InterruptWatch::Presses() >= 1; });

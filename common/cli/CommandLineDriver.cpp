@@ -3,6 +3,7 @@
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
+#include "common/cli/RequestLog.h"
 #include "common/cli/TerminalText.h"
 #include "common/core/AddressPassword.h"
 #include "common/core/Exceptions.h"
@@ -62,9 +63,10 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
                                erase + texts::kInterrupted + "\n");
     ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
                          {live, TerminalColumns, invocation.quiet}, InterruptWatch::Presses);
+    RequestLog requests(window, invocation.verbose);
     JobResult result;
     try {
-        result = job(window, invocation);
+        result = job(window, invocation, requests);
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
         // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or

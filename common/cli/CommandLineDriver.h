@@ -3,6 +3,7 @@
 #include "common/cli/CommandLineOptions.h"
 #include "common/core/JobResult.h"
 #include "common/core/JobWindow.h"
+#include "common/core/RequestObserver.h"
 
 #include <functional>
 #include <string>
@@ -12,9 +13,10 @@ namespace ag::cli {
 /// Runs one download job on `window` as `invocation` asks (the site at its siteBase or the
 /// album's own, through
 /// its proxy) and says how it ended, with its counts (an album page that gave nothing to
-/// download as such an end, with its text); a failure goes on as an exception. Called once, on
-/// the calling thread.
-using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& invocation)>;
+/// download as such an end, with its text); a failure goes on as an exception. `requests` is
+/// to hear the job's requests (its client's observer). Called once, on the calling thread.
+using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& invocation,
+                                          RequestObserver& requests)>;
 
 /// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),
 /// and for a job sets up a ConsoleWindow

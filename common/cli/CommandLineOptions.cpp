@@ -32,6 +32,11 @@ const OptionRow kQuiet{'q', "quiet", nullptr,
                        TrMark("Show no status texts and no progress; photos that were not stored, "
                               "the last counts and the final status are still shown."),
                        'q'};
+const OptionRow kVerbose{'v', "verbose", nullptr,
+                         TrMark("List every request on standard error as it ends: method, "
+                                "address, status, bytes received, milliseconds, and whether "
+                                "it opened a new connection; and every wait before a retry."),
+                         'v'};
 const OptionRow kSkip{0, "skip-existing", nullptr,
                       TrMark("Do not touch files already downloaded: a photo whose file is "
                              "already in FOLDER is not fetched again."),
@@ -63,7 +68,7 @@ const OptionRow kRetriesOption{
 /// no-break space (U+00A0), so that no line of the help parts them.
 /// The options `program` has, in the order the help lists them.
 std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
-    std::vector<OptionRow> options{kHelp, kVersion, kQuiet};
+    std::vector<OptionRow> options{kHelp, kVersion, kQuiet, kVerbose};
     if (program.hasSkipOption)
         options.push_back(kSkip);
     if (program.hasJobsOption)
@@ -138,7 +143,7 @@ std::string OptionTable(const ProgramInfo& program) {
 }
 
 std::string UsageLine(const ProgramInfo& program) {
-    return program.name + " [-q]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
+    return program.name + " [-q] [-v]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
            (program.hasJobsOption ? " [-j N]" : "") +
            " [--site-base URL] [--proxy URL] [--retries N] " + Tr("ALBUM_ADDRESS") + " " +
            Tr("FOLDER");
@@ -319,7 +324,7 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
     opterr = 0;
     optind = 0;
 
-    bool helpSet = false, versionSet = false, quietSet = false, skipSet = false;
+    bool helpSet = false, versionSet = false, quietSet = false, skipSet = false, verboseSet = false;
     std::optional<std::string> siteBaseValue, proxyValue, retriesValue, jobsValue;
     for (;;) {
         const int result =
@@ -335,6 +340,9 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
             break;
         case 'q':
             quietSet = true;
+            break;
+        case 'v':
+            verboseSet = true;
             break;
         case kSkipExisting:
             skipSet = true;
@@ -385,6 +393,7 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
     invocation.folder = positional[1];
     invocation.skipExisting = skipSet;
     invocation.quiet = quietSet;
+    invocation.verbose = verboseSet;
     if (siteBaseValue) {
         invocation.siteBase = SiteBaseOf(*siteBaseValue);
         if (!invocation.siteBase)

@@ -102,6 +102,21 @@ std::string PhotoTally(int stored, int skipped, int notStored) {
            ", не сохранено " + IntToStr(notStored);
 }
 
+std::string RequestLine(const std::string& method, const std::string& address, int status,
+                        const std::string& reason, long long bytes, long long milliseconds,
+                        bool newConnection) {
+    const std::string answer = status == 0 ? std::string("нет ответа") : reason;
+    return method + " " + WithoutPassword(address) + " — " + answer + ", " + std::to_string(bytes) +
+           " байт, " + std::to_string(milliseconds) + " мс, " +
+           (newConnection ? "новое соединение" : "соединение повторно");
+}
+
+std::string RetryLine(long long milliseconds, int tryNumber, int tries, const std::string& reason) {
+    const long long seconds = (milliseconds + 999) / 1000;
+    return "повтор через " + std::to_string(seconds) + " с (попытка " + IntToStr(tryNumber) +
+           " из " + IntToStr(tries) + "): " + WithoutPasswords(reason);
+}
+
 std::string LostPhotosSummary(int stored, int skipped, int notStored) {
     return "Сохранено " + IntToStr(stored) + ", пропущено " + IntToStr(skipped) +
            ", не сохранено " + IntToStr(notStored);

@@ -126,6 +126,15 @@ std::string LostPhotosSummary(int stored, int skipped, int notStored);
 std::string ErrorStatus(const std::string& message);
 /// "Сохранено <stored>, пропущено (уже были в папке) <skipped>, не сохранено <notStored>"
 std::string PhotoTally(int stored, int skipped, int notStored);
+/// One request's try as the verbose command line lists it: "GET <address> — 200 OK, <bytes>
+/// байт, <ms> мс, новое соединение" ("соединение повторно" for a reused one; "нет ответа" in
+/// place of the status when none came). The address is shown without its password.
+std::string RequestLine(const std::string& method, const std::string& address, int status,
+                        const std::string& reason, long long bytes, long long milliseconds,
+                        bool newConnection);
+/// "повтор через <seconds> с (попытка <tryNumber> из <tries>): <reason>", the seconds rounded
+/// up; the reason without passwords.
+std::string RetryLine(long long milliseconds, int tryNumber, int tries, const std::string& reason);
 } // namespace texts
 
 } // namespace ag
