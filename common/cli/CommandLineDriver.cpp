@@ -1,6 +1,7 @@
 #include "common/cli/CommandLineDriver.h"
 
 #include "common/cli/ConsoleWindow.h"
+#include "common/cli/CreatedFolders.h"
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/RequestLog.h"
@@ -58,12 +59,16 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
     // The immediate end (the second press, SIGTERM, SIGHUP) ends the program from the handler
     // too, within a second whatever the job holds: unwinding a job that holds large tables
     // would take many seconds.
+    // The end notice counts the photos stored, which the window keeps.
     const std::string erase = live ? "\r\033[K" : "";
-    const InterruptWatch watch(erase + texts::kStopAfterPhoto + "\n", STDERR_FILENO,
-                               erase + texts::kInterrupted + "\n");
     ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
                          {live, TerminalColumns, invocation.quiet}, InterruptWatch::Presses);
+    const InterruptWatch watch(erase + texts::kStopAfterPhoto + "\n", STDERR_FILENO,
+                               erase + texts::kInterrupted + texts::kStoredSoFar + "\n",
+                               &window.Stored());
     RequestLog requests(window, invocation.verbose);
+    // A job that fails removes the folders it made for FOLDER while they are empty.
+    const CreatedFolders created(invocation.folder);
     JobResult result;
     try {
         result = job(window, invocation, requests);
@@ -72,12 +77,18 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
         // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or
         // pump.
         if (InterruptWatch::AbortRequested()) {
-            std::cerr << texts::kInterrupted << std::endl;
+            std::cerr << texts::kInterrupted << texts::kStoredSoFar << window.Stored().load()
+                      << std::endl;
             return InterruptWatch::StoppedStatus();
         }
+        created.RemoveEmpty();
         // Every failure hides the passwords of the addresses it names; this is the last
-        // place to catch one that came from elsewhere.
-        std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
+        // place to catch one that came from elsewhere. The step it came from, when the job
+        // told it, goes first.
+        const std::string& step = window.FailedStep();
+        std::cerr << ForTerminal((step.empty() ? "" : step + ": ") +
+                                 WithoutPasswords(failure.what()))
+                  << std::endl;
         // After the first Ctrl-C the job was on its way to a stop, and the press may be what
         // made the failure final (it ends a wait before a retry, and no retry follows it): the
         // program ends as stopped, the failure told.
@@ -87,6 +98,7 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
     switch (result.end) {
     case JobResult::End::NoPhotoCount:
     case JobResult::End::NoPhotoLinks:
+        created.RemoveEmpty();
         std::cerr << result.message << std::endl;
         return kExitEmptyAlbum;
     case JobResult::End::Cancelled:

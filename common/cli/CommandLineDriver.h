@@ -24,7 +24,9 @@ using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& i
 /// (whose first press says that the job stops after the photo under way), runs `job`, and
 /// gives the exit status:
 /// - 0: "Готово..." — the final status printed alone on standard output;
-/// - 1: a failure ended the job — its message on standard error;
+/// - 1: a failure ended the job — its message on standard error, after the page it came
+///   from when the job names one ("Страница альбома <address>: "); the folders that the job
+///   made for FOLDER are removed while empty (so too for 3);
 /// - 2: bad usage — a short usage text on standard error (help and version give 0);
 /// - 3: the album page gave no photo count or no photo link — a message on standard error;
 /// - 4: "Готово...", but a photo within the declared count was not stored — each such photo
@@ -32,7 +34,7 @@ using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& i
 ///   (ag::kMaxAlbumPhotos), which is said once on standard error;
 /// - 130: Ctrl-C — after the first press the cancelled final status on standard output (or,
 ///   when a failure ended the job on its way to the stop, that failure's message on standard
-///   error), after the second "Прервано" on standard error;
+///   error), after the second "Прервано; сохранено изображений: <n>" on standard error;
 /// - 143 / 129: SIGTERM / SIGHUP — the job stops at once, as after a second Ctrl-C.
 /// After a job that ran through or was cancelled, when a photo was skipped or not stored, the
 /// last line on standard error counts the photos stored, skipped and not stored.

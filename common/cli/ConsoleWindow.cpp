@@ -115,6 +115,10 @@ void ConsoleWindow::PhotosPastCeiling(int declared, int taken) {
     PrintLine(texts::PhotosPastCeiling(declared, taken));
 }
 
+void ConsoleWindow::PhotoStored(int /*number*/) {
+    stored_.fetch_add(1);
+}
+
 void ConsoleWindow::PrintLine(const std::string& text) {
     const bool redraw = !drawn_.empty();
     CloseStatusLine();

@@ -2,6 +2,7 @@
 
 #include "common/core/JobWindow.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -87,6 +88,16 @@ public:
     void PhotosNotFound(int declared, int found) override;
     /// Prints texts::PhotosPastCeiling.
     void PhotosPastCeiling(int declared, int taken) override;
+    /// Counts the photo in Stored().
+    void PhotoStored(int number) override;
+    /// Keeps `step` for FailedStep().
+    void JobFailedAt(const std::string& step) override { failedStep_ = step; }
+
+    /// The photos stored so far; lock-free, so a signal handler may read it.
+    const std::atomic<int>& Stored() const { return stored_; }
+    /// The step that the failure ending the job came from, as the job told it; empty when it
+    /// told none.
+    const std::string& FailedStep() const { return failedStep_; }
 
     /// Body bytes have arrived: the live line shows them, with the rate and the time left.
     void BytesReceived(std::size_t bytes);
@@ -133,6 +144,8 @@ private:
     /// Ctrl-C presses at the last drawing of the live line.
     int pressesSeen_ = 0;
     std::optional<Clock::time_point> lastDraw_;
+    std::atomic<int> stored_{0};
+    std::string failedStep_;
     /// True when a drawing was held back by the pace.
     bool pending_ = false;
     long long bytes_ = 0;

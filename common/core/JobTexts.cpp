@@ -117,6 +117,14 @@ std::string RetryLine(long long milliseconds, int tryNumber, int tries, const st
            " из " + IntToStr(tries) + "): " + WithoutPasswords(reason);
 }
 
+std::string FirstPageStep(const std::string& address) {
+    return "Первая страница альбома " + Shortened(WithoutPassword(address));
+}
+
+std::string PageStep(const std::string& address) {
+    return "Страница альбома " + Shortened(WithoutPassword(address));
+}
+
 std::string LostPhotosSummary(int stored, int skipped, int notStored) {
     return "Сохранено " + IntToStr(stored) + ", пропущено " + IntToStr(skipped) +
            ", не сохранено " + IntToStr(notStored);

@@ -135,6 +135,13 @@ std::string RequestLine(const std::string& method, const std::string& address, i
 /// "повтор через <seconds> с (попытка <tryNumber> из <tries>): <reason>", the seconds rounded
 /// up; the reason without passwords.
 std::string RetryLine(long long milliseconds, int tryNumber, int tries, const std::string& reason);
+/// The step of a failure of the album's first page: "Первая страница альбома <address>"; of a
+/// later page: "Страница альбома <address>". The address without its password, Shortened.
+std::string FirstPageStep(const std::string& address);
+std::string PageStep(const std::string& address);
+/// What follows texts::kInterrupted when the count of the photos stored is told:
+/// "; сохранено изображений: " (the count after it).
+inline constexpr const char* kStoredSoFar = "; сохранено изображений: ";
 } // namespace texts
 
 } // namespace ag
