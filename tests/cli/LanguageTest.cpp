@@ -179,7 +179,7 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
 
 std::string UsageLine(const Program& program, const std::string& heading,
                       const std::string& arguments) {
-    return heading + " " + program.name + " [-q] [--skip-existing]" +
+    return heading + " " + program.name + " [-q] [-v] [--skip-existing]" +
            (program.name == "albumgrab" ? " [-j N]" : "") +
            " [--site-base URL] [--proxy URL] [--retries N] " + arguments + "\n";
 }
