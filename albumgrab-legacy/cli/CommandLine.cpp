@@ -35,8 +35,10 @@ int RunCommandLine(int argc, char** argv) {
             // Ctrl-C, the first press included, ends a wait before a retry at once.
             getter->SetRetries(invocation.retries,
                                [window] { return (*window)->CancelRequested(); });
-            return [window, getter](ag::JobWindow& albumWindow, const ag::cli::Invocation& album) {
+            return [window, getter](ag::JobWindow& albumWindow, const ag::cli::Invocation& album,
+                                    ag::RequestObserver& requests) {
                 *window = &albumWindow;
+                getter->SetObserver(&requests);
                 LegacyAlbumJob job(albumWindow, *getter, album.siteBase);
                 job.SetParallelRequests(album.jobs);
                 return job.Run();

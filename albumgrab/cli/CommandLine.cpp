@@ -37,7 +37,11 @@ int RunCommandLine(int argc, char** argv) {
             // Ctrl-C, the first press included, ends a wait before a retry at once.
             getter->SetRetries(invocation.retries,
                                [] { return ag::cli::InterruptWatch::Presses() >= 1; });
-            return [getter](ag::JobWindow& window, const ag::cli::Invocation& album) {
+            return [getter](ag::JobWindow& window, const ag::cli::Invocation& album,
+                            ag::RequestObserver& requests) {
+                getter->SetObserver(&requests);
+                // The window draws its live line again, now and then, while a request waits.
+                getter->SetPump([&window] { window.ProcessMessages(); });
                 AlbumJob job(window, *getter, album.siteBase);
                 job.SetParallelPhotos(album.jobs);
                 return job.Run();

@@ -1,13 +1,16 @@
 #include "common/cli/CommandLineDriver.h"
 
 #include "common/cli/ConsoleWindow.h"
+#include "common/cli/CreatedFolders.h"
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
+#include "common/cli/RequestLog.h"
 #include "common/cli/TerminalText.h"
 #include "common/core/AddressPassword.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -50,26 +53,36 @@ std::string ForTerminal(std::string_view message) {
 }
 
 /// Runs the album of `invocation` and gives its exit status. `live`: the status is drawn as
-/// one live line.
-int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live) {
+/// one live line. Each photo stored is also counted in `stored`.
+int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
+             std::atomic<int>& stored) {
     ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
                          {live, TerminalColumns, invocation.quiet}, InterruptWatch::Presses);
+    window.AlsoCountStoredIn(stored);
     if (invocation.listOnly)
         window.ListPhotosTo(std::cout);
+    RequestLog requests(window, invocation.verbose);
+    // A job that fails removes the folders it made for FOLDER while they are empty.
+    const CreatedFolders created(invocation.folder);
     JobResult result;
     try {
-        result = job(window, invocation);
+        result = job(window, invocation, requests);
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
         // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or
         // pump.
         if (InterruptWatch::AbortRequested()) {
-            std::cerr << texts::kInterrupted << std::endl;
+            std::cerr << texts::kInterrupted << texts::kStoredSoFar << stored.load() << std::endl;
             return InterruptWatch::StoppedStatus();
         }
+        created.RemoveEmpty();
         // Every failure hides the passwords of the addresses it names; this is the last
-        // place to catch one that came from elsewhere.
-        std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
+        // place to catch one that came from elsewhere. The step it came from, when the job
+        // told it, goes first.
+        const std::string& step = window.FailedStep();
+        std::cerr << ForTerminal((step.empty() ? "" : step + ": ") +
+                                 WithoutPasswords(failure.what()))
+                  << std::endl;
         // After the first Ctrl-C the job was on its way to a stop, and the press may be what
         // made the failure final (it ends a wait before a retry, and no retry follows it): the
         // program ends as stopped, the failure told.
@@ -79,6 +92,7 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live) {
     switch (result.end) {
     case JobResult::End::NoPhotoCount:
     case JobResult::End::NoPhotoLinks:
+        created.RemoveEmpty();
         std::cerr << result.message << std::endl;
         return kExitEmptyAlbum;
     case JobResult::End::Cancelled:
@@ -109,7 +123,7 @@ std::string FolderIn(const std::string& folder, const std::string& name) {
 
 /// Runs the albums of the list one after another and gives the list's exit status.
 int RunList(const Invocation& invocation, const ProgramInfo& program, const JobRunner& job,
-            bool live) {
+            bool live, std::atomic<int>& stored) {
     const int count = static_cast<int>(invocation.albums.size());
     int done = 0, lost = 0, failed = 0;
     Invocation one = invocation;
@@ -129,7 +143,7 @@ int RunList(const Invocation& invocation, const ProgramInfo& program, const JobR
         }
         one.album = album;
         one.folder = FolderIn(invocation.folder, name);
-        switch (const int status = RunAlbum(one, job, live)) {
+        switch (const int status = RunAlbum(one, job, live, stored)) {
         case kExitDone:
             ++done;
             break;
@@ -157,9 +171,11 @@ int RunJob(const Invocation& invocation, const ProgramInfo& program,
     // The immediate end (the second press, SIGTERM, SIGHUP) ends the program from the handler
     // too, within a second whatever the job holds: unwinding a job that holds large tables
     // would take many seconds.
+    // The end notice counts the photos stored, of every album so far.
     const std::string erase = live ? "\r\033[K" : "";
+    std::atomic<int> stored{0};
     const InterruptWatch watch(erase + texts::kStopAfterPhoto + "\n", STDERR_FILENO,
-                               erase + texts::kInterrupted + "\n");
+                               erase + texts::kInterrupted + texts::kStoredSoFar + "\n", &stored);
     JobRunner job;
     try {
         job = makeJob(invocation);
@@ -167,8 +183,8 @@ int RunJob(const Invocation& invocation, const ProgramInfo& program,
         std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
         return kExitFailure;
     }
-    return invocation.inputFile ? RunList(invocation, program, job, live)
-                                : RunAlbum(invocation, job, live);
+    return invocation.inputFile ? RunList(invocation, program, job, live, stored)
+                                : RunAlbum(invocation, job, live, stored);
 }
 
 } // namespace

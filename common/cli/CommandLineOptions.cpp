@@ -37,6 +37,11 @@ const OptionRow kQuiet{'q', "quiet", nullptr,
                        TrMark("Show no status texts and no progress; photos that were not stored, "
                               "the last counts and the final status are still shown."),
                        'q'};
+const OptionRow kVerbose{'v', "verbose", nullptr,
+                         TrMark("List every request on standard error as it ends: method, "
+                                "address, status, bytes received, milliseconds, and whether "
+                                "it opened a new connection; and every wait before a retry."),
+                         'v'};
 const OptionRow kSkip{0, "skip-existing", nullptr,
                       TrMark("Do not touch files already downloaded: a photo whose file is "
                              "already in FOLDER is not fetched again."),
@@ -80,7 +85,7 @@ const OptionRow kInputFile{
 /// no-break space (U+00A0), so that no line of the help parts them.
 /// The options `program` has, in the order the help lists them.
 std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
-    std::vector<OptionRow> options{kHelp, kVersion, kQuiet};
+    std::vector<OptionRow> options{kHelp, kVersion, kQuiet, kVerbose};
     if (program.hasSkipOption)
         options.push_back(kSkip);
     if (program.hasJobsOption)
@@ -156,7 +161,7 @@ std::string OptionTable(const ProgramInfo& program) {
 }
 
 std::string UsageLine(const ProgramInfo& program) {
-    return program.name + " [-q] [-g]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
+    return program.name + " [-q] [-g] [-v]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
            (program.hasJobsOption ? " [-j N]" : "") +
            " [--site-base URL] [--proxy URL] [--retries N] " + Tr("ALBUM_ADDRESS") + " " +
            Tr("FOLDER");
@@ -380,7 +385,7 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
     opterr = 0;
     optind = 0;
 
-    bool helpSet = false, versionSet = false, quietSet = false, skipSet = false;
+    bool helpSet = false, versionSet = false, quietSet = false, skipSet = false, verboseSet = false;
     bool getUrlsSet = false;
     std::optional<std::string> siteBaseValue, proxyValue, retriesValue, jobsValue, inputFile;
     for (;;) {
@@ -397,6 +402,9 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
             break;
         case 'q':
             quietSet = true;
+            break;
+        case 'v':
+            verboseSet = true;
             break;
         case kSkipExisting:
             skipSet = true;
@@ -462,6 +470,7 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
     invocation.listOnly = getUrlsSet;
     invocation.skipExisting = skipSet;
     invocation.quiet = quietSet;
+    invocation.verbose = verboseSet;
     if (siteBaseValue) {
         invocation.siteBase = SiteBaseOf(*siteBaseValue);
         if (!invocation.siteBase)

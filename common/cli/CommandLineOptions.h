@@ -40,6 +40,8 @@ struct Invocation {
     bool skipExisting = false;
     /// --quiet: no status text and no progress.
     bool quiet = false;
+    /// -v, --verbose: a line for every request's try and every wait before a retry.
+    bool verbose = false;
     /// The site's scheme and host, no trailing "/": --site-base, else ALBUMGRAB_SITE_BASE;
     /// nothing when neither is given (the job takes the album address's own).
     std::optional<std::string> siteBase;
@@ -72,7 +74,8 @@ struct ParsedCommandLine {
 };
 
 /// Parses `arguments` (the first one is the program's own name):
-///   NAME [-q|--quiet] [--skip-existing] [-j|--jobs N] [--site-base URL] [--proxy URL]
+///   NAME [-q|--quiet] [-v|--verbose] [--skip-existing] [-j|--jobs N] [--site-base URL] [--proxy
+///   URL]
 ///        [--retries N] ALBUM_ADDRESS FOLDER
 ///   NAME [options] -i|--input-file FILE FOLDER
 ///   NAME -h|--help | -V|--version

@@ -3,6 +3,7 @@
 #include "common/core/AlbumLimit.h"
 #include "common/core/AlbumTransfer.h"
 #include "common/core/BoundedPageFetch.h"
+#include "common/core/Exceptions.h"
 #include "common/core/JobProtocol.h"
 #include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
@@ -35,7 +36,14 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
     JobResult result;
     const PageLayout::FirstPage first =
         layout_.ReadFirstPage([&](const std::string& address) -> const std::string& {
-            FetchPage(address, pageFile->Path());
+            try {
+                FetchPage(address, pageFile->Path());
+            } catch (const EInterrupted&) {
+                throw;
+            } catch (...) {
+                events_.JobFailedAt(texts::FirstPageStep(address));
+                throw;
+            }
             return pageFile->Path();
         });
     if (first.emptyEnd) {

@@ -70,6 +70,7 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPage() {
     }
     const std::string address = layout_.PageAddress(number);
     Page& page = pages_[number];
+    page.address = address;
     if (!pageFile_)
         page.ownFile = std::make_unique<TempPageFile>();
     page.path = pageFile_ ? pageFile_->Path() : page.ownFile->Path();
@@ -151,8 +152,10 @@ void AlbumTransfer::ReadPagesInOrder() {
         const int number = pages_.begin()->first;
         Page& page = pages_.begin()->second;
         // The first page in order that failed ends the job, whatever failed after it.
-        if (page.failure)
+        if (page.failure) {
+            events_.JobFailedAt(texts::PageStep(page.address));
             std::rethrow_exception(page.failure);
+        }
         if (width_ > 1) {
             events_.StatusChanged(texts::PageStatus(number, album_.pageCount));
             inputs_.ProcessMessages();
@@ -183,6 +186,7 @@ void AlbumTransfer::Settle(Photo& photo) {
             std::rethrow_exception(photo.failure);
         photo.file->Commit();
         ++result_.downloaded;
+        events_.PhotoStored(photo.number);
     } catch (...) {
         // A photo that cannot be stored fails alone, unless the requests say it ends the job.
         PhotoFailed(photo.number, photo.fileName, requests_.PhotoFailure(std::current_exception()),

@@ -50,6 +50,12 @@ public:
     /// `taken` (kMaxAlbumPhotos). Told once per job, once the album's first page has been
     /// read, before its other pages are asked for.
     virtual void PhotosPastCeiling(int declared, int taken) { (void)declared, (void)taken; }
+    /// Photo `number` is stored in the folder.
+    virtual void PhotoStored(int number) { (void)number; }
+    /// The failure about to end the job came from `step` (texts::FirstPageStep,
+    /// texts::PageStep): told just before the failure goes on, whose own message stays as it
+    /// is.
+    virtual void JobFailedAt(const std::string& step) { (void)step; }
 };
 
 } // namespace ag

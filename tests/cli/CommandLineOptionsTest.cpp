@@ -45,6 +45,7 @@ struct ParseCase {
     std::string errorPart = {}; ///< for bad usage
     bool quiet = false;
     std::string album = "http://h/users/u/1/"; ///< of the job
+    bool verbose = false;
     bool listOnly = false;
 };
 
@@ -75,6 +76,7 @@ TEST_P(ParseCommandLineTest, GivesTheJobOrTheExit) {
         EXPECT_EQ(parsed.invocation->quiet, c.quiet);
         EXPECT_EQ(parsed.invocation->listOnly, c.listOnly);
         EXPECT_FALSE(parsed.invocation->inputFile.has_value());
+        EXPECT_EQ(parsed.invocation->verbose, c.verbose);
         return;
     }
     EXPECT_FALSE(parsed.invocation.has_value());
@@ -191,14 +193,29 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   "",
                   true},
-        ParseCase{"LowerVIsNoVersion",
+        // Lower-case -v is no --version: it runs the job, verbose.
+        ParseCase{"LowerVIsVerbose",
                   true,
                   {"-v", kAlbum, kFolder},
                   nullptr,
-                  2,
+                  -1,
+                  std::nullopt,
+                  false,
                   "",
                   false,
-                  "invalid option -- 'v'"},
+                  "http://h/users/u/1/",
+                  true},
+        ParseCase{"VerboseLongBesideQuiet",
+                  false,
+                  {kAlbum, "--verbose", "-q", kFolder},
+                  nullptr,
+                  -1,
+                  std::nullopt,
+                  false,
+                  "",
+                  true,
+                  "http://h/users/u/1/",
+                  true},
         ParseCase{"NoFolder", true, {kAlbum}, nullptr, 2, "", false, "ALBUM_ADDRESS and FOLDER"},
         ParseCase{"ThreeArguments",
                   true,

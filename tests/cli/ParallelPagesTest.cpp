@@ -127,7 +127,8 @@ TEST_P(PageScanStop, CtrlCDuringThePagesFetchesNoPhotoAndLeavesNothing) {
     } else {
         EXPECT_EQ(result.out, "");
         const auto lines = Lines(result.err);
-        EXPECT_TRUE(!lines.empty() && lines.back() == "Прервано") << result.err;
+        EXPECT_TRUE(!lines.empty() && lines.back() == "Прервано; сохранено изображений: 0")
+            << result.err;
     }
     EXPECT_TRUE(agtest::FileNames(folder).empty());
     EXPECT_TRUE(pages.Left().empty()) << "a page file was left behind";
