@@ -208,6 +208,10 @@ void Http10Client::SetCookies(const std::string& netscapeText) {
     impl_->engine.SetCookies(netscapeText);
 }
 
+void Http10Client::SetObserver(ag::RequestObserver* observer) {
+    impl_->engine.SetObserver(observer);
+}
+
 int Http10Client::Tries() const {
     return impl_->tries;
 }

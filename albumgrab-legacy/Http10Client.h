@@ -141,6 +141,10 @@ public:
     /// host and path it belongs to, a secure one only over https, and those that answers set.
     /// None are sent before this is called.
     void SetCookies(const std::string& netscapeText);
+    /// `observer` (none when null, the default) hears the bytes and the end of every try of
+    /// every request from now on, and every wait before a retry (ag::RequestObserver); it must
+    /// outlive the client or be replaced first.
+    void SetObserver(ag::RequestObserver* observer);
 
     /// Tries of the last hop of the last Get (1 unless it was retried; 0 when its address was
     /// refused).

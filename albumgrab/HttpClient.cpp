@@ -336,6 +336,10 @@ void HttpClient::SetCookies(const std::string& netscapeText) {
     impl_->engine.SetCookies(netscapeText);
 }
 
+void HttpClient::SetObserver(ag::RequestObserver* observer) {
+    impl_->engine.SetObserver(observer);
+}
+
 const std::string& HttpClient::Location() const {
     return impl_->location;
 }

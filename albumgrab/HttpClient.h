@@ -167,6 +167,10 @@ public:
     /// host and path it belongs to, a secure one only over https, and those that answers set.
     /// None are sent before this is called.
     void SetCookies(const std::string& netscapeText);
+    /// `observer` (none when null, the default) hears the bytes and the end of every try of
+    /// every request from now on, and every wait before a retry (ag::RequestObserver); it must
+    /// outlive the client or be replaced first.
+    void SetObserver(ag::RequestObserver* observer);
 
     /// The certificates (a PEM file) that an https server's certificate must chain to, in
     /// place of the system's, for the requests from now on: a private site's own. Empty (the

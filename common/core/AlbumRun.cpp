@@ -3,6 +3,7 @@
 #include "common/core/AlbumLimit.h"
 #include "common/core/AlbumTransfer.h"
 #include "common/core/BoundedPageFetch.h"
+#include "common/core/Exceptions.h"
 #include "common/core/JobProtocol.h"
 #include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
@@ -26,14 +27,23 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
     StartJob(inputs_, events_);
     const std::string albumText = inputs_.AlbumText();
     const std::string jobSiteBase = JobSiteBase(siteBase, albumText);
-    PrepareFolder(inputs_);
+    // A listing writes nothing, so it leaves the folder as it is, even a missing one.
+    if (!inputs_.ListOnly())
+        PrepareFolder(inputs_);
     layout_.Start(albumText, jobSiteBase);
     auto pageFile = std::make_unique<TempPageFile>();
 
     JobResult result;
     const PageLayout::FirstPage first =
         layout_.ReadFirstPage([&](const std::string& address) -> const std::string& {
-            FetchPage(address, pageFile->Path());
+            try {
+                FetchPage(address, pageFile->Path());
+            } catch (const EInterrupted&) {
+                throw;
+            } catch (...) {
+                events_.JobFailedAt(texts::FirstPageStep(address));
+                throw;
+            }
             return pageFile->Path();
         });
     if (first.emptyEnd) {
@@ -58,7 +68,8 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
         .Run();
 
     const bool cancelled = inputs_.CancelRequested();
-    events_.StatusChanged(texts::FinalStatus(cancelled, result.downloaded));
+    events_.StatusChanged(inputs_.ListOnly() ? texts::ListedStatus(cancelled, result.listed)
+                                             : texts::FinalStatus(cancelled, result.downloaded));
     inputs_.ProcessMessages();
     result.end = cancelled ? JobResult::End::Cancelled : JobResult::End::Done;
     return result;

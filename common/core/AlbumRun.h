@@ -27,8 +27,11 @@ namespace ag {
 ///      unless stopped), the count cut to the pairs found, the page file removed;
 ///   5. the photo download, a phase of one step per photo: each photo into folder text (read
 ///      anew) + name + ag::kPhotoExtension, staged (ag::PhotoFile), left alone when the skip
-///      option is on and the file is there, told as PhotoFailed when it fails alone;
-///   6. the final status ("Готово..." or, after a stop request, "Отменено...") and one pump.
+///      option is on and the file is there, told as PhotoFailed when it fails alone; a job
+///      that only lists its photos (JobInputs::ListOnly) tells each as PhotoListed instead,
+///      requests none and makes no folder in step 1;
+///   6. the final status ("Готово..." or, after a stop request, "Отменено..."; for a listing
+///      texts::ListedStatus) and one pump.
 /// Width 1 (the window's way): every page, then every photo, one at a time, each request after
 /// its status text and a pump; the pages go through the job's one page file.
 /// Width N: pages and photos share N places, pages first: a photo starts as soon as the page

@@ -70,6 +70,7 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPage() {
     }
     const std::string address = layout_.PageAddress(number);
     Page& page = pages_[number];
+    page.address = address;
     if (!pageFile_)
         page.ownFile = std::make_unique<TempPageFile>();
     page.path = pageFile_ ? pageFile_->Path() : page.ownFile->Path();
@@ -77,8 +78,7 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPage() {
     page.bounded = std::make_unique<BoundedSink>(*page.file, kMaxPageBytes,
                                                  texts::PageTooLarge(address, kMaxPageBytes));
     pageOfRequest_[requestCount_++] = number;
-    return AlbumRequests::Request{
-        AlbumRequests::Kind::Page, address, {}, page.bounded.get()};
+    return AlbumRequests::Request{AlbumRequests::Kind::Page, address, {}, page.bounded.get()};
 }
 
 int AlbumTransfer::PhotosReady() const {
@@ -89,11 +89,19 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPhoto() {
     while (handedOut_ < PhotosReady() && !inputs_.CancelRequested()) {
         const int number = ++handedOut_;
         if (width_ == 1) {
-            events_.StatusChanged(texts::PhotoStatus(number, photoCount_));
+            // A listing downloads nothing: the status stays at the pages.
+            if (!inputs_.ListOnly())
+                events_.StatusChanged(texts::PhotoStatus(number, photoCount_));
             inputs_.ProcessMessages();
         }
         const PageLayout::Photo photo = layout_.PhotoAt(number - 1);
         const std::string fileName = photo.fileName + std::string(kPhotoExtension);
+        if (inputs_.ListOnly()) {
+            events_.PhotoListed(number, fileName, photo.address, photo.referer);
+            ++result_.listed;
+            Finish();
+            continue;
+        }
         const std::string target = inputs_.FolderText() + fileName;
         if (inputs_.SkipExisting() && FileExists(target)) {
             events_.PhotoSkipped(number, fileName);
@@ -115,9 +123,8 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPhoto() {
         Photo& started = photoOfRequest_[requestCount_++];
         started = Photo{number,          fileName,      photo.address, photo.address,
                         std::move(file), nextPage_ - 1, nullptr};
-        return AlbumRequests::Request{
-            AlbumRequests::Kind::Photo, photo.address, photo.referer, started.file.get(),
-            &started.lastAddress};
+        return AlbumRequests::Request{AlbumRequests::Kind::Photo, photo.address, photo.referer,
+                                      started.file.get(), &started.lastAddress};
     }
     return std::nullopt;
 }
@@ -145,8 +152,10 @@ void AlbumTransfer::ReadPagesInOrder() {
         const int number = pages_.begin()->first;
         Page& page = pages_.begin()->second;
         // The first page in order that failed ends the job, whatever failed after it.
-        if (page.failure)
+        if (page.failure) {
+            events_.JobFailedAt(texts::PageStep(page.address));
             std::rethrow_exception(page.failure);
+        }
         if (width_ > 1) {
             events_.StatusChanged(texts::PageStatus(number, album_.pageCount));
             inputs_.ProcessMessages();
@@ -177,6 +186,7 @@ void AlbumTransfer::Settle(Photo& photo) {
             std::rethrow_exception(photo.failure);
         photo.file->Commit();
         ++result_.downloaded;
+        events_.PhotoStored(photo.number);
     } catch (...) {
         // A photo that cannot be stored fails alone, unless the requests say it ends the job.
         PhotoFailed(photo.number, photo.fileName, requests_.PhotoFailure(std::current_exception()),
@@ -209,7 +219,7 @@ void AlbumTransfer::PhotoFailed(int number, const std::string& fileName, const s
 
 void AlbumTransfer::Finish() {
     ++finished_;
-    if (width_ > 1)
+    if (width_ > 1 && !inputs_.ListOnly())
         events_.StatusChanged(
             texts::PhotoStatus(finished_, scanOpen_ ? PhotosReady() : photoCount_));
     // During the scan the steps are the pages'; the photos finished by then count when the

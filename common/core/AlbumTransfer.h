@@ -47,6 +47,7 @@ private:
     struct Page {
         /// None when it goes through the job's page file.
         std::unique_ptr<TempPageFile> ownFile;
+        std::string address;
         std::string path;
         std::unique_ptr<FileSink> file;
         std::unique_ptr<BoundedSink> bounded;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/core/ByteSink.h"
+#include "common/core/RequestObserver.h"
 #include "common/transfer/CookieStore.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
@@ -132,6 +133,9 @@ public:
     /// `stopWaiting`, when it gives true, ends a wait before a retry at once: the hop ends as
     /// its last try did. It ends a pause (see Pacing) at once too: the try starts then.
     void SetRetries(RetryRule rule, std::function<bool()> stopWaiting);
+    /// `observer` (none when null, the default) hears every try's bytes and end and every wait
+    /// before a retry; it must outlive the engine or be replaced first.
+    void SetObserver(RequestObserver* observer) { observer_ = observer; }
 
     /// How the requests of the engine's life are spaced and slowed.
     struct Pacing {
@@ -194,6 +198,8 @@ private:
     /// look again: when the gate allows, if any still waits, else the next slice while any
     /// runs (any may be held back meanwhile).
     std::optional<std::chrono::steady_clock::time_point> ResumeReceiving();
+    /// Tells the observer how the slot's ended transfer went.
+    void Record(const Slot& slot) const;
 
     RequestPolicy& policy_;
     TransferLoop loop_;
@@ -206,6 +212,7 @@ private:
     bool anyTry_ = false;
     /// Before the slots: their handles go first.
     std::unique_ptr<CookieStore> cookies_;
+    RequestObserver* observer_ = nullptr;
     std::vector<std::unique_ptr<Slot>> slots_;
     const std::function<void(int, Outcome)>* done_ = nullptr;
     long connectionsOpened_ = 0;
