@@ -200,6 +200,10 @@ void Http10Client::SetRetries(int retries, std::function<bool()> stopWaiting,
     impl_->engine.SetRetries(ag::RetryRule(retries, total), std::move(stopWaiting));
 }
 
+void Http10Client::SetObserver(ag::RequestObserver* observer) {
+    impl_->engine.SetObserver(observer);
+}
+
 int Http10Client::Tries() const {
     return impl_->tries;
 }

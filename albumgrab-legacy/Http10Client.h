@@ -129,6 +129,11 @@ public:
     void SetRetries(int retries, std::function<bool()> stopWaiting = {},
                     std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
 
+    /// `observer` (none when null, the default) hears the bytes and the end of every try of
+    /// every request from now on, and every wait before a retry (ag::RequestObserver); it must
+    /// outlive the client or be replaced first.
+    void SetObserver(ag::RequestObserver* observer);
+
     /// Tries of the last hop of the last Get (1 unless it was retried; 0 when its address was
     /// refused).
     int Tries() const;

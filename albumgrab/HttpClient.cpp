@@ -328,6 +328,10 @@ void HttpClient::SetRetries(int retries, std::function<bool()> stopWaiting,
     impl_->engine.SetRetries(ag::RetryRule(retries, total), std::move(stopWaiting));
 }
 
+void HttpClient::SetObserver(ag::RequestObserver* observer) {
+    impl_->engine.SetObserver(observer);
+}
+
 const std::string& HttpClient::Location() const {
     return impl_->location;
 }

@@ -155,6 +155,11 @@ public:
     void SetRetries(int retries, std::function<bool()> stopWaiting = {},
                     std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
 
+    /// `observer` (none when null, the default) hears the bytes and the end of every try of
+    /// every request from now on, and every wait before a retry (ag::RequestObserver); it must
+    /// outlive the client or be replaced first.
+    void SetObserver(ag::RequestObserver* observer);
+
     /// The certificates (a PEM file) that an https server's certificate must chain to, in
     /// place of the system's, for the requests from now on: a private site's own. Empty (the
     /// default): the system's.

@@ -3,7 +3,7 @@
 namespace legacy {
 
 /// Runs albumgrab-legacy from the command line, headless (no window, no display needed):
-///   albumgrab-legacy [-q] [--site-base URL] ALBUM_ADDRESS FOLDER
+///   albumgrab-legacy [-q] [--skip-existing] [--site-base URL] ALBUM_ADDRESS FOLDER
 ///   albumgrab-legacy -h | --help | -V | --version
 /// Returns the process exit status: 0 done, 1 a failure ended the job, 2 bad usage,
 /// 3 the album page gave no photo count or no photo link, 4 some photos were not stored,

@@ -1,5 +1,6 @@
 #include "albumgrab/cli/CommandLine.h"
 
+#include "albumgrab/AlbumFolderName.h"
 #include "albumgrab/AlbumJob.h"
 #include "albumgrab/HttpClient.h"
 #include "albumgrab/PatternMatcher.h"
@@ -7,6 +8,8 @@
 #include "common/cli/CommandLineDriver.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/Messages.h"
+
+#include <memory>
 
 namespace albumgrab {
 
@@ -19,22 +22,30 @@ int RunCommandLine(int argc, char** argv) {
     program.hasJobsOption = true;
     program.albumHelp = ag::cli::Tr("Address of the album's first page, such as "
                                     "<site>/users/<login>/<album number>/ (used as typed).");
+    program.albumFolder = &AlbumFolderName;
     return ag::cli::RunFromCommandLine(
-        argc, argv, program, [](ag::JobWindow& window, const ag::cli::Invocation& invocation) {
+        argc, argv, program, [](const ag::cli::Invocation& invocation) -> ag::cli::JobRunner {
             PrepareMatcher();
             // A stop also ends a pattern scan under way, which may take up to a second.
             SetMatchStopCheck(&ag::cli::InterruptWatch::AbortRequested);
-            HttpClient getter;
+            // One client for every album, so that its connections serve them all.
+            auto getter = std::make_shared<HttpClient>();
             // The second Ctrl-C (or SIGTERM, SIGHUP) stops a request at once; its photo is then
             // not stored.
-            getter.SetAbortCheck(&ag::cli::InterruptWatch::AbortRequested);
-            getter.SetProxy(invocation.proxy);
+            getter->SetAbortCheck(&ag::cli::InterruptWatch::AbortRequested);
+            getter->SetProxy(invocation.proxy);
             // Ctrl-C, the first press included, ends a wait before a retry at once.
-            getter.SetRetries(invocation.retries,
-                              [] { return ag::cli::InterruptWatch::Presses() >= 1; });
-            AlbumJob job(window, getter, invocation.siteBase);
-            job.SetParallelPhotos(invocation.jobs);
-            return job.Run();
+            getter->SetRetries(invocation.retries,
+                               [] { return ag::cli::InterruptWatch::Presses() >= 1; });
+            return [getter](ag::JobWindow& window, const ag::cli::Invocation& album,
+                            ag::RequestObserver& requests) {
+                getter->SetObserver(&requests);
+                // The window draws its live line again, now and then, while a request waits.
+                getter->SetPump([&window] { window.ProcessMessages(); });
+                AlbumJob job(window, *getter, album.siteBase);
+                job.SetParallelPhotos(album.jobs);
+                return job.Run();
+            };
         });
 }
 

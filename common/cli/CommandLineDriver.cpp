@@ -1,13 +1,16 @@
 #include "common/cli/CommandLineDriver.h"
 
 #include "common/cli/ConsoleWindow.h"
+#include "common/cli/CreatedFolders.h"
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
+#include "common/cli/RequestLog.h"
 #include "common/cli/TerminalText.h"
 #include "common/core/AddressPassword.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -49,33 +52,37 @@ std::string ForTerminal(std::string_view message) {
     }
 }
 
-int RunJob(const Invocation& invocation, const JobRunner& job) {
-    const bool live = StatusIsLive() && !invocation.quiet;
-    // The notice is written from the signal handler: a photo request holds this thread until
-    // it ends, so a notice printed at the next pump could come a minute after the press. On a
-    // live display it first erases the status line, which is then drawn again below it.
-    // The immediate end (the second press, SIGTERM, SIGHUP) ends the program from the handler
-    // too, within a second whatever the job holds: unwinding a job that holds large tables
-    // would take many seconds.
-    const std::string erase = live ? "\r\033[K" : "";
-    const InterruptWatch watch(erase + texts::kStopAfterPhoto + "\n", STDERR_FILENO,
-                               erase + texts::kInterrupted + "\n");
+/// Runs the album of `invocation` and gives its exit status. `live`: the status is drawn as
+/// one live line. Each photo stored is also counted in `stored`.
+int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
+             std::atomic<int>& stored) {
     ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
                          {live, TerminalColumns, invocation.quiet}, InterruptWatch::Presses);
+    window.AlsoCountStoredIn(stored);
+    if (invocation.listOnly)
+        window.ListPhotosTo(std::cout);
+    RequestLog requests(window, invocation.verbose);
+    // A job that fails removes the folders it made for FOLDER while they are empty.
+    const CreatedFolders created(invocation.folder);
     JobResult result;
     try {
-        result = job(window, invocation);
+        result = job(window, invocation, requests);
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
         // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or
         // pump.
         if (InterruptWatch::AbortRequested()) {
-            std::cerr << texts::kInterrupted << std::endl;
+            std::cerr << texts::kInterrupted << texts::kStoredSoFar << stored.load() << std::endl;
             return InterruptWatch::StoppedStatus();
         }
+        created.RemoveEmpty();
         // Every failure hides the passwords of the addresses it names; this is the last
-        // place to catch one that came from elsewhere.
-        std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
+        // place to catch one that came from elsewhere. The step it came from, when the job
+        // told it, goes first.
+        const std::string& step = window.FailedStep();
+        std::cerr << ForTerminal((step.empty() ? "" : step + ": ") +
+                                 WithoutPasswords(failure.what()))
+                  << std::endl;
         // After the first Ctrl-C the job was on its way to a stop, and the press may be what
         // made the failure final (it ends a wait before a retry, and no retry follows it): the
         // program ends as stopped, the failure told.
@@ -85,16 +92,21 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
     switch (result.end) {
     case JobResult::End::NoPhotoCount:
     case JobResult::End::NoPhotoLinks:
+        created.RemoveEmpty();
         std::cerr << result.message << std::endl;
         return kExitEmptyAlbum;
     case JobResult::End::Cancelled:
     case JobResult::End::Done:
         break;
     }
-    const int notStored = result.NotStored();
-    if (result.skipped > 0 || notStored > 0)
-        std::cerr << texts::PhotoTally(result.downloaded, result.skipped, notStored) << std::endl;
-    std::cout << TerminalText(window.Status()) << std::endl;
+    // A listing stores nothing: standard output holds the list alone.
+    const int notStored = invocation.listOnly ? 0 : result.NotStored();
+    if (!invocation.listOnly) {
+        if (result.skipped > 0 || notStored > 0)
+            std::cerr << texts::PhotoTally(result.downloaded, result.skipped, notStored)
+                      << std::endl;
+        std::cout << TerminalText(window.Status()) << std::endl;
+    }
     // A stop signal that came after the job's last look at it still ends the program as that
     // signal does.
     if (InterruptWatch::StopSignal() != 0)
@@ -104,9 +116,81 @@ int RunJob(const Invocation& invocation, const JobRunner& job) {
     return notStored > 0 ? kExitSomeFailed : kExitDone;
 }
 
+/// `name` as a folder in `folder`.
+std::string FolderIn(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+/// Runs the albums of the list one after another and gives the list's exit status.
+int RunList(const Invocation& invocation, const ProgramInfo& program, const JobRunner& job,
+            bool live, std::atomic<int>& stored) {
+    const int count = static_cast<int>(invocation.albums.size());
+    int done = 0, lost = 0, failed = 0;
+    Invocation one = invocation;
+    one.inputFile.reset();
+    one.albums.clear();
+    for (int i = 0; i < count; ++i) {
+        // A press that came as an album ended still stops the list before the next one.
+        if (InterruptWatch::Presses() >= 1 || InterruptWatch::StopSignal() != 0)
+            return InterruptWatch::StoppedStatus();
+        const std::string& album = invocation.albums[static_cast<std::size_t>(i)];
+        std::cout << TerminalText(texts::AlbumHeading(i + 1, count, album)) << std::endl;
+        const std::string name = program.albumFolder ? program.albumFolder(album) : "";
+        if (name.empty()) {
+            std::cerr << TerminalText(texts::AlbumFolderUnnamed(album)) << std::endl;
+            ++failed;
+            continue;
+        }
+        one.album = album;
+        one.folder = FolderIn(invocation.folder, name);
+        switch (const int status = RunAlbum(one, job, live, stored)) {
+        case kExitDone:
+            ++done;
+            break;
+        case kExitSomeFailed:
+            ++lost;
+            break;
+        case kExitFailure:
+        case kExitEmptyAlbum:
+            ++failed;
+            break;
+        default: // stopped: the rest of the list is not run, and the album's end is the last word
+            return status;
+        }
+    }
+    std::cout << texts::AlbumTally(count, done, lost, failed) << std::endl;
+    return failed > 0 ? kExitFailure : lost > 0 ? kExitSomeFailed : kExitDone;
+}
+
+int RunJob(const Invocation& invocation, const ProgramInfo& program,
+           const JobRunnerFactory& makeJob) {
+    const bool live = StatusIsLive() && !invocation.quiet;
+    // The notice is written from the signal handler: a photo request holds this thread until
+    // it ends, so a notice printed at the next pump could come a minute after the press. On a
+    // live display it first erases the status line, which is then drawn again below it.
+    // The immediate end (the second press, SIGTERM, SIGHUP) ends the program from the handler
+    // too, within a second whatever the job holds: unwinding a job that holds large tables
+    // would take many seconds.
+    // The end notice counts the photos stored, of every album so far.
+    const std::string erase = live ? "\r\033[K" : "";
+    std::atomic<int> stored{0};
+    const InterruptWatch watch(erase + texts::kStopAfterPhoto + "\n", STDERR_FILENO,
+                               erase + texts::kInterrupted + texts::kStoredSoFar + "\n", &stored);
+    JobRunner job;
+    try {
+        job = makeJob(invocation);
+    } catch (const std::exception& failure) {
+        std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
+        return kExitFailure;
+    }
+    return invocation.inputFile ? RunList(invocation, program, job, live, stored)
+                                : RunAlbum(invocation, job, live, stored);
+}
+
 } // namespace
 
-int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program, const JobRunner& job) {
+int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program,
+                       const JobRunnerFactory& makeJob) {
     const ParsedCommandLine parsed =
         ParseCommandLine(program, std::vector<std::string>(argv, argv + argc));
     if (!parsed.invocation) {
@@ -114,7 +198,7 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program, const 
         std::cerr << parsed.err << std::flush;
         return parsed.exitStatus;
     }
-    return RunJob(*parsed.invocation, job);
+    return RunJob(*parsed.invocation, program, makeJob);
 }
 
 } // namespace ag::cli

@@ -6,9 +6,14 @@
 #include "common/core/SiteBase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <getopt.h>
+#include <iostream>
 
 namespace ag::cli {
 
@@ -32,14 +37,19 @@ const OptionRow kQuiet{'q', "quiet", nullptr,
                        TrMark("Show no status texts and no progress; photos that were not stored, "
                               "the last counts and the final status are still shown."),
                        'q'};
+const OptionRow kVerbose{'v', "verbose", nullptr,
+                         TrMark("List every request on standard error as it ends: method, "
+                                "address, status, bytes received, milliseconds, and whether "
+                                "it opened a new connection; and every wait before a retry."),
+                         'v'};
 const OptionRow kSkip{0, "skip-existing", nullptr,
                       TrMark("Do not touch files already downloaded: a photo whose file is "
                              "already in FOLDER is not fetched again."),
                       kSkipExisting};
 const OptionRow kJobs{'j', "jobs", "N",
-                      TrMark("Fetch up to N photos at once (1 to 16), over up to N connections; "
-                             "default 1, one after another as the window does. Names and files "
-                             "are those of a run with 1."),
+                      TrMark("Fetch up to N pages and photos at once (1 to 16), over up to N "
+                             "connections; default 1, one after another as the window does. "
+                             "Names and files are those of a run with 1."),
                       'j'};
 const OptionRow kSiteBaseOption{0, "site-base", "URL",
                                 TrMark("Scheme and host of the photo-hosting site, such as "
@@ -58,17 +68,30 @@ const OptionRow kRetriesOption{
            "minutes have passed since the first; the last failure stands. Other failures are not "
            "retried. Default 0."),
     kRetries};
+const OptionRow kGetUrls{'g', "get-urls", nullptr,
+                         TrMark("Request no photo and write nothing: read the album's pages, then "
+                                "print one line per photo on standard output, its number, file "
+                                "name, image address and referring page, separated by tabs. "
+                                "FOLDER is not made."),
+                         'g'};
+const OptionRow kInputFile{
+    'i', "input-file", TrMark("FILE"),
+    TrMark("Download every album listed in FILE (\"-\" for standard input), one address a "
+           "line; blank lines and lines starting with \"#\" are skipped. Each album goes into a "
+           "folder of its own in FOLDER, named after its address."),
+    'i'};
 
 /// The ceilings that no site can move, for the help. A number and its unit are joined by a
 /// no-break space (U+00A0), so that no line of the help parts them.
 /// The options `program` has, in the order the help lists them.
 std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
-    std::vector<OptionRow> options{kHelp, kVersion, kQuiet};
+    std::vector<OptionRow> options{kHelp, kVersion, kQuiet, kVerbose};
     if (program.hasSkipOption)
         options.push_back(kSkip);
     if (program.hasJobsOption)
         options.push_back(kJobs);
     options.insert(options.end(), {kSiteBaseOption, kProxyOption, kRetriesOption});
+    options.insert(options.end(), {kGetUrls, kInputFile});
     return options;
 }
 
@@ -112,7 +135,7 @@ std::string OptionTable(const ProgramInfo& program) {
         std::string name = option.shortName ? std::string("-") + option.shortName + ", " : "";
         name += std::string("--") + option.longName;
         if (option.valueName)
-            name += std::string(" <") + option.valueName + ">";
+            name += std::string(" <") + Tr(option.valueName) + ">";
         options.emplace_back(std::move(name), Tr(option.help));
     }
     const std::vector<std::pair<std::string, std::string>> arguments{
@@ -138,26 +161,32 @@ std::string OptionTable(const ProgramInfo& program) {
 }
 
 std::string UsageLine(const ProgramInfo& program) {
-    return program.name + " [-q]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
+    return program.name + " [-q] [-g] [-v]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
            (program.hasJobsOption ? " [-j N]" : "") +
            " [--site-base URL] [--proxy URL] [--retries N] " + Tr("ALBUM_ADDRESS") + " " +
            Tr("FOLDER");
 }
 
+/// The usage line of a list of albums.
+std::string ListUsageLine(const ProgramInfo& program) {
+    return program.name + " [" + Tr("options") + "] -i " + Tr("FILE") + " " + Tr("FOLDER");
+}
+
 std::string Usage(const ProgramInfo& program) {
     const std::string heading = Tr("Usage:");
     const std::string indent(Columns(heading) + 1, ' ');
-    return heading + " " + UsageLine(program) + "\n" + indent + program.name +
-           " -h | --help | -V | --version\n" + indent + program.name + "  " +
-           Tr("(no arguments: opens the window)") + "\n";
+    return heading + " " + UsageLine(program) + "\n" + indent + ListUsageLine(program) + "\n" +
+           indent + program.name + " -h | --help | -V | --version\n" + indent + program.name +
+           "  " + Tr("(no arguments: opens the window)") + "\n";
 }
 
+/// Bad usage as GNU tools report it: the problem after the program's name, then where to read
+/// more.
 ParsedCommandLine BadUsage(const ProgramInfo& program, const std::string& problem) {
     ParsedCommandLine parsed;
     parsed.exitStatus = 2;
-    parsed.err = program.name + ": " + problem + "\n" + Tr("Usage:") + " " + UsageLine(program) +
-                 "\n" + Format(Tr("Try '%s --help' for more information."), program.name.c_str()) +
-                 "\n";
+    parsed.err = program.name + ": " + problem + "\n" +
+                 Format(Tr("Try '%s --help' for more information."), program.name.c_str()) + "\n";
     return parsed;
 }
 
@@ -241,32 +270,69 @@ std::string HelpText(const ProgramInfo& program) {
                kMaxAlbumPhotos);
 }
 
-/// What getopt_long reported as bad usage, in words: `argument` is the word it stopped at.
+/// What getopt_long reported as bad usage, in its own words: `argument` is the word it stopped
+/// at. A long option is named as typed, without the value after "=" (which may be a proxy's
+/// password).
 std::string UsageProblem(const std::vector<OptionRow>& options, int result, int optopt,
                          std::string_view argument) {
+    const bool longOption = argument.starts_with("--");
+    const std::string typed(argument.substr(0, argument.find('=')));
     const auto known = std::find_if(options.begin(), options.end(), [&](const OptionRow& o) {
         return optopt != 0 && o.id == optopt;
     });
     if (result == ':' && known != options.end()) {
-        const std::string name = argument.starts_with("--") ? std::string("--") + known->longName
-                                                            : std::string("-") + known->shortName;
-        return Format(Tr("Missing value after '%s'."), name.c_str());
+        if (longOption)
+            return Format(Tr("option '%s' requires an argument"),
+                          (std::string("--") + known->longName).c_str());
+        return Format(Tr("option requires an argument -- '%c'"), known->shortName);
     }
-    if (known != options.end() && argument.starts_with("--"))
-        return Format(Tr("Unexpected value after '%s'."),
+    if (known != options.end() && longOption)
+        return Format(Tr("option '%s' doesn't allow an argument"),
                       (std::string("--") + known->longName).c_str());
     if (optopt != 0)
-        return Format(Tr("Unknown option '%s'."),
-                      std::string(1, static_cast<char>(optopt)).c_str());
-    std::string_view name = argument.substr(std::min<std::size_t>(2, argument.size()));
-    name = name.substr(0, name.find('='));
-    const auto prefixed = std::count_if(options.begin(), options.end(), [&](const OptionRow& o) {
-        return std::string_view(o.longName).starts_with(name);
-    });
-    const std::string shown(name);
-    if (prefixed > 1)
-        return Format(Tr("Ambiguous option '%s'."), shown.c_str());
-    return Format(Tr("Unknown option '%s'."), shown.c_str());
+        return Format(Tr("invalid option -- '%c'"), static_cast<char>(optopt));
+    const std::string_view name =
+        std::string_view(typed).substr(std::min<std::size_t>(2, typed.size()));
+    std::string possibilities;
+    for (const OptionRow& o : options)
+        if (std::string_view(o.longName).starts_with(name))
+            possibilities += std::string(" '--") + o.longName + "'";
+    if (!name.empty() && std::count(possibilities.begin(), possibilities.end(), ' ') > 1)
+        return Format(Tr("option '%s' is ambiguous; possibilities:%s"), typed.c_str(),
+                      possibilities.c_str());
+    return Format(Tr("unrecognized option '%s'"), typed.c_str());
+}
+
+/// The album addresses of the list in `path` ("-": standard input), or nothing with the
+/// reason in `reason` when it cannot be read.
+std::optional<std::vector<std::string>> ReadAlbumList(const std::string& path,
+                                                      std::string& reason) {
+    std::ifstream file;
+    if (path != "-") {
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error)) {
+            reason = std::strerror(EISDIR);
+            return std::nullopt;
+        }
+        file.open(path);
+        if (!file) {
+            reason = std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    std::istream& in = path == "-" ? std::cin : file;
+    std::vector<std::string> albums;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string address = TrimBlanks(line);
+        if (!address.empty() && !address.starts_with('#'))
+            albums.push_back(address);
+    }
+    if (in.bad() || (!in.eof() && in.fail())) {
+        reason = std::strerror(errno != 0 ? errno : EIO);
+        return std::nullopt;
+    }
+    return albums;
 }
 
 /// `text` as a whole number from `low` to `high`, or nothing.
@@ -319,8 +385,9 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
     opterr = 0;
     optind = 0;
 
-    bool helpSet = false, versionSet = false, quietSet = false, skipSet = false;
-    std::optional<std::string> siteBaseValue, proxyValue, retriesValue, jobsValue;
+    bool helpSet = false, versionSet = false, quietSet = false, skipSet = false, verboseSet = false;
+    bool getUrlsSet = false;
+    std::optional<std::string> siteBaseValue, proxyValue, retriesValue, jobsValue, inputFile;
     for (;;) {
         const int result =
             getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
@@ -336,6 +403,9 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
         case 'q':
             quietSet = true;
             break;
+        case 'v':
+            verboseSet = true;
+            break;
         case kSkipExisting:
             skipSet = true;
             break;
@@ -350,6 +420,12 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
             break;
         case kRetries:
             retriesValue = optarg;
+            break;
+        case 'g':
+            getUrlsSet = true;
+            break;
+        case 'i':
+            inputFile = optarg;
             break;
         default:
             return BadUsage(program, UsageProblem(options, result, optopt,
@@ -367,7 +443,14 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
         return parsed;
     }
     const std::vector<std::string> positional(argv.begin() + optind, argv.begin() + argc);
-    if (positional.size() != 2)
+    Invocation invocation;
+    if (inputFile) {
+        if (positional.size() != 1)
+            return BadUsage(program, positional.empty()
+                                         ? Tr("expects FOLDER after --input-file")
+                                         : Tr("expects only FOLDER with --input-file, no "
+                                              "ALBUM_ADDRESS"));
+    } else if (positional.size() != 2)
         return BadUsage(program,
                         positional.size() < 2
                             ? Tr("expects ALBUM_ADDRESS and FOLDER")
@@ -376,15 +459,18 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
                                          positional.size()),
                                      positional.size()));
 
-    Invocation invocation;
-    invocation.album = TrimBlanks(positional[0]);
-    if (!AlbumSiteBase(invocation.album))
-        return BadUsage(program, Format(Tr("ALBUM_ADDRESS needs an http:// or https:// address "
-                                           "with a host, such as %s"),
-                                        program.albumExample.c_str()));
-    invocation.folder = positional[1];
+    if (!inputFile) {
+        invocation.album = TrimBlanks(positional[0]);
+        if (!AlbumSiteBase(invocation.album))
+            return BadUsage(program, Format(Tr("ALBUM_ADDRESS needs an http:// or https:// "
+                                               "address with a host, such as %s"),
+                                            program.albumExample.c_str()));
+    }
+    invocation.folder = positional.back();
+    invocation.listOnly = getUrlsSet;
     invocation.skipExisting = skipSet;
     invocation.quiet = quietSet;
+    invocation.verbose = verboseSet;
     if (siteBaseValue) {
         invocation.siteBase = SiteBaseOf(*siteBaseValue);
         if (!invocation.siteBase)
@@ -406,6 +492,16 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
         if (!n)
             return BadUsage(program, NumberProblem("--retries", 0, kMaxRetries));
         invocation.retries = *n;
+    }
+    // Read last, so that standard input is not taken up by a command line that is refused.
+    if (inputFile) {
+        std::string reason;
+        std::optional<std::vector<std::string>> albums = ReadAlbumList(*inputFile, reason);
+        if (!albums)
+            return BadUsage(program,
+                            Format(Tr("cannot read %s: %s"), inputFile->c_str(), reason.c_str()));
+        invocation.albums = std::move(*albums);
+        invocation.inputFile = inputFile;
     }
     ParsedCommandLine parsed;
     parsed.invocation = std::move(invocation);

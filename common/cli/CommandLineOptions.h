@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct ProgramInfo {
     /// True when the album's pages come from the site base too (the album address gives
     /// only the album's site and number); false when they come from the album address itself.
     bool pagesFromSiteBase = false;
+    /// The name of an album's own folder in the FOLDER of a list (-i), made from the album's
+    /// address; empty when the address gives none.
+    std::function<std::string(const std::string& album)> albumFolder;
 };
 
 /// The most --retries takes.
@@ -36,6 +40,8 @@ struct Invocation {
     bool skipExisting = false;
     /// --quiet: no status text and no progress.
     bool quiet = false;
+    /// -v, --verbose: a line for every request's try and every wait before a retry.
+    bool verbose = false;
     /// The site's scheme and host, no trailing "/": --site-base, else ALBUMGRAB_SITE_BASE;
     /// nothing when neither is given (the job takes the album address's own).
     std::optional<std::string> siteBase;
@@ -46,6 +52,14 @@ struct Invocation {
     int retries = 0;
     /// -j, --jobs: photos fetched at once (1 when the program has no such option).
     int jobs = 1;
+    /// -g, --get-urls: the photos are listed, not fetched (ag::JobInputs::ListOnly).
+    bool listOnly = false;
+    /// -i, --input-file: the list's file as given ("-" for standard input); album is then empty
+    /// and folder the folder that holds a folder for each album.
+    std::optional<std::string> inputFile;
+    /// With inputFile, the album addresses it lists, blanks around them dropped, in order; not
+    /// checked, as a bad one fails its album alone.
+    std::vector<std::string> albums;
 };
 
 /// What the arguments ask for: a job, or an exit with texts to print.
@@ -60,9 +74,14 @@ struct ParsedCommandLine {
 };
 
 /// Parses `arguments` (the first one is the program's own name):
-///   NAME [-q|--quiet] [--skip-existing] [-j|--jobs N] [--site-base URL] [--proxy URL]
+///   NAME [-q|--quiet] [-v|--verbose] [--skip-existing] [-j|--jobs N] [--site-base URL] [--proxy
+///   URL]
 ///        [--retries N] ALBUM_ADDRESS FOLDER
+///   NAME [options] -i|--input-file FILE FOLDER
 ///   NAME -h|--help | -V|--version
+/// -g|--get-urls may join either of the first two forms. -i reads FILE ("-": standard input),
+/// once every other argument has been found good: one album address a line, blank lines and
+/// lines starting with "#" skipped; a FILE that cannot be read is bad usage.
 /// --skip-existing and --jobs exist only when the program has them; --jobs takes 1 to kMaxJobs.
 /// --site-base, and ALBUMGRAB_SITE_BASE when set, take an http or https address of a host (no
 /// path beyond "/", no query); ALBUM_ADDRESS, blanks around it dropped, an http or https

@@ -2,11 +2,27 @@
 
 #include "common/core/JobWindow.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
 namespace ag::cli {
+
+/// What the live line tells of the bytes: none of it is shown before the first byte.
+struct Throughput {
+    /// Body bytes received so far.
+    long long bytes = 0;
+    /// Bytes a second over the last few seconds; nothing while too little time has passed.
+    std::optional<double> rate;
+    /// Until the phase's last step, at its pace so far; nothing before its first step and
+    /// after its last.
+    std::optional<std::chrono::seconds> left;
+};
 
 /// The job's window on a terminal, made of the command line's arguments and a status output.
 /// The album, folder and skip values are the arguments; every status text is shown on the
@@ -33,7 +49,15 @@ public:
         std::function<int()> columns = [] { return 80; };
         /// True: no status text and no progress is shown.
         bool quiet = false;
+        /// The clock of the rate, the time left and the pace of redrawing.
+        std::function<std::chrono::steady_clock::time_point()> now = [] {
+            return std::chrono::steady_clock::now();
+        };
     };
+
+    /// The live line is drawn again at most this often, except that a phase's start and its
+    /// last step, and the line after a note, are drawn at once.
+    static constexpr std::chrono::milliseconds kRedrawPace{100};
 
     /// `presses` gives the Ctrl-C presses so far (InterruptWatch::Presses in the programs).
     /// `out` must outlive the window.
@@ -44,8 +68,15 @@ public:
     std::string FolderText() const override { return arguments_.folder; }
     void SetFolderText(const std::string& text) override { arguments_.folder = text; }
     bool SkipExisting() const override { return arguments_.skipExisting; }
+    /// True once ListPhotosTo has named an output.
+    bool ListOnly() const override { return listOut_ != nullptr; }
 
-    /// Throws ag::EInterrupted from the second Ctrl-C on; there is nothing else to dispatch.
+    /// Makes the window's jobs list their photos (ag::JobInputs::ListOnly), each as a line on
+    /// `list`, which must outlive the window.
+    void ListPhotosTo(std::ostream& list) { listOut_ = &list; }
+
+    /// Draws the live line when a drawing was held back by the pace; throws ag::EInterrupted
+    /// from the second Ctrl-C on.
     void ProcessMessages() override;
     /// True once a running job was asked to stop by Ctrl-C.
     bool CancelRequested() const override;
@@ -59,10 +90,36 @@ public:
     /// Prints the photo's line (texts::PhotoNotStored).
     void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
                      const std::string& address, const std::string& lastAddress) override;
+    /// Prints the photo's number, file name, address and referring page on the list output,
+    /// separated by tabs, each escaped (TerminalText), as one line.
+    void PhotoListed(int number, const std::string& fileName, const std::string& address,
+                     const std::string& referer) override;
     /// Prints texts::PhotosNotFound.
     void PhotosNotFound(int declared, int found) override;
     /// Prints texts::PhotosPastCeiling.
     void PhotosPastCeiling(int declared, int taken) override;
+    /// Counts the photo in Stored().
+    void PhotoStored(int number) override;
+    /// Keeps `step` for FailedStep().
+    void JobFailedAt(const std::string& step) override { failedStep_ = step; }
+
+    /// The photos stored so far; lock-free, so a signal handler may read it.
+    const std::atomic<int>& Stored() const { return stored_; }
+
+    /// Counts each photo stored from now on in `total` too (a count across albums, say), which
+    /// must outlive the window.
+    void AlsoCountStoredIn(std::atomic<int>& total) { total_ = &total; }
+    /// The step that the failure ending the job came from, as the job told it; empty when it
+    /// told none.
+    const std::string& FailedStep() const { return failedStep_; }
+
+    /// Body bytes have arrived: the live line shows them, with the rate and the time left.
+    void BytesReceived(std::size_t bytes);
+    /// Prints `text` as a line of its own, escaped, above the live status line when there is
+    /// one (which is drawn again below it), quiet or not.
+    void Note(const std::string& text) { PrintLine(text); }
+    /// True when the status is one line redrawn in place (and not quiet).
+    bool Live() const { return display_.live && !display_.quiet; }
 
     /// The last status text set.
     const std::string& Status() const { return status_; }
@@ -72,16 +129,25 @@ public:
 
     /// The live line for a status, a progress and a width: a bar, "position/max" and the
     /// status text, cut at a character boundary to fit `columns` - 1 characters.
-    static std::string LiveLine(const std::string& status, int position, int max, int columns);
+    /// With bytes in `throughput`, they follow "position/max": "3,4 МБ 512 КБ/с ~0:07".
+    static std::string LiveLine(const std::string& status, int position, int max, int columns,
+                                const Throughput& throughput = {});
+    /// `bytes` as the live line shows them: "812 Б", "3,4 КБ", "12 МБ" (1024 to a step, one
+    /// decimal below 10).
+    static std::string ByteSize(double bytes);
 
 private:
-    void Redraw();
+    using Clock = std::chrono::steady_clock;
+    /// Draws the live line; unless `now` is set, not sooner than kRedrawPace after the last.
+    void Redraw(bool now = false);
+    Throughput Measure(Clock::time_point now);
     /// Prints `text` as a line of its own, escaped, above the live status line when there is
     /// one (which is drawn again below it).
     void PrintLine(const std::string& text);
 
     Arguments arguments_;
     std::ostream& out_;
+    std::ostream* listOut_ = nullptr;
     Display display_;
     std::function<int()> presses_;
     std::string status_;
@@ -92,6 +158,17 @@ private:
     std::string drawn_;
     /// Ctrl-C presses at the last drawing of the live line.
     int pressesSeen_ = 0;
+    std::optional<Clock::time_point> lastDraw_;
+    std::atomic<int> stored_{0};
+    std::atomic<int>* total_ = nullptr;
+    std::string failedStep_;
+    /// True when a drawing was held back by the pace.
+    bool pending_ = false;
+    long long bytes_ = 0;
+    /// When the phase started.
+    Clock::time_point phaseStart_;
+    /// (when, bytes so far) over the last few seconds, oldest first: the rate's window.
+    std::deque<std::pair<Clock::time_point, long long>> samples_;
 };
 
 } // namespace ag::cli

@@ -2,6 +2,7 @@
 
 #include "common/core/ScopedSignalHandler.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,9 +27,12 @@ public:
     /// one write(2), so that the user hears at once that the press was taken, even while a
     /// request holds the job's thread. With an `endNotice`, the immediate end ends the process
     /// as said above, after writing the notice to `fd` in one write(2). The texts must stay the
-    /// same while the watch exists.
+    /// same while the watch exists. With `stored`, the end notice's line end (its last
+    /// character) is written after the decimal digits of the count it holds then, in the same
+    /// write; it must outlive the watch and be lock-free.
     explicit InterruptWatch(std::string firstPressNotice = {}, int fd = 2,
-                            std::optional<std::string> endNotice = std::nullopt);
+                            std::optional<std::string> endNotice = std::nullopt,
+                            const std::atomic<int>* stored = nullptr);
     /// Puts back the handlers that were in place before.
     ~InterruptWatch();
     InterruptWatch(const InterruptWatch&) = delete;

@@ -8,13 +8,10 @@
 #include "common/core/PhotoFile.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace ag {
-
-class TempPageFile;
 
 /// One download job of either program, from the click on Download to the final status, on a
 /// page layout and through a program's requests:
@@ -24,19 +21,27 @@ class TempPageFile;
 ///      there with the layout's end and text; else the photos taken (the declared count, at
 ///      most ag::kMaxAlbumPhotos, told as PhotosPastCeiling beyond it) and the pages that hold
 ///      them at the first page's count a page;
-///   3. the page scan, one phase of a step per page: pages 1..n until the last, a stop request,
-///      or (past the ceiling) both lists full;
+///   3. the page scan, a phase of one step per page: pages 1..n read in order until the last, a
+///      stop request, or (past the ceiling) both lists full;
 ///   4. the closing of the scan: the photos taken beyond those found told (PhotosNotFound,
 ///      unless stopped), the count cut to the pairs found, the page file removed;
-///   5. the photo download, one phase of a step per photo: each photo into folder text (read
+///   5. the photo download, a phase of one step per photo: each photo into folder text (read
 ///      anew) + name + ag::kPhotoExtension, staged (ag::PhotoFile), left alone when the skip
-///      option is on and the file is there, told as PhotoFailed when it fails alone;
-///   6. the final status ("Готово..." or, after a stop request, "Отменено...") and one pump.
-/// One at a time (width 1) every page and photo comes after its status text and a pump. With a
-/// width of N the pages are fetched N at a time, each into a page file of its own removed as
-/// soon as read, and read in page order after their status text and a pump; the photos run N at
-/// a time, each told by a status that counts the photos finished, and a stop request starts no
-/// further one while those under way finish.
+///      option is on and the file is there, told as PhotoFailed when it fails alone; a job
+///      that only lists its photos (JobInputs::ListOnly) tells each as PhotoListed instead,
+///      requests none and makes no folder in step 1;
+///   6. the final status ("Готово..." or, after a stop request, "Отменено..."; for a listing
+///      texts::ListedStatus) and one pump.
+/// Width 1 (the window's way): every page, then every photo, one at a time, each request after
+/// its status text and a pump; the pages go through the job's one page file.
+/// Width N: pages and photos share N places, pages first: a photo starts as soon as the page
+/// that lists it has been read, while later pages are still under way. Each page has a page
+/// file of its own, removed as soon as it is read, and no more than N page files exist at once;
+/// pages are read in page order, each after its status text and a pump, so names are those of
+/// width 1. A photo is stored (or told as failed) only once every page asked for before it
+/// started has been read, so a page that fails ends the job with no photo stored, as at width
+/// 1. The status counts the photos as they finish. A stop request starts no further page or
+/// photo, and those under way finish.
 ///
 /// The inputs, events, layout and requests must outlive Run().
 class AlbumRun {
@@ -50,22 +55,15 @@ public:
 
     /// Runs the whole job on `siteBase` (scheme, host and port, no trailing slash), else on the
     /// album address's own. Returns how it ended, with its counts. A failure that ends it goes on
-    /// as an exception; in every case the front end has been told the job no longer runs and no
-    /// page file is left when Run returns or throws.
+    /// as an exception: the layout's, or that of a page's request or file (the first page in
+    /// order whose request failed), or one that the requests say ends the job. In every case the
+    /// front end has been told the job no longer runs, no page file and no staged photo is left
+    /// when Run returns or throws.
     JobResult Run(const std::optional<std::string>& siteBase);
 
 private:
-    struct Album;
-
     /// Fetches `address` into the page file at `path`, bounded by ag::kMaxPageBytes.
     void FetchPage(const std::string& address, const std::string& path);
-    /// Step 3. `pageFile` holds the first page; with a width above 1 it goes first.
-    void ScanPages(Album& album, std::unique_ptr<TempPageFile>& pageFile);
-    /// Step 5; counts into `result`.
-    void DownloadPhotos(const Album& album, JobResult& result);
-    void PhotoFailed(JobResult& result, int number, const std::string& fileName,
-                     const std::string& reason, const std::string& address,
-                     const std::string& lastAddress);
 
     JobInputs& inputs_;
     JobEvents& events_;

@@ -36,6 +36,12 @@ public:
     virtual void PhotoSkipped(int number, const std::string& fileName) {
         (void)number, (void)fileName;
     }
+    /// A job that only lists its photos (JobInputs::ListOnly) came to the photo: `referer` is
+    /// its referring page (empty for none). Told in photo order, in place of its download.
+    virtual void PhotoListed(int number, const std::string& fileName, const std::string& address,
+                             const std::string& referer) {
+        (void)number, (void)fileName, (void)address, (void)referer;
+    }
     /// The album declares `declared` photos (of which the job takes at most kMaxAlbumPhotos)
     /// but its pages, read to the end, gave only `found` that can be fetched (each needs a
     /// link and a name). Told once per job, after the page scan, and only when found < declared.
@@ -44,6 +50,12 @@ public:
     /// `taken` (kMaxAlbumPhotos). Told once per job, once the album's first page has been
     /// read, before its other pages are asked for.
     virtual void PhotosPastCeiling(int declared, int taken) { (void)declared, (void)taken; }
+    /// Photo `number` is stored in the folder.
+    virtual void PhotoStored(int number) { (void)number; }
+    /// The failure about to end the job came from `step` (texts::FirstPageStep,
+    /// texts::PageStep): told just before the failure goes on, whose own message stays as it
+    /// is.
+    virtual void JobFailedAt(const std::string& step) { (void)step; }
 };
 
 } // namespace ag

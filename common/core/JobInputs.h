@@ -19,6 +19,9 @@ public:
     virtual void SetFolderText(const std::string& text) = 0;
     /// Whether photos whose file is already in the folder are left alone.
     virtual bool SkipExisting() const = 0;
+    /// Whether the job only lists the photos it would fetch (JobEvents::PhotoListed): it reads
+    /// the album's pages as usual, but makes no folder and requests and writes no photo.
+    virtual bool ListOnly() const { return false; }
     /// Whether the user asked the running job to stop after the step under way.
     virtual bool CancelRequested() const = 0;
     /// Lets the front end handle what waits for it (clicks, edits, Ctrl-C), then returns. May

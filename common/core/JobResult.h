@@ -23,6 +23,8 @@ struct JobResult {
     int notFound = 0;
     /// Photos the album declares beyond the most a job takes.
     int pastCeiling = 0;
+    /// Photos told as JobEvents::PhotoListed by a job that only lists them.
+    int listed = 0;
     /// For NoPhotoCount and NoPhotoLinks, the program's own text saying so; empty otherwise.
     std::string message;
 

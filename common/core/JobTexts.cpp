@@ -102,6 +102,48 @@ std::string PhotoTally(int stored, int skipped, int notStored) {
            ", не сохранено " + IntToStr(notStored);
 }
 
+std::string ListedStatus(bool cancelled, int listed) {
+    return std::string(cancelled ? "Отменено! Найдено " : "Готово. Найдено ") + IntToStr(listed) +
+           " изображений";
+}
+
+std::string AlbumHeading(int number, int count, const std::string& address) {
+    return "Альбом " + IntToStr(number) + " из " + IntToStr(count) + ": " +
+           WithoutPassword(address);
+}
+
+std::string AlbumFolderUnnamed(const std::string& address) {
+    return "Из адреса альбома не получается имя папки: " + WithoutPassword(address);
+}
+
+std::string AlbumTally(int albums, int done, int lost, int failed) {
+    return "Альбомов: " + IntToStr(albums) + "; готово: " + IntToStr(done) +
+           ", с потерянными фото: " + IntToStr(lost) + ", не удалось: " + IntToStr(failed);
+}
+
+std::string RequestLine(const std::string& method, const std::string& address, int status,
+                        const std::string& reason, long long bytes, long long milliseconds,
+                        bool newConnection) {
+    const std::string answer = status == 0 ? std::string("нет ответа") : reason;
+    return method + " " + WithoutPassword(address) + " — " + answer + ", " + std::to_string(bytes) +
+           " байт, " + std::to_string(milliseconds) + " мс, " +
+           (newConnection ? "новое соединение" : "соединение повторно");
+}
+
+std::string RetryLine(long long milliseconds, int tryNumber, int tries, const std::string& reason) {
+    const long long seconds = (milliseconds + 999) / 1000;
+    return "повтор через " + std::to_string(seconds) + " с (попытка " + IntToStr(tryNumber) +
+           " из " + IntToStr(tries) + "): " + WithoutPasswords(reason);
+}
+
+std::string FirstPageStep(const std::string& address) {
+    return "Первая страница альбома " + Shortened(WithoutPassword(address));
+}
+
+std::string PageStep(const std::string& address) {
+    return "Страница альбома " + Shortened(WithoutPassword(address));
+}
+
 std::string LostPhotosSummary(int stored, int skipped, int notStored) {
     return "Сохранено " + IntToStr(stored) + ", пропущено " + IntToStr(skipped) +
            ", не сохранено " + IntToStr(notStored);

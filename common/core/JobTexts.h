@@ -126,6 +126,34 @@ std::string LostPhotosSummary(int stored, int skipped, int notStored);
 std::string ErrorStatus(const std::string& message);
 /// "Сохранено <stored>, пропущено (уже были в папке) <skipped>, не сохранено <notStored>"
 std::string PhotoTally(int stored, int skipped, int notStored);
+/// "Готово. Найдено <listed> изображений" or, after a stop request, "Отменено! Найдено ...":
+/// the final status of a job that only lists its photos.
+std::string ListedStatus(bool cancelled, int listed);
+/// "Альбом <number> из <count>: <address>", the address without its password: the line that
+/// names an album of a list before its job.
+std::string AlbumHeading(int number, int count, const std::string& address);
+/// "Из адреса альбома не получается имя папки: <address>", the address without its password:
+/// an album of a list whose address names no folder of its own.
+std::string AlbumFolderUnnamed(const std::string& address);
+/// "Альбомов: <albums>; готово: <done>, с потерянными фото: <lost>, не удалось: <failed>": the
+/// account of a list of albums.
+std::string AlbumTally(int albums, int done, int lost, int failed);
+/// One request's try as the verbose command line lists it: "GET <address> — 200 OK, <bytes>
+/// байт, <ms> мс, новое соединение" ("соединение повторно" for a reused one; "нет ответа" in
+/// place of the status when none came). The address is shown without its password.
+std::string RequestLine(const std::string& method, const std::string& address, int status,
+                        const std::string& reason, long long bytes, long long milliseconds,
+                        bool newConnection);
+/// "повтор через <seconds> с (попытка <tryNumber> из <tries>): <reason>", the seconds rounded
+/// up; the reason without passwords.
+std::string RetryLine(long long milliseconds, int tryNumber, int tries, const std::string& reason);
+/// The step of a failure of the album's first page: "Первая страница альбома <address>"; of a
+/// later page: "Страница альбома <address>". The address without its password, Shortened.
+std::string FirstPageStep(const std::string& address);
+std::string PageStep(const std::string& address);
+/// What follows texts::kInterrupted when the count of the photos stored is told:
+/// "; сохранено изображений: " (the count after it).
+inline constexpr const char* kStoredSoFar = "; сохранено изображений: ";
 } // namespace texts
 
 } // namespace ag

@@ -1,7 +1,9 @@
 #include "common/transfer/RequestEngine.h"
 
 #include <algorithm>
+#include <curl/curl.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
@@ -28,24 +30,45 @@ bool DescriptorsFree(int count) {
     return static_cast<int>(taken.size()) == count;
 }
 
+/// What `failure` says, its lines joined by blanks.
+std::string MessageOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        std::string text;
+        for (const char c : std::string_view(e.what())) {
+            if (c == '\r')
+                continue;
+            text += c == '\n' ? ' ' : c;
+        }
+        return text;
+    } catch (...) {
+        return {};
+    }
+}
+
 } // namespace
 
 /// Passes a hop's body on to the request's sink, unless the answer leads on to another hop.
 /// The header of an answer is whole before its first body byte, so the policy can tell.
 class RequestEngine::HopSink : public ByteSink {
 public:
-    HopSink(Slot& slot, const RequestPolicy& policy) : slot_(slot), policy_(policy) {}
+    HopSink(Slot& slot, const RequestPolicy& policy, RequestObserver* const& observer)
+        : slot_(slot), policy_(policy), observer_(observer) {}
     void Write(const char* data, std::size_t size) override;
     void Clear() override;
 
 private:
     Slot& slot_;
     const RequestPolicy& policy_;
+    /// The engine's observer, as it is set now.
+    RequestObserver* const& observer_;
 };
 
 /// One place of a run: its handle and request lines, and the request it runs.
 struct RequestEngine::Slot {
-    explicit Slot(const RequestPolicy& policy) : sink(*this, policy) {}
+    Slot(const RequestPolicy& policy, RequestObserver* const& observer)
+        : sink(*this, policy, observer) {}
 
     EasyHandle easy;
     HeaderList headers;
@@ -60,9 +83,15 @@ struct RequestEngine::Slot {
     /// While a retry waits: how the hop ends if the wait is ended, and when the retry starts.
     std::optional<HopEnd> waiting;
     Clock::time_point notBefore;
+    /// When the try under way began, and the body bytes it has received.
+    Clock::time_point tryStart;
+    long long tryBytes = 0;
 };
 
 void RequestEngine::HopSink::Write(const char* data, std::size_t size) {
+    slot_.tryBytes += static_cast<long long>(size);
+    if (observer_ != nullptr)
+        observer_->BytesReceived(size);
     if (!policy_.LeadsOn(*slot_.transfer, slot_.state))
         slot_.request.sink->Write(data, size);
 }
@@ -96,8 +125,10 @@ bool RequestEngine::StartTry(Slot& slot) {
         Finish(slot, 0, std::current_exception());
         return false;
     }
+    slot.tryStart = Clock::now();
+    slot.tryBytes = 0;
     if (++slot.state.tries == 1)
-        slot.firstTry = Clock::now();
+        slot.firstTry = slot.tryStart;
     slot.transfer = std::make_unique<Transfer>(slot.easy, slot.sink, limits_);
     loop_.Start(*slot.transfer);
     return true;
@@ -106,6 +137,7 @@ bool RequestEngine::StartTry(Slot& slot) {
 void RequestEngine::TryEnded(Slot& slot) {
     const Transfer& transfer = *slot.transfer;
     connectionsOpened_ += transfer.ConnectionsOpened();
+    Record(slot);
     if (transfer.Ended() == Transfer::End::SinkFailed) {
         std::exception_ptr failure;
         try {
@@ -123,6 +155,14 @@ void RequestEngine::TryEnded(Slot& slot) {
             delay && !(stopWaiting_ && stopWaiting_())) {
             slot.waiting = policy_.Judge(transfer, slot.state);
             slot.notBefore = Clock::now() + *delay;
+            if (observer_ != nullptr) {
+                RetryWait wait{*delay, slot.state.tries + 1, retry_.Retries() + 1, {}};
+                if (transfer.Ended() == Transfer::End::Done && transfer.Status().code != 0)
+                    wait.reason = transfer.Status().text;
+                else if (slot.waiting->failure)
+                    wait.reason = MessageOf(slot.waiting->failure);
+                observer_->RetryWaiting(wait);
+            }
             slot.transfer.reset();
             return;
         }
@@ -130,6 +170,29 @@ void RequestEngine::TryEnded(Slot& slot) {
     HopEnd end = policy_.Judge(transfer, slot.state);
     slot.transfer.reset();
     EndHop(slot, std::move(end));
+}
+
+void RequestEngine::Record(const Slot& slot) const {
+    if (observer_ == nullptr)
+        return;
+    const Transfer& transfer = *slot.transfer;
+    RequestRecord record;
+    const char* method = nullptr;
+    if (curl_easy_getinfo(transfer.Easy().get(), CURLINFO_EFFECTIVE_METHOD, &method) == CURLE_OK &&
+        method != nullptr)
+        record.method = method;
+    else
+        record.method = "GET";
+    record.address = slot.state.url;
+    if (transfer.Ended() == Transfer::End::Done) {
+        record.status = transfer.Status().code;
+        record.reason = transfer.Status().text;
+    }
+    record.bytes = slot.tryBytes;
+    record.duration =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - slot.tryStart);
+    record.newConnection = transfer.ConnectionsOpened() > 0;
+    observer_->TryEnded(record);
 }
 
 void RequestEngine::EndHop(Slot& slot, HopEnd end) {
@@ -232,7 +295,7 @@ void RequestEngine::RunParallel(int width, const std::function<std::optional<Req
         throw std::logic_error("RequestEngine run from its own hook");
     width = std::clamp(width, 1, kMaxWidth);
     while (static_cast<int>(slots_.size()) < width)
-        slots_.push_back(std::make_unique<Slot>(policy_));
+        slots_.push_back(std::make_unique<Slot>(policy_, observer_));
     const auto places = slots_.begin() + width;
 
     // Whatever ends the run early (the hook, `next`, `done`) abandons every request under way;

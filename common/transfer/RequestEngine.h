@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/core/ByteSink.h"
+#include "common/core/RequestObserver.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
 #include "common/transfer/RetryRule.h"
@@ -129,6 +130,9 @@ public:
     /// `stopWaiting`, when it gives true, ends a wait before a retry at once: the hop ends as
     /// its last try did.
     void SetRetries(RetryRule rule, std::function<bool()> stopWaiting);
+    /// `observer` (none when null, the default) hears every try's bytes and end and every wait
+    /// before a retry; it must outlive the engine or be replaced first.
+    void SetObserver(RequestObserver* observer) { observer_ = observer; }
 
     /// Runs `request` to its end. Throws std::logic_error when called while the engine runs
     /// (from its hook).
@@ -172,12 +176,15 @@ private:
     /// Ends the slot's hop as `end` says: another hop, or the request's end.
     void EndHop(Slot& slot, HopEnd end);
     void Finish(Slot& slot, int status, std::exception_ptr failure);
+    /// Tells the observer how the slot's ended transfer went.
+    void Record(const Slot& slot) const;
 
     RequestPolicy& policy_;
     TransferLoop loop_;
     TransferLimits limits_;
     RetryRule retry_;
     std::function<bool()> stopWaiting_;
+    RequestObserver* observer_ = nullptr;
     std::vector<std::unique_ptr<Slot>> slots_;
     const std::function<void(int, Outcome)>* done_ = nullptr;
     long connectionsOpened_ = 0;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,6 +45,8 @@ struct ParseCase {
     std::string errorPart = {}; ///< for bad usage
     bool quiet = false;
     std::string album = "http://h/users/u/1/"; ///< of the job
+    bool verbose = false;
+    bool listOnly = false;
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) {
@@ -70,14 +74,22 @@ TEST_P(ParseCommandLineTest, GivesTheJobOrTheExit) {
         EXPECT_EQ(parsed.invocation->siteBase, c.siteBase);
         EXPECT_EQ(parsed.invocation->skipExisting, c.skipExisting);
         EXPECT_EQ(parsed.invocation->quiet, c.quiet);
+        EXPECT_EQ(parsed.invocation->listOnly, c.listOnly);
+        EXPECT_FALSE(parsed.invocation->inputFile.has_value());
+        EXPECT_EQ(parsed.invocation->verbose, c.verbose);
         return;
     }
     EXPECT_FALSE(parsed.invocation.has_value());
     EXPECT_EQ(parsed.exitStatus, c.exitStatus);
     EXPECT_EQ(parsed.out, "");
     EXPECT_NE(parsed.err.find(c.errorPart), std::string::npos) << parsed.err;
-    EXPECT_NE(parsed.err.find("Usage: " + Program(c.skipOption).name), std::string::npos)
+    // One style for every usage error: the problem after the program's name, then where to
+    // read more.
+    const std::string name = Program(c.skipOption).name;
+    EXPECT_TRUE(parsed.err.starts_with(name + ": ")) << parsed.err;
+    EXPECT_TRUE(parsed.err.ends_with("\nTry '" + name + " --help' for more information.\n"))
         << parsed.err;
+    EXPECT_EQ(std::count(parsed.err.begin(), parsed.err.end(), '\n'), 2) << parsed.err;
 }
 
 const std::string kAlbum = "http://h/users/u/1/";
@@ -181,14 +193,29 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   "",
                   true},
-        ParseCase{"LowerVIsNoVersion",
+        // Lower-case -v is no --version: it runs the job, verbose.
+        ParseCase{"LowerVIsVerbose",
                   true,
                   {"-v", kAlbum, kFolder},
                   nullptr,
-                  2,
+                  -1,
+                  std::nullopt,
+                  false,
                   "",
                   false,
-                  "Unknown option 'v'"},
+                  "http://h/users/u/1/",
+                  true},
+        ParseCase{"VerboseLongBesideQuiet",
+                  false,
+                  {kAlbum, "--verbose", "-q", kFolder},
+                  nullptr,
+                  -1,
+                  std::nullopt,
+                  false,
+                  "",
+                  true,
+                  "http://h/users/u/1/",
+                  true},
         ParseCase{"NoFolder", true, {kAlbum}, nullptr, 2, "", false, "ALBUM_ADDRESS and FOLDER"},
         ParseCase{"ThreeArguments",
                   true,
@@ -207,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   false,
-                  "Unexpected value after '--quiet'"},
+                  "option '--quiet' doesn't allow an argument"},
         ParseCase{"ShortenedOption",
                   true,
                   {"--sk", kAlbum, kFolder, "--qu"},
@@ -224,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   false,
-                  "Ambiguous option 's'"},
+                  "option '--s' is ambiguous; possibilities: '--skip-existing' '--site-base'"},
         ParseCase{"ShortOptionsTogether",
                   true,
                   {"-qj4", kAlbum, kFolder},
@@ -241,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   false,
-                  "Unknown option 'x'"},
+                  "invalid option -- 'x'"},
         ParseCase{"LegacyHasNoSkipOption",
                   false,
                   {"--skip-existing", kAlbum, kFolder},
@@ -289,8 +316,151 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   false,
-                  "--site-base needs"}),
+                  "--site-base needs"},
+        ParseCase{.name = "GetUrls",
+                  .skipOption = false,
+                  .arguments = {"-g", kAlbum, kFolder},
+                  .environment = nullptr,
+                  .exitStatus = -1,
+                  .siteBase = std::nullopt,
+                  .listOnly = true},
+        ParseCase{.name = "GetUrlsLongAfterTheArguments",
+                  .skipOption = true,
+                  .arguments = {kAlbum, kFolder, "--get-urls", "-q"},
+                  .environment = nullptr,
+                  .exitStatus = -1,
+                  .siteBase = std::nullopt,
+                  .quiet = true,
+                  .listOnly = true},
+        ParseCase{.name = "GetUrlsWithoutFolder",
+                  .skipOption = true,
+                  .arguments = {"-g", kAlbum},
+                  .environment = nullptr,
+                  .exitStatus = 2,
+                  .siteBase = "",
+                  .errorPart = "ALBUM_ADDRESS and FOLDER"},
+        // The list is not read when the rest of the command line is refused.
+        ParseCase{.name = "InputFileWithoutFolder",
+                  .skipOption = true,
+                  .arguments = {"-i", "/nonexistent/list"},
+                  .environment = nullptr,
+                  .exitStatus = 2,
+                  .siteBase = "",
+                  .errorPart = "expects FOLDER after --input-file"},
+        ParseCase{.name = "InputFileWithAnAlbumToo",
+                  .skipOption = false,
+                  .arguments = {"--input-file", "/nonexistent/list", kAlbum, kFolder},
+                  .environment = nullptr,
+                  .exitStatus = 2,
+                  .siteBase = "",
+                  .errorPart = "expects only FOLDER with --input-file, no ALBUM_ADDRESS"},
+        ParseCase{.name = "InputFileWithoutValue",
+                  .skipOption = true,
+                  .arguments = {kFolder, "-i"},
+                  .environment = nullptr,
+                  .exitStatus = 2,
+                  .siteBase = "",
+                  .errorPart = "option requires an argument -- 'i'"},
+        ParseCase{.name = "InputFileMissing",
+                  .skipOption = true,
+                  .arguments = {"-i", "/nonexistent/list", kFolder},
+                  .environment = nullptr,
+                  .exitStatus = 2,
+                  .siteBase = "",
+                  .errorPart = "cannot read /nonexistent/list: No such file or directory"},
+        ParseCase{.name = "InputFileIsAFolder",
+                  .skipOption = false,
+                  .arguments = {"--input-file=/", kFolder},
+                  .environment = nullptr,
+                  .exitStatus = 2,
+                  .siteBase = "",
+                  .errorPart = "cannot read /: Is a directory"},
+        ParseCase{.name = "InputFileAfterABadOption",
+                  .skipOption = true,
+                  .arguments = {"-i", "/nonexistent/list", "--jobs", "0", kFolder},
+                  .environment = nullptr,
+                  .exitStatus = 2,
+                  .siteBase = "",
+                  .errorPart = "--jobs needs"}),
     [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+// --- The list of albums ---------------------------------------------------------------------
+
+struct InputFileCase {
+    std::string name;
+    bool skipOption;
+    std::vector<std::string> arguments; ///< "@" stands for the list file's path
+    std::string list;                   ///< the file's text
+    std::vector<std::string> albums;
+    bool listOnly = false;
+};
+
+void PrintTo(const InputFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InputFileTest : public testing::TestWithParam<InputFileCase> {
+protected:
+    void SetUp() override {
+        char path[] = "/tmp/albumgrab-list-XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        path_ = path;
+        const std::string& list = GetParam().list;
+        ASSERT_EQ(write(fd, list.data(), list.size()), static_cast<ssize_t>(list.size()));
+        close(fd);
+    }
+    void TearDown() override {
+        if (!path_.empty())
+            unlink(path_.c_str());
+    }
+    std::string path_;
+};
+
+TEST_P(InputFileTest, ReadsTheAlbumsOfTheList) {
+    const InputFileCase& c = GetParam();
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) {
+        const auto at = argument.find('@');
+        arguments.push_back(at == std::string::npos
+                                ? argument
+                                : argument.substr(0, at) + path_ + argument.substr(at + 1));
+    }
+    const auto parsed = ParseAs(c.skipOption, arguments);
+    ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
+    EXPECT_EQ(parsed.invocation->inputFile, path_);
+    EXPECT_EQ(parsed.invocation->albums, c.albums);
+    EXPECT_EQ(parsed.invocation->album, "");
+    EXPECT_EQ(parsed.invocation->folder, kFolder);
+    EXPECT_EQ(parsed.invocation->listOnly, c.listOnly);
+}
+
+const std::string kList = "# albums\n"
+                          "  http://h/users/u/1/ \t\r\n"
+                          "\n"
+                          " \t \n"
+                          "not an address\n"
+                          "  # kept out\n"
+                          "#http://h/users/u/2/\n"
+                          "http://h/album.php?id=3"; // no line end at the end
+const std::vector<std::string> kListed{"http://h/users/u/1/", "not an address",
+                                       "http://h/album.php?id=3"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputFileTest,
+    testing::Values(
+        InputFileCase{"ShortOption", true, {"-i", "@", kFolder}, kList, kListed},
+        InputFileCase{
+            "LongOptionWithEqualsLegacy", false, {"--input-file=@", kFolder}, kList, kListed},
+        InputFileCase{"AfterTheFolderWithGetUrls",
+                      true,
+                      {kFolder, "-g", "--input", "@"},
+                      kList,
+                      kListed,
+                      true},
+        InputFileCase{"EmptyList", false, {"-i", "@", kFolder}, "", {}},
+        InputFileCase{"OnlyComments", true, {"-i@", kFolder}, "#a\n\n#b\n", {}}),
+    [](const testing::TestParamInfo<InputFileCase>& info) { return info.param.name; });
 
 // --- The proxy option -----------------------------------------------------------------------
 
@@ -432,6 +602,59 @@ INSTANTIATE_TEST_SUITE_P(
                     JobsCase{"LegacyNotGiven", false, {kAlbum, kFolder}, -1, 1}),
     [](const testing::TestParamInfo<JobsCase>& info) { return info.param.name; });
 
+struct UsageErrorCase {
+    std::string name;
+    std::vector<std::string> arguments; ///< after the program's name
+    /// The whole first line of standard error, after "albumgrab: ".
+    std::string problem;
+};
+
+void PrintTo(const UsageErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UsageErrorTest : public testing::TestWithParam<UsageErrorCase> {};
+
+// Every usage error reads as GNU getopt's do: two lines, the problem naming the option as typed,
+// then where to read more.
+TEST_P(UsageErrorTest, SaysWhatIsWrongInOneStyle) {
+    const UsageErrorCase& c = GetParam();
+    unsetenv("ALBUMGRAB_SITE_BASE");
+    const auto parsed = ParseAs(true, c.arguments);
+    EXPECT_FALSE(parsed.invocation.has_value());
+    EXPECT_EQ(parsed.exitStatus, 2);
+    EXPECT_EQ(parsed.out, "");
+    EXPECT_EQ(parsed.err,
+              "albumgrab: " + c.problem + "\nTry 'albumgrab --help' for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrorTest,
+    testing::Values(
+        UsageErrorCase{
+            "UnknownLongOption", {"--bogus", kAlbum, kFolder}, "unrecognized option '--bogus'"},
+        UsageErrorCase{"UnknownLongOptionWithAValueThatIsNotShown",
+                       {"--proxyy=http://u:secret@127.0.0.1:3128", kAlbum, kFolder},
+                       "unrecognized option '--proxyy'"},
+        UsageErrorCase{"UnknownShortOption", {"-x", kAlbum, kFolder}, "invalid option -- 'x'"},
+        UsageErrorCase{"BadValueJoinedToItsShortOption",
+                       {"-jx", kAlbum, kFolder},
+                       "--jobs needs a whole number from 1 to 16"},
+        UsageErrorCase{"LongOptionWithoutItsValue",
+                       {kAlbum, kFolder, "--retries"},
+                       "option '--retries' requires an argument"},
+        UsageErrorCase{"ShortOptionWithoutItsValue",
+                       {kAlbum, kFolder, "-j"},
+                       "option requires an argument -- 'j'"},
+        UsageErrorCase{"ValueForAnOptionThatTakesNone",
+                       {"--quiet=1", kAlbum, kFolder},
+                       "option '--quiet' doesn't allow an argument"},
+        UsageErrorCase{"ShortenedOptionThatNamesTwo",
+                       {"--s", kAlbum, kFolder},
+                       "option '--s' is ambiguous; possibilities: '--skip-existing' '--site-base'"},
+        UsageErrorCase{"NoFolder", {kAlbum}, "expects ALBUM_ADDRESS and FOLDER"}),
+    [](const testing::TestParamInfo<UsageErrorCase>& info) { return info.param.name; });
+
 TEST(ParseCommandLine, HelpListsTheProxyOptionAndVariables) {
     for (bool skipOption : {true, false}) {
         const ProgramInfo program = Program(skipOption);
@@ -470,8 +693,14 @@ TEST(ParseCommandLine, HelpListsUsageOptionsAndTheVariable) {
                                  "DISPLAY",
                                  "Ctrl-C",
                                  "at most its first 100000 photos",
-                                 "larger than\n  64\u00a0MiB"})
+                                 "larger than\n  64\u00a0MiB",
+                                 "-g, --get-urls",
+                                 "-i, --input-file <FILE>",
+                                 " [-g] "})
             EXPECT_NE(parsed.out.find(part), std::string::npos) << part;
+        EXPECT_NE(parsed.out.find("\n       " + program.name + " [options] -i FILE FOLDER\n"),
+                  std::string::npos)
+            << parsed.out;
         EXPECT_EQ(parsed.out.find("--skip-existing") != std::string::npos, skipOption);
         // The page files of -j: only where there is a -j.
         EXPECT_EQ(parsed.out.find("up to N page files") != std::string::npos, skipOption);

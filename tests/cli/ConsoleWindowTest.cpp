@@ -4,21 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 namespace {
 
 using ag::cli::ConsoleWindow;
+using ag::cli::Throughput;
+using namespace std::chrono_literals;
 
-/// A console window over a string stream, with a press counter the test sets.
+/// A console window over a string stream, with a press counter and a clock the test sets.
 struct Console {
     std::ostringstream out;
     int presses = 0;
+    /// The window's clock: every reading moves it on by `tick`, so that no drawing is held back
+    /// for its pace unless a test holds the clock still (a zero tick) and moves it itself.
+    std::chrono::steady_clock::time_point clock;
+    std::chrono::milliseconds tick{1000};
     ConsoleWindow window;
 
     explicit Console(bool live, int columns = 120, bool quiet = false)
         : window({"http://127.0.0.1:1/users/u/1/", "/tmp/photos", true}, out,
-                 {live, [columns] { return columns; }, quiet}, [this] { return presses; }) {}
+                 {live, [columns] { return columns; }, quiet, [this] { return clock += tick; }},
+                 [this] { return presses; }) {}
 };
 
 /// Moves the window's progress `steps` steps on.
@@ -181,6 +189,45 @@ TEST(ConsoleWindow, FailedPhotoLineNamesTheAddressAfterRedirects) {
                                  "http://user:***@mirror/4.jpg\n");
 }
 
+struct ListedLineCase {
+    const char* name;
+    bool live;
+    /// What the status output holds after a status and one photo listed.
+    std::string status;
+};
+
+class ConsoleListedLines : public testing::TestWithParam<ListedLineCase> {};
+
+// Each field is escaped on its own, so that the tabs between them stay the only ones and one
+// photo gives one line.
+TEST_P(ConsoleListedLines, EachPhotoIsOneLineOfTabSeparatedFields) {
+    Console console(GetParam().live);
+    std::ostringstream list;
+    EXPECT_FALSE(console.window.ListOnly());
+    console.window.ListPhotosTo(list);
+    EXPECT_TRUE(console.window.ListOnly());
+    console.window.PhaseStarted(4);
+    console.window.StatusChanged("Получение информации: страница 1 из 4 ...");
+    console.window.PhotoListed(12, "Tab\there\nand line.jpg", "http://h/p/1.jpg\033[2J",
+                               "http://h/users/u/1/12/?do=full_image");
+    console.window.PhotoListed(13, "Sea.jpg", "http://h/p/2.jpg", "");
+    EXPECT_EQ(list.str(), "12\tTab\\011here\\012and line.jpg\thttp://h/p/1.jpg\\033[2J\t"
+                          "http://h/users/u/1/12/?do=full_image\n"
+                          "13\tSea.jpg\thttp://h/p/2.jpg\t\n");
+    EXPECT_EQ(console.out.str(), GetParam().status);
+}
+
+const std::string kPageBar = "\r[....................] 0/4 Получение информации: страница 1 из 4 "
+                             "...\033[K";
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, ConsoleListedLines,
+    testing::Values(ListedLineCase{"Plain", false, "Получение информации: страница 1 из 4 ...\n"},
+                    // The live line is erased before each listed line and drawn again after it.
+                    ListedLineCase{"Live", true,
+                                   kPageBar + "\r\033[K" + kPageBar + "\r\033[K" + kPageBar}),
+    [](const testing::TestParamInfo<ListedLineCase>& info) { return info.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(
     Displays, ConsolePhotoLines,
     testing::Values(
@@ -194,5 +241,141 @@ INSTANTIATE_TEST_SUITE_P(
         PhotoLineCase{"QuietPlain", false, true, kFailedLine + kNotFoundLine + kPastCeilingLine},
         PhotoLineCase{"QuietLive", true, true, kFailedLine + kNotFoundLine + kPastCeilingLine}),
     [](const testing::TestParamInfo<PhotoLineCase>& info) { return info.param.name; });
+
+struct ByteSizeCase {
+    long long bytes;
+    std::string shown;
+};
+
+void PrintTo(const ByteSizeCase& c, std::ostream* os) {
+    *os << c.bytes;
+}
+
+class ByteSizes : public testing::TestWithParam<ByteSizeCase> {};
+
+TEST_P(ByteSizes, StepByThousandTwentyFourWithOneDecimalBelowTen) {
+    EXPECT_EQ(ConsoleWindow::ByteSize(static_cast<double>(GetParam().bytes)), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ByteSizes,
+    testing::Values(ByteSizeCase{0, "0 Б"}, ByteSizeCase{1023, "1023 Б"},
+                    ByteSizeCase{1024, "1,0 КБ"}, ByteSizeCase{10188, "9,9 КБ"},
+                    ByteSizeCase{10240, "10 КБ"}, ByteSizeCase{3565158, "3,4 МБ"},
+                    ByteSizeCase{12582912, "12 МБ"}, ByteSizeCase{1073741824, "1,0 ГБ"}));
+
+struct LiveLineCase {
+    const char* name;
+    int position;
+    int max;
+    Throughput throughput;
+    std::string line;
+};
+
+void PrintTo(const LiveLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LiveLines : public testing::TestWithParam<LiveLineCase> {};
+
+TEST_P(LiveLines, ShowBytesRateAndTimeLeftOnceBytesCame) {
+    const LiveLineCase& c = GetParam();
+    EXPECT_EQ(ConsoleWindow::LiveLine("Скачивание", c.position, c.max, 200, c.throughput), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, LiveLines,
+    testing::Values(
+        LiveLineCase{"NoBytesYet", 3, 10, {}, "[######..............] 3/10 Скачивание"},
+        LiveLineCase{
+            "BytesOnly", 0, 10, {812, {}, {}}, "[....................] 0/10 812 Б Скачивание"},
+        LiveLineCase{"RateAndTimeLeft",
+                     4,
+                     10,
+                     {3565158, 524288.0, 7s},
+                     "[########............] 4/10 3,4 МБ 512 КБ/с ~0:07 Скачивание"},
+        LiveLineCase{"HoursLeft",
+                     1,
+                     100,
+                     {12582912, 1536.0, 3725s},
+                     "[....................] 1/100 12 МБ 1,5 КБ/с ~1:02:05 Скачивание"},
+        LiveLineCase{"MinutesLeft",
+                     1,
+                     2,
+                     {2048, 0.0, 754s},
+                     "[##########..........] 1/2 2,0 КБ 0 Б/с ~12:34 Скачивание"}),
+    [](const testing::TestParamInfo<LiveLineCase>& info) { return info.param.name; });
+
+TEST(ConsoleWindow, LiveLineMeasuresRateOverTheRecentPastAndTimeLeftByThePhasePace) {
+    Console console(true);
+    console.tick = 0ms;
+    console.window.PhaseStarted(10);
+    console.window.StatusChanged("S");
+    EXPECT_TRUE(console.out.str().ends_with("\r[....................] 0/10 S\033[K"));
+    // Too soon for a rate; no step yet for the time left.
+    console.clock += 200ms;
+    console.window.BytesReceived(1024);
+    EXPECT_TRUE(console.out.str().ends_with("\r[....................] 0/10 1,0 КБ S\033[K"))
+        << console.out.str();
+    console.clock += 800ms;
+    console.window.BytesReceived(1024 * 1024 - 1024);
+    EXPECT_TRUE(
+        console.out.str().ends_with("\r[....................] 0/10 1,0 МБ 1,0 МБ/с S\033[K"))
+        << console.out.str();
+    // One step in 2 s: 9 more take 18 s.
+    console.clock += 1s;
+    console.window.StepDone();
+    EXPECT_TRUE(
+        console.out.str().ends_with("\r[##..................] 1/10 1,0 МБ 512 КБ/с ~0:18 S\033[K"))
+        << console.out.str();
+    // After a silent while the rate spans it: 1 MiB in the 10 s since the last drawing; the
+    // step has taken 12 s by now.
+    console.clock += 10s;
+    console.window.BytesReceived(1024 * 1024);
+    EXPECT_TRUE(
+        console.out.str().ends_with("\r[##..................] 1/10 2,0 МБ 102 КБ/с ~1:48 S\033[K"))
+        << console.out.str();
+}
+
+TEST(ConsoleWindow, LiveLineIsDrawnAtMostTenTimesASecondButItsEndsAtOnce) {
+    Console console(true);
+    console.tick = 0ms;
+    console.window.PhaseStarted(3);
+    console.window.StatusChanged("S");
+    const std::string first = console.out.str();
+    EXPECT_EQ(first, "\r[....................] 0/3 S\033[K");
+    console.clock += 60ms;
+    console.window.BytesReceived(10);
+    console.window.StepDone();
+    console.window.StatusChanged("T");
+    console.window.ProcessMessages();
+    EXPECT_EQ(console.out.str(), first) << "held back within the pace";
+    // The pump draws what was held back once the pace allows.
+    console.clock += 40ms;
+    console.window.ProcessMessages();
+    EXPECT_EQ(console.out.str(), first + "\r[######..............] 1/3 10 Б ~0:00 T\033[K");
+    const std::string second = console.out.str();
+    console.window.ProcessMessages();
+    EXPECT_EQ(console.out.str(), second) << "nothing held back, nothing drawn";
+    // A note, and a phase's last step, draw the line at once.
+    console.clock += 1ms;
+    console.window.Note("N");
+    EXPECT_EQ(console.out.str(),
+              second + "\r\033[KN\n\r[######..............] 1/3 10 Б ~0:00 T\033[K");
+    console.clock += 1ms;
+    Steps(console.window, 2);
+    EXPECT_TRUE(console.out.str().ends_with("\r[####################] 3/3 10 Б T\033[K"))
+        << console.out.str();
+}
+
+TEST(ConsoleWindow, BytesAndFiguresNeverReachAPlainOutput) {
+    Console console(false);
+    console.window.PhaseStarted(3);
+    console.window.StatusChanged("S");
+    console.window.BytesReceived(5000);
+    console.window.StepDone();
+    console.window.ProcessMessages();
+    EXPECT_EQ(console.out.str(), "S\n");
+}
 
 } // namespace

@@ -59,7 +59,7 @@ TEST_P(EndToEnd, HelpListsUsageOptionsAndTheVariable) {
     EXPECT_NE(result.out.find("--site-base"), std::string::npos);
     EXPECT_NE(result.out.find("ALBUMGRAB_SITE_BASE"), std::string::npos);
     EXPECT_NE(result.out.find("--version"), std::string::npos);
-    EXPECT_EQ(result.out.find("--skip-existing") != std::string::npos, GetParam().currentLayout);
+    EXPECT_NE(result.out.find("--skip-existing"), std::string::npos);
 
     for (const QString option : {"--version", "-V"}) {
         const auto version = clitest::Run(Exe(), {option}, HeadlessEnvironment(""));
@@ -168,7 +168,9 @@ TEST_P(EndToEnd, SecondCtrlCStopsAtOnceAndLeavesNoPartialPhoto) {
     EXPECT_EQ(result.exitCode, 130) << result.err;
     EXPECT_EQ(result.out, "") << "no final status after the second Ctrl-C";
     const auto lines = Lines(result.err);
-    EXPECT_TRUE(!lines.empty() && lines.back() == "Прервано") << result.err;
+    // The line counts the photos stored before the stop: the two before the stalled one.
+    EXPECT_TRUE(!lines.empty() && lines.back() == "Прервано; сохранено изображений: 2")
+        << result.err;
     ExpectFolderHolds(Folder(), ExpectedFiles(2));
 }
 

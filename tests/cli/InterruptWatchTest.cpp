@@ -4,6 +4,7 @@
 
 #include "common/core/ExitCleanup.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,6 +18,15 @@
 namespace {
 
 using ag::cli::InterruptWatch;
+
+/// What the watch wrote into the pipe (non-blocking), in one read; closes both its ends.
+std::string WrittenAndClosed(const int (&pipe)[2]) {
+    char buffer[256];
+    const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
 
 int g_previousHandlerCalls = 0;
 extern "C" void PreviousHandler(int) {
@@ -74,11 +84,7 @@ TEST_P(InterruptWatchSignals, CountAsPressesAndGiveTheShellsStatus) {
         EXPECT_EQ(InterruptWatch::StopSignal(), c.stopSignal);
         EXPECT_EQ(InterruptWatch::StoppedStatus(), c.stoppedStatus);
     }
-    char buffer[256];
-    const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
-    EXPECT_EQ(n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string(), c.written);
-    ::close(pipe[0]);
-    ::close(pipe[1]);
+    EXPECT_EQ(WrittenAndClosed(pipe), c.written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,11 +193,7 @@ TEST_P(InterruptWatchEndAtOnce, RemovesListedFilesWritesTheNoticeAndExits) {
         },
         testing::ExitedWithCode(c.status), "");
     EXPECT_FALSE(std::filesystem::exists(path)) << "the listed file was left behind";
-    char buffer[256];
-    const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
-    EXPECT_EQ(n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string(), c.written);
-    ::close(pipe[0]);
-    ::close(pipe[1]);
+    EXPECT_EQ(WrittenAndClosed(pipe), c.written);
     std::filesystem::remove(path);
 }
 
@@ -204,6 +206,49 @@ INSTANTIATE_TEST_SUITE_P(
         EndNoticeCase{
             "CtrlCThenTerm", {SIGINT, SIGTERM}, 143, "stopping after this photo\nstopped\n"}),
     [](const testing::TestParamInfo<EndNoticeCase>& info) { return std::string(info.param.name); });
+
+struct StoredCountCase {
+    const char* name;
+    int stored;
+    std::string written;
+};
+
+void PrintTo(const StoredCountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InterruptWatchStoredCount : public testing::TestWithParam<StoredCountCase> {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+};
+
+// The count is read at the signal, not when the watch was made, and its digits go before the
+// end notice's line end, all in one write.
+TEST_P(InterruptWatchStoredCount, EndNoticeTellsTheCountAtTheSignal) {
+    const StoredCountCase& c = GetParam();
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+    std::atomic<int> stored{-5};
+    EXPECT_EXIT(
+        {
+            const InterruptWatch watch("", pipe[1], "stopped; stored: \n", &stored);
+            stored = c.stored;
+            raise(SIGTERM);
+            std::_Exit(2);
+        },
+        testing::ExitedWithCode(143), "");
+    EXPECT_EQ(WrittenAndClosed(pipe), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, InterruptWatchStoredCount,
+    testing::Values(StoredCountCase{"None", 0, "stopped; stored: 0\n"},
+                    StoredCountCase{"OneDigit", 7, "stopped; stored: 7\n"},
+                    StoredCountCase{"Many", 1234567, "stopped; stored: 1234567\n"},
+                    StoredCountCase{"Largest", 2147483647, "stopped; stored: 2147483647\n"}),
+    [](const testing::TestParamInfo<StoredCountCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // One press with an end notice is still only a stop request.
 TEST(InterruptWatchEndAtOnce, FirstPressOnlyAsksForAStop) {

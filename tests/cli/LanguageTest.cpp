@@ -179,20 +179,19 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
 
 std::string UsageLine(const Program& program, const std::string& heading,
                       const std::string& arguments) {
-    return heading + " " + program.name + " [-q]" +
-           (program.name == "albumgrab" ? " [--skip-existing] [-j N]" : "") +
-           " [--site-base URL] [--proxy URL] [--retries N] " + arguments + "\n";
+    return heading + " " + program.name +
+           " [-q] [-g] [-v] [--skip-existing] [-j N] [--site-base URL] [--proxy URL] [--retries "
+           "N] " +
+           arguments + "\n";
 }
 
 std::string RussianUnknownOption(const Program& program, const std::string&) {
-    return program.name + ": Неизвестный параметр «bogus».\n" +
-           UsageLine(program, "Использование:", "АДРЕС_АЛЬБОМА ПАПКА") +
-           "Подробнее: " + program.name + " --help\n";
+    return program.name + ": нераспознанный параметр «--bogus»\nПодробнее: " + program.name +
+           " --help\n";
 }
 
 std::string EnglishUnknownOption(const Program& program, const std::string&) {
-    return program.name + ": Unknown option 'bogus'.\n" +
-           UsageLine(program, "Usage:", "ALBUM_ADDRESS FOLDER") + "Try '" + program.name +
+    return program.name + ": unrecognized option '--bogus'\nTry '" + program.name +
            " --help' for more information.\n";
 }
 
@@ -210,13 +209,17 @@ ExpectedLines FolderLine(const char* locale) {
 }
 
 std::string RussianHelpStart(const Program& program, const std::string&) {
-    return UsageLine(program, "Использование:", "АДРЕС_АЛЬБОМА ПАПКА") + std::string(15, ' ') +
-           program.name + " -h | --help | -V | --version\n";
+    const std::string indent(15, ' ');
+    return UsageLine(program, "Использование:", "АДРЕС_АЛЬБОМА ПАПКА") + indent + program.name +
+           " [параметры] -i ФАЙЛ ПАПКА\n" + indent + program.name +
+           " -h | --help | -V | --version\n";
 }
 
 std::string EnglishHelpStart(const Program& program, const std::string&) {
-    return UsageLine(program, "Usage:", "ALBUM_ADDRESS FOLDER") + std::string(7, ' ') +
-           program.name + " -h | --help | -V | --version\n";
+    const std::string indent(7, ' ');
+    return UsageLine(program, "Usage:", "ALBUM_ADDRESS FOLDER") + indent + program.name +
+           " [options] -i FILE FOLDER\n" + indent + program.name +
+           " -h | --help | -V | --version\n";
 }
 
 std::string RussianNoDisplay(const Program& program, const std::string&) {

@@ -98,12 +98,14 @@ struct PageScanStopRow {
 
 class PageScanStop : public ProgramTable<PageScanStopRow> {};
 
-// Thirteen pages, each answered after a while: Ctrl-C comes while pages are under way. Once,
+// Twenty-five pages, each answered after a second: Ctrl-C comes while pages are under way, and
+// with -j 4 pages keep every place for six rounds, so a press that comes a few seconds late
+// still comes before any photo could start. Once,
 // the pages under way end and no photo is fetched; twice, the program stops at once. Either
 // way nothing is left, page files included.
 TEST_P(PageScanStop, CtrlCDuringThePagesFetchesNoPhotoAndLeavesNothing) {
     const PageScanStopRow& c = Case();
-    SampleSiteProcess site({"--per-page", "2", "--answer-delay-ms", "1000"});
+    SampleSiteProcess site({"--per-page", "1", "--answer-delay-ms", "1000"});
     RunningJob job(TheProgram(), site, c.options);
     const std::string& folder = job.Folder();
     const PageFolder& pages = job.Pages();
@@ -125,7 +127,8 @@ TEST_P(PageScanStop, CtrlCDuringThePagesFetchesNoPhotoAndLeavesNothing) {
     } else {
         EXPECT_EQ(result.out, "");
         const auto lines = Lines(result.err);
-        EXPECT_TRUE(!lines.empty() && lines.back() == "Прервано") << result.err;
+        EXPECT_TRUE(!lines.empty() && lines.back() == "Прервано; сохранено изображений: 0")
+            << result.err;
     }
     EXPECT_TRUE(agtest::FileNames(folder).empty());
     EXPECT_TRUE(pages.Left().empty()) << "a page file was left behind";
@@ -135,21 +138,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PageScanStop,
     testing::ValuesIn(ForEachProgram(std::vector<PageScanStopRow>{
         {.name = "OneAtATimeOnce",
-         .waitFor = "Получение информации: страница 3 из 13 ...",
+         .waitFor = "Получение информации: страница 3 из 25 ...",
          .presses = 1,
          .albumgrab = kRuns,
          .legacy = kRuns},
         // The first round of four pages has been read; the second is under way.
         {.name = "ParallelOnce",
          .options = {"-j", "4"},
-         .waitFor = "Получение информации: страница 4 из 13 ...",
+         .waitFor = "Получение информации: страница 4 из 25 ...",
          .presses = 1,
-         .albumgrab = kRuns},
+         .albumgrab = kRuns,
+         .legacy = kRuns},
         {.name = "ParallelTwice",
          .options = {"-j", "4"},
-         .waitFor = "Получение информации: страница 4 из 13 ...",
+         .waitFor = "Получение информации: страница 4 из 25 ...",
          .presses = 2,
-         .albumgrab = kRuns},
+         .albumgrab = kRuns,
+         .legacy = kRuns},
     })),
     CaseName<PageScanStopRow>);
 

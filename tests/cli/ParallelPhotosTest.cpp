@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,19 +30,15 @@ struct ParallelCase {
     std::string out;
     /// The photo (from 1) named as not stored, or 0.
     int failed;
-    std::string reason;
+    /// Each program's reason for the photo not stored (empty when none is), as its column.
+    std::optional<std::string> albumgrab = "";
+    std::optional<std::string> legacy = "";
 };
 
-void PrintTo(const ParallelCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ParallelPhotos : public testing::TestWithParam<ParallelCase> {};
+class ParallelPhotos : public ProgramTable<ParallelCase> {};
 
 TEST_P(ParallelPhotos, StoreWhatOneAtATimeStoresUnderTheSameNames) {
-    const ParallelCase& c = GetParam();
-    if (kAlbumgrab.exe.empty())
-        GTEST_SKIP() << "albumgrab is not built";
+    const ParallelCase& c = Case();
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/photos";
     QDir().mkpath(Q(folder));
@@ -52,8 +49,8 @@ TEST_P(ParallelPhotos, StoreWhatOneAtATimeStoresUnderTheSameNames) {
     }
     SampleSiteProcess site(c.siteOptions);
     const auto result =
-        clitest::Run(kAlbumgrab.exe,
-                     c.options + QStringList{Q(AlbumAddress(kAlbumgrab, site.Base())), Q(folder)},
+        clitest::Run(TheProgram().exe,
+                     c.options + QStringList{Q(AlbumAddress(TheProgram(), site.Base())), Q(folder)},
                      HeadlessEnvironment(site.Base()));
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, c.exitStatus) << result.err;
@@ -65,7 +62,7 @@ TEST_P(ParallelPhotos, StoreWhatOneAtATimeStoresUnderTheSameNames) {
         EXPECT_TRUE(failures.empty()) << result.err;
     } else {
         ASSERT_EQ(failures.size(), 1u) << result.err;
-        ExpectFailureLine(failures[0], c.failed, c.reason);
+        ExpectFailureLine(failures[0], c.failed, GetParam().Expected());
         expected.erase(PhotoFileName(c.failed));
     }
     std::vector<std::string> kept;
@@ -79,42 +76,40 @@ TEST_P(ParallelPhotos, StoreWhatOneAtATimeStoresUnderTheSameNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParallelPhotos,
-    testing::Values(
-        ParallelCase{
-            "FourAtOnce", {}, {"-j", "4"}, {}, 0, "Готово. Скачано 25 изображений\n", 0, ""},
-        ParallelCase{"SixteenAtOnceWithDelays",
-                     {"--photo-delay-ms", "50"},
-                     {"--jobs", "16"},
-                     {},
-                     0,
-                     "Готово. Скачано 25 изображений\n",
-                     0,
-                     ""},
-        ParallelCase{"SkipExisting",
-                     {},
-                     {"-j", "4", "--skip-existing"},
-                     {3, 16},
-                     0,
-                     "Готово. Скачано 23 изображений\n",
-                     0,
-                     ""},
-        ParallelCase{"OneFailedAmongParallel",
-                     {"--missing-photo", "5"},
-                     {"-j", "4"},
-                     {},
-                     4,
-                     "Готово. Скачано 24 изображений\n",
-                     5,
-                     "404 Not Found"},
-        ParallelCase{"RetriedAmongParallel",
-                     {"--flaky-photo", "2"},
-                     {"-j", "4", "--retries", "1"},
-                     {},
-                     0,
-                     "Готово. Скачано 25 изображений\n",
-                     0,
-                     ""}),
-    [](const testing::TestParamInfo<ParallelCase>& info) { return info.param.name; });
+    testing::ValuesIn(ForEachProgram(std::vector<ParallelCase>{
+        {"FourAtOnce", {}, {"-j", "4"}, {}, 0, "Готово. Скачано 25 изображений\n", 0},
+        {"SixteenAtOnceWithDelays",
+         {"--photo-delay-ms", "50"},
+         {"--jobs", "16"},
+         {},
+         0,
+         "Готово. Скачано 25 изображений\n",
+         0},
+        {"SkipExisting",
+         {},
+         {"-j", "4", "--skip-existing"},
+         {3, 16},
+         0,
+         "Готово. Скачано 23 изображений\n",
+         0},
+        {"OneFailedAmongParallel",
+         {"--missing-photo", "5"},
+         {"-j", "4"},
+         {},
+         4,
+         "Готово. Скачано 24 изображений\n",
+         5,
+         "404 Not Found",
+         "HTTP 404"},
+        {"RetriedAmongParallel",
+         {"--flaky-photo", "2"},
+         {"-j", "4", "--retries", "1"},
+         {},
+         0,
+         "Готово. Скачано 25 изображений\n",
+         0},
+    })),
+    CaseName<ParallelCase>);
 
 TEST(ParallelPhotosStop, FirstCtrlCStartsNoFurtherPhotoAndFinishesThoseUnderWay) {
     if (kAlbumgrab.exe.empty())

@@ -25,6 +25,8 @@ struct RetryWaitStopEnd {
     std::string out;
     /// A line of standard error that tells the failure that ended the job, or empty.
     std::string message = {};
+    /// The album page that failure came from, named before it; 0 for none.
+    int failedPage = 0;
 };
 
 struct RetryWaitStopRow {
@@ -77,7 +79,12 @@ TEST_P(RetryWaitStop, OneCtrlCEndsTheWaitAtOnce) {
     }
     EXPECT_EQ(result.out, end.out);
     if (!end.message.empty()) {
-        EXPECT_TRUE(Contains(Lines(result.err), end.message)) << result.err;
+        const std::string line =
+            end.failedPage == 0
+                ? end.message
+                : "Страница альбома " + AlbumAddress(TheProgram(), site.Base()) +
+                      "?page=" + std::to_string(end.failedPage) + ": " + end.message;
+        EXPECT_TRUE(Contains(Lines(result.err), line)) << line << "\n" << result.err;
     }
 
     std::map<std::string, int> expected;
@@ -120,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
          .pageFiles = 0,
          .settle = std::chrono::milliseconds(700),
          .waiting = 0,
-         .albumgrab = RetryWaitStopEnd{0, "", "503 Service Unavailable"},
+         .albumgrab = RetryWaitStopEnd{0, "", "503 Service Unavailable", 2},
          .legacy = RetryWaitStopEnd{0, "Отменено! Скачано 0 изображений\n"}},
         // No status comes while the pages are fetched in parallel: the press comes once the
         // three page files of the round are there (the job's own page file is gone by then).
@@ -128,10 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
          .siteOptions = {"--flaky-page", "2"},
          .options = {"-j", "4"},
          .waitFor = "Получение информации об альбоме...",
-         .pageFiles = 3,
+         // Page 1 is read and removed as soon as it arrives; page 2 waits for its retry and
+         // page 3 waits to be read in order.
+         .pageFiles = 2,
          .settle = std::chrono::milliseconds(700),
          .waiting = 0,
-         .albumgrab = RetryWaitStopEnd{0, "", "503 Service Unavailable"}},
+         .albumgrab = RetryWaitStopEnd{0, "", "503 Service Unavailable", 2}},
     })),
     CaseName<RetryWaitStopRow>);
 

@@ -9,7 +9,9 @@ namespace clitest {
 SampleSiteProcess::SampleSiteProcess(const QStringList& options) {
     process_.setProgram(SAMPLE_SITE_EXE);
     process_.setArguments(QStringList{"--port", "0", "--stop-on-eof"} + options);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A request log is kept to be read back; any other message goes to the test's own.
+    process_.setProcessChannelMode(options.contains("--log") ? QProcess::SeparateChannels
+                                                             : QProcess::ForwardedErrorChannel);
     process_.start();
     if (!process_.waitForStarted(60000))
         throw std::runtime_error("the sample site did not start");
@@ -28,6 +30,13 @@ SampleSiteProcess::~SampleSiteProcess() {
         process_.kill();
         process_.waitForFinished(30000);
     }
+}
+
+std::string SampleSiteProcess::StopAndReadLog() {
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(30000))
+        throw std::runtime_error("the sample site did not stop");
+    return process_.readAllStandardError().toStdString();
 }
 
 std::string DeadSiteBase() {

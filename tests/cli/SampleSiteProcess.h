@@ -21,6 +21,9 @@ public:
 
     /// "http://127.0.0.1:<port>"
     const std::string& Base() const { return base_; }
+    /// Stops the site and gives the requests it answered, one "<status> <method> <target>"
+    /// line each, in order; the site must have been started with "--log".
+    std::string StopAndReadLog();
 
 private:
     QProcess process_;

@@ -1,5 +1,6 @@
-// The standard error of albumgrab on a terminal: one status line, with a progress bar, drawn
-// again in place and erased before the final status.
+// The standard error of the programs on a terminal: one status line, with a progress bar and
+// the bytes so far, drawn again in place and erased before the final status; a wait before a
+// retry gets a line of its own above it.
 
 #include "tests/cli/EndToEnd.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <regex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -16,43 +18,80 @@
 namespace clitest {
 namespace {
 
-TEST(Terminal, StatusIsOneLineUpdatedInPlace) {
-    if (kAlbumgrab.exe.empty())
-        GTEST_SKIP() << "albumgrab is not built";
-    // Standard error goes to a pseudo-terminal; what the program draws there is read back
-    // from its other side while it runs.
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const QString terminal = QString::fromLocal8Bit(ptsname(master));
+/// What a program drew on a terminal that its standard error went to, and how it ended.
+struct TerminalRun {
+    RunResult result;
     std::string drawn;
-    std::thread reader([master, &drawn] {
+};
+
+/// Runs `exe` with `arguments`, its standard error on a pseudo-terminal whose other side is
+/// read back while it runs.
+TerminalRun RunOnTerminal(const std::string& exe, const QStringList& arguments,
+                          QProcessEnvironment environment) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    const QString terminal = QString::fromLocal8Bit(ptsname(master));
+    TerminalRun run;
+    std::thread reader([master, &run] {
         char buffer[4096];
         ssize_t n;
         while ((n = read(master, buffer, sizeof buffer)) > 0)
-            drawn.append(buffer, static_cast<std::size_t>(n));
+            run.drawn.append(buffer, static_cast<std::size_t>(n));
     });
-
-    QTemporaryDir dir;
-    SampleSiteProcess site;
     QProcess process;
     process.setStandardErrorFile(terminal);
-    auto environment = HeadlessEnvironment(site.Base());
     environment.insert("TERM", "xterm");
-    Start(process, kAlbumgrab.exe, {Q(sample::AlbumAddress(site.Base())), dir.path()}, environment);
-    const auto result = Finish(process);
+    Start(process, exe, arguments, environment);
+    run.result = Finish(process);
     // Once the program has closed its side, reading ours fails and the reader ends.
     reader.join();
     close(master);
+    return run;
+}
 
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "Готово. Скачано 25 изображений\n");
+TEST(Terminal, StatusIsOneLineUpdatedInPlace) {
+    if (kAlbumgrab.exe.empty())
+        GTEST_SKIP() << "albumgrab is not built";
+    QTemporaryDir dir;
+    SampleSiteProcess site;
+    const TerminalRun run =
+        RunOnTerminal(kAlbumgrab.exe, {Q(sample::AlbumAddress(site.Base())), dir.path()},
+                      HeadlessEnvironment(site.Base()));
+    const std::string& drawn = run.drawn;
+
+    EXPECT_EQ(run.result.exitCode, 0);
+    EXPECT_EQ(run.result.out, "Готово. Скачано 25 изображений\n");
     EXPECT_EQ(drawn.find('\n'), std::string::npos) << "no status got a line of its own";
-    EXPECT_NE(drawn.find("\r[####################] 25/25 Скачивание: изображение 25 из 25"),
-              std::string::npos)
+    // The last step is drawn with the bytes so far (some 750 KB), and the rate when it has
+    // been measured.
+    EXPECT_TRUE(
+        std::regex_search(drawn, std::regex("\r\\[####################\\] 25/25 [0-9]{3} КБ "
+                                            "([0-9,]+ (Б|КБ|МБ)/с )?Скачивание: изображение "
+                                            "25 из 25")))
         << drawn;
     EXPECT_TRUE(drawn.ends_with("\r\033[K")) << "the line is erased before the final status";
+}
+
+TEST(Terminal, WaitBeforeARetryGetsALineAboveTheStatus) {
+    for (const Program& program : {kAlbumgrab, kLegacy}) {
+        if (program.exe.empty())
+            continue;
+        SCOPED_TRACE(program.name);
+        QTemporaryDir dir;
+        SampleSiteProcess site({"--flaky-photo", "3"});
+        const TerminalRun run = RunOnTerminal(
+            program.exe, {"--retries", "3", Q(AlbumAddress(program, site.Base())), dir.path()},
+            HeadlessEnvironment(site.Base()));
+        EXPECT_EQ(run.result.exitCode, 0) << run.drawn;
+        // The status line is erased, the wait's line printed, and the status drawn again.
+        EXPECT_NE(run.drawn.find("\r\033[Kповтор через 1 с (попытка 2 из 4): 503 Service "
+                                 "Unavailable\r\n\r["),
+                  std::string::npos)
+            << run.drawn;
+        EXPECT_EQ(run.drawn.find("GET "), std::string::npos) << "no request lines without -v";
+    }
 }
 
 } // namespace

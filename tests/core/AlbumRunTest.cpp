@@ -306,6 +306,30 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(std::get<1>(info.param));
     });
 
+class RunOverlap : public testing::TestWithParam<int> {};
+
+// Nine pages of two photos. One at a time every page comes before every photo; N at a time (N
+// below the pages, the newest request ending first) a photo starts once its page has been read,
+// while later pages are still to come, and the files are the same.
+TEST_P(RunOverlap, PhotosStartBeforeTheLastPageOnlyAboveWidthOne) {
+    const int width = GetParam();
+    RunScene scene(18, 2, {2, 2, 2, 2, 2, 2, 2, 2, 2});
+    EXPECT_EQ(scene.Run(width).downloaded, 18);
+    const auto& started = scene.requests.started;
+    const auto firstPhoto = std::find_if(started.begin(), started.end(),
+                                         [](const auto& a) { return a.starts_with("photo:"); });
+    const auto lastPage = std::find(started.begin(), started.end(), "page:9");
+    ASSERT_NE(firstPhoto, started.end());
+    ASSERT_NE(lastPage, started.end());
+    EXPECT_EQ(firstPhoto<lastPage, width> 1);
+    EXPECT_EQ(agtest::FileNames(scene.folder).size(), 18u);
+    EXPECT_LE(scene.requests.mostPageFiles, std::size_t(width));
+    EXPECT_EQ(scene.window.maxima, (std::vector<int>{9, 18}));
+    EXPECT_EQ(scene.window.position, 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, RunOverlap, testing::Values(1, 2, 4));
+
 TEST(AlbumRun, OneAtATimeEveryRequestFollowsItsStatusAndAPump) {
     RunScene scene(3, 2, {2, 1});
     std::vector<std::size_t> startedAtPump;
@@ -372,10 +396,11 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"DuringPhotoThree", 1, texts::PhotoStatus(3, 10), 6, 3, 3},
                     // Four pages are under way when the second is read; none is started after.
                     StopCase{"WhilePagesAreReadFourAtATime", 4, texts::PageStatus(2, 5), 5, 0, 0},
-                    // Four photos start at once and the newest ends first, a fifth taking its
-                    // place; the stop comes as the second has finished, and the three under
-                    // way finish too.
-                    StopCase{"WhilePhotosRunFourAtATime", 4, texts::PhotoStatus(2, 10), 6, 5, 5}),
+                    // Pages 1 to 4 are read, page 5 and photos start in the four places, the
+                    // newest ending first; photos wait to be stored until page 5, asked for
+                    // before them, has been read. The stop comes as the second photo is
+                    // stored: the eight that had arrived are stored, and nothing starts after.
+                    StopCase{"WhilePhotosRunFourAtATime", 4, texts::PhotoStatus(2, 10), 6, 8, 8}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // --- How a run ends early

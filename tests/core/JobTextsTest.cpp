@@ -63,3 +63,48 @@ TEST(PhotoNotStoredLine, ShowsALongAddressShortened) {
 }
 
 } // namespace
+
+namespace {
+
+struct RequestTextCase {
+    const char* name;
+    std::string line;
+    std::string expected;
+};
+
+void PrintTo(const RequestTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RequestTexts : public testing::TestWithParam<RequestTextCase> {};
+
+TEST_P(RequestTexts, SayWhatTheRequestGotOrWhyItWaits) {
+    EXPECT_EQ(GetParam().line, GetParam().expected);
+}
+
+using ag::texts::RequestLine;
+using ag::texts::RetryLine;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RequestTexts,
+    testing::Values(
+        RequestTextCase{"Answer", RequestLine("GET", "http://h/p", 200, "200 OK", 1234, 5, true),
+                        "GET http://h/p — 200 OK, 1234 байт, 5 мс, новое соединение"},
+        RequestTextCase{"ReusedConnection",
+                        RequestLine("GET", "http://h/p", 404, "404 Not Found", 0, 0, false),
+                        "GET http://h/p — 404 Not Found, 0 байт, 0 мс, соединение повторно"},
+        RequestTextCase{"NoAnswer", RequestLine("GET", "http://h:1/", 0, "", 0, 30000, true),
+                        "GET http://h:1/ — нет ответа, 0 байт, 30000 мс, новое соединение"},
+        RequestTextCase{"PasswordHidden",
+                        RequestLine("GET", "https://u:pw@h/p", 200, "200 OK", 1, 1, true),
+                        "GET https://u:***@h/p — 200 OK, 1 байт, 1 мс, новое соединение"},
+        RequestTextCase{"WholeSeconds", RetryLine(2000, 2, 4, "503 Service Unavailable"),
+                        "повтор через 2 с (попытка 2 из 4): 503 Service Unavailable"},
+        RequestTextCase{"SecondsRoundedUp", RetryLine(1001, 3, 4, "429 Too Many Requests"),
+                        "повтор через 2 с (попытка 3 из 4): 429 Too Many Requests"},
+        RequestTextCase{"ReasonWithoutPassword",
+                        RetryLine(500, 2, 2, "Request for http://u:pw@h/ failed"),
+                        "повтор через 1 с (попытка 2 из 2): Request for http://u:***@h/ failed"}),
+    [](const testing::TestParamInfo<RequestTextCase>& info) { return info.param.name; });
+
+} // namespace

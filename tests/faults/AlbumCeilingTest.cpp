@@ -197,7 +197,9 @@ TEST_P(SecondCtrlC, EndsTheProgramWithinASecondWhateverTheJobHolds) {
                 held / 1024, std::chrono::duration<double>(took).count());
     EXPECT_LT(took, 1s) << "holding " << held / 1024 << " MiB";
     EXPECT_EQ(process.exitCode(), 130) << err;
-    EXPECT_TRUE(err.ends_with("Прервано\n")) << err.substr(err.size() > 500 ? err.size() - 500 : 0);
+    // Nothing was stored: the destination stays empty.
+    EXPECT_TRUE(err.ends_with("Прервано; сохранено изображений: 0\n"))
+        << err.substr(err.size() > 500 ? err.size() - 500 : 0);
     EXPECT_TRUE(sandbox.DestinationEntries().empty()) << "a staged photo was left behind";
     EXPECT_TRUE(agtest::EntryNames(temporary).empty()) << "a page file was left behind";
 }

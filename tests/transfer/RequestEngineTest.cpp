@@ -165,3 +165,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+/// Writes down what the engine tells: "try <target> <status> <bytes> new|reused" and
+/// "wait <try>/<tries> <reason>", and counts the bytes.
+class RecordingObserver : public ag::RequestObserver {
+public:
+    explicit RecordingObserver(std::string base) : base_(std::move(base)) {}
+    void BytesReceived(std::size_t bytes) override { this->bytes += bytes; }
+    void TryEnded(const ag::RequestRecord& r) override {
+        told.push_back("try " + r.method + " " + r.address.substr(base_.size()) + " " +
+                       std::to_string(r.status) + " " + r.reason + " " + std::to_string(r.bytes) +
+                       (r.newConnection ? " new" : " reused"));
+    }
+    void RetryWaiting(const ag::RetryWait& w) override {
+        told.push_back("wait " + std::to_string(w.tryNumber) + "/" + std::to_string(w.tries) + " " +
+                       w.reason);
+    }
+    std::vector<std::string> told;
+    std::size_t bytes = 0;
+
+private:
+    std::string base_;
+};
+
+// Every hop and every try is told as it ends, its body bytes counted (those of a hop that leads
+// on too), and the wait before a retry between the tries; the connection is opened once and
+// kept.
+TEST(RequestEngineObserver, HearsEveryTryEveryWaitAndEveryByte) {
+    ScriptedServer site;
+    site.Script("/moved", {Reply::Redirect(302, "/a", "moved")});
+    site.Script("/a", {Unavailable(), Reply::Ok("a")});
+    PlainPolicy policy;
+    ag::RequestEngine engine(policy);
+    engine.SetRetries(ag::RetryRule(1), {});
+    RecordingObserver observer(site.Base());
+    engine.SetObserver(&observer);
+    RecordingSink sink;
+
+    const ag::RequestEngine::Outcome outcome = engine.Run({site.Base() + "/moved", "", &sink});
+
+    EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(observer.told,
+              (std::vector<std::string>{"try GET /moved 302 302 Found 5 new",
+                                        "try GET /a 503 503 Service Unavailable 4 reused",
+                                        "wait 2/2 503 Service Unavailable",
+                                        "try GET /a 200 200 OK 1 reused"}));
+    EXPECT_EQ(observer.bytes, 10u);
+}
+
+} // namespace

@@ -51,13 +51,16 @@ SampleSite::SampleSite(const SampleAlbum& album, std::string base, SiteOptions o
 SiteReply SampleSite::Answer(const SiteRequest& request) const {
     if (request.path == "/")
         return Html(pages::IndexPage(base_));
-    if (request.path == "/sample/photos.txt") {
+    if (request.path == "/sample/photos.txt" || request.path == "/sample/legacy-photos.txt") {
+        const bool legacy = request.path == "/sample/legacy-photos.txt";
         SiteReply reply;
         reply.contentType = "text/plain; charset=utf-8";
         for (int i = 0; i < album_.PhotoCount(); ++i) {
             const Photo& photo = album_.At(i);
-            reply.body += PhotoAddress(base_, photo) + "\t" + PhotoPageAddress(base_, photo) +
-                          "\t" + photo.title + "\n";
+            reply.body += legacy ? LegacyPhotoAddress(base_, photo) + "\t" +
+                                       LegacyAlbumAddress(base_) + "\t" + photo.title + "\n"
+                                 : PhotoAddress(base_, photo) + "\t" +
+                                       PhotoPageAddress(base_, photo) + "\t" + photo.title + "\n";
         }
         return reply;
     }

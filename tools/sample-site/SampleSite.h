@@ -76,7 +76,9 @@ struct SiteReply {
 /// What the sample site answers, without any network: both page layouts of the sample album,
 /// the content warning, photo pages and photos, an album without photos (kEmptyAlbumNumber),
 /// 404 for anything else. Also "/sample/photos.txt": one line per photo of the current
-/// layout, "<image address> TAB <photo page address> TAB <title>", for scripts.
+/// layout, "<image address> TAB <photo page address> TAB <title>", and
+/// "/sample/legacy-photos.txt", likewise for the older layout with the album page in the middle,
+/// for scripts.
 class SampleSite {
 public:
     /// `album` must outlive the site. `base`: the site's own scheme and host.

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace albumgrab {
+
+/// The name of an album's own folder: "<login>_<album number>" for an album address of the
+/// form <site>/users/<login>/<album number>/ (the last "/" may be left out; no query, no
+/// fragment); empty for any other address, and for a login of "." or "..".
+std::string AlbumFolderName(const std::string& albumAddress);
+
+} // namespace albumgrab

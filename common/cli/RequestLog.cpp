@@ -1,0 +1,23 @@
+#include "common/cli/RequestLog.h"
+
+#include "common/core/JobTexts.h"
+
+namespace ag::cli {
+
+void RequestLog::BytesReceived(std::size_t bytes) {
+    window_.BytesReceived(bytes);
+}
+
+void RequestLog::TryEnded(const RequestRecord& record) {
+    if (verbose_)
+        window_.Note(texts::RequestLine(record.method, record.address, record.status, record.reason,
+                                        record.bytes, record.duration.count(),
+                                        record.newConnection));
+}
+
+void RequestLog::RetryWaiting(const RetryWait& wait) {
+    if (verbose_ || window_.Live())
+        window_.Note(texts::RetryLine(wait.wait.count(), wait.tryNumber, wait.tries, wait.reason));
+}
+
+} // namespace ag::cli

@@ -1,0 +1,42 @@
+#include "albumgrab/AlbumFolderName.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct FolderNameCase {
+    const char* name;
+    std::string address;
+    std::string folder; ///< empty: the address gives none
+};
+
+void PrintTo(const FolderNameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AlbumFolderNameTest : public testing::TestWithParam<FolderNameCase> {};
+
+TEST_P(AlbumFolderNameTest, IsLoginAndAlbumNumber) {
+    EXPECT_EQ(albumgrab::AlbumFolderName(GetParam().address), GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlbumFolderNameTest,
+    testing::Values(FolderNameCase{"Album", "http://photohost.example/users/vasya/123456/",
+                                   "vasya_123456"},
+                    FolderNameCase{"NoLastSlash", "https://h:8080/users/anna/7", "anna_7"},
+                    FolderNameCase{"CyrillicLogin", "http://h/users/Вася/12/", "Вася_12"},
+                    FolderNameCase{"PhotoPage", "http://h/users/vasya/1/50001/", ""},
+                    FolderNameCase{"AlbumNumberNotANumber", "http://h/users/vasya/abc/", ""},
+                    FolderNameCase{"NoAlbumNumber", "http://h/users/vasya/", ""},
+                    FolderNameCase{"EmptyLogin", "http://h/users//1/", ""},
+                    FolderNameCase{"DotDotLogin", "http://h/users/../1/", ""},
+                    FolderNameCase{"WithQuery", "http://h/users/vasya/1/?page=2", ""},
+                    FolderNameCase{"OtherPath", "http://h/album.php?id=1001", ""},
+                    FolderNameCase{"NoAddress", "not an address", ""}),
+    [](const testing::TestParamInfo<FolderNameCase>& info) { return info.param.name; });
+
+} // namespace

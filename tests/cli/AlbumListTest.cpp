@@ -1,0 +1,162 @@
+// -i: the albums of a list, one after another, each into a folder of its own named after its
+// address; an album that fails does not stop the list, and the exit status is the worst.
+
+#include "tests/cli/EndToEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace clitest {
+namespace {
+
+struct AlbumListRow {
+    std::string name;
+    /// The list comes on standard input ("-i -"), else from a file.
+    bool fromStandardInput;
+    std::optional<Runs> albumgrab = {};
+    std::optional<Runs> legacy = {};
+};
+
+class AlbumList : public ProgramTable<AlbumListRow> {};
+
+/// The folder of album `number` of the sample site in the list's folder.
+std::string AlbumFolder(const Program& program, int number) {
+    return program.currentLayout ? std::string(sample::kUser) + "_" + std::to_string(number)
+                                 : std::to_string(number);
+}
+
+TEST_P(AlbumList, RunsEveryAlbumIntoItsOwnFolder) {
+    const Program& program = TheProgram();
+    // Photo 5 fails its first request only: the album loses it the first time and is whole the
+    // second.
+    SampleSiteProcess site({"--flaky-photo", "5"});
+    const std::string album = AlbumAddress(program, site.Base());
+    const std::string unknown = AlbumAddress(program, site.Base(), 999);
+    const std::string list = "# albums\n"
+                             "  " +
+                             album +
+                             " \t\n"
+                             "\n"
+                             "   \n" +
+                             unknown + "\n" +
+                             "not an address\n"
+                             "#" +
+                             album + "\n" + album; // no line end at the end
+    const std::string folder = PhotoFolder();
+
+    QProcess process;
+    const QProcessEnvironment environment = HeadlessEnvironment("");
+    if (Case().fromStandardInput) {
+        Start(process, program.exe, {"-i", "-", Q(folder)}, environment);
+        process.write(list.data(), static_cast<qint64>(list.size()));
+        process.closeWriteChannel();
+    } else {
+        const std::string listFile = dir_.path().toStdString() + "/albums.txt";
+        QFile file(Q(listFile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(list.data(), static_cast<qint64>(list.size()));
+        file.close();
+        Start(process, program.exe, {"--input-file", Q(listFile), Q(folder)}, environment);
+    }
+    const RunResult result = Finish(process);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+
+    EXPECT_EQ(Lines(result.out), (std::vector<std::string>{
+                                     "Альбом 1 из 4: " + album,
+                                     "Готово. Скачано 24 изображений",
+                                     "Альбом 2 из 4: " + unknown,
+                                     "Альбом 3 из 4: not an address",
+                                     "Альбом 4 из 4: " + album,
+                                     "Готово. Скачано 25 изображений",
+                                     "Альбомов: 4; готово: 1, с потерянными фото: 1, не удалось: 2",
+                                 }))
+        << result.err;
+
+    const std::vector<std::string> failures = FailureLines(result.err);
+    ASSERT_EQ(failures.size(), 1u) << result.err;
+    ExpectFailureLine(failures[0], 5, "503");
+    EXPECT_TRUE(Contains(Lines(result.err), "Сохранено 24, пропущено (уже были в папке) 0, не "
+                                            "сохранено 1"))
+        << result.err;
+    EXPECT_TRUE(
+        Contains(Lines(result.err), "Из адреса альбома не получается имя папки: not an address"))
+        << result.err;
+
+    // The unknown album's folder, made before its first page was asked for, goes again once the
+    // album has failed; the address that names none gets none.
+    EXPECT_EQ(QDir(Q(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name),
+              (QStringList{Q(AlbumFolder(program, sample::kAlbumNumber))}));
+    ExpectFolderHolds(folder + "/" + AlbumFolder(program, sample::kAlbumNumber), ExpectedFiles(25));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlbumList,
+    testing::ValuesIn(ForEachProgram(std::vector<AlbumListRow>{
+        {.name = "FromFile", .fromStandardInput = false, .albumgrab = kRuns, .legacy = kRuns},
+        {.name = "FromStandardInput",
+         .fromStandardInput = true,
+         .albumgrab = kRuns,
+         .legacy = kRuns},
+    })),
+    CaseName<AlbumListRow>);
+
+/// A list that cannot be read is bad usage: nothing is asked of any site and no folder made.
+TEST(AlbumListFile, UnreadableIsBadUsage) {
+    for (const Program& program : {kAlbumgrab, kLegacy}) {
+        if (program.exe.empty())
+            continue;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string folder = dir.path().toStdString() + "/photos";
+        const auto result = clitest::Run(
+            program.exe, {"-i", Q(dir.path().toStdString() + "/missing.txt"), Q(folder)},
+            HeadlessEnvironment(""));
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 2) << program.name;
+        EXPECT_NE(result.err.find("missing.txt"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(QDir(Q(folder)).exists());
+    }
+}
+
+/// Ctrl-C ends the list with the album under way: no later album starts and no account follows.
+class AlbumListStop : public ProgramTable<AlbumListRow> {};
+
+TEST_P(AlbumListStop, CtrlCEndsTheList) {
+    const Program& program = TheProgram();
+    SampleSiteProcess site({"--photo-delay-ms", "300"});
+    const std::string album = AlbumAddress(program, site.Base());
+    const std::string list = album + "\n" + album + "\n";
+    QProcess process;
+    Start(process, program.exe, {"-i", "-", Q(PhotoFolder())}, HeadlessEnvironment(""));
+    process.write(list.data(), static_cast<qint64>(list.size()));
+    process.closeWriteChannel();
+    std::string err;
+    ASSERT_TRUE(WaitForError(process, "Скачивание: изображение 2 из 25 ...", err)) << err;
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const RunResult result = Finish(process, err);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    const std::vector<std::string> out = Lines(result.out);
+    ASSERT_EQ(out.size(), 2u) << result.out;
+    EXPECT_EQ(out[0], "Альбом 1 из 2: " + album);
+    EXPECT_TRUE(out[1].starts_with("Отменено! Скачано ")) << out[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlbumListStop,
+    testing::ValuesIn(ForEachProgram(std::vector<AlbumListRow>{
+        {.name = "CtrlC", .fromStandardInput = true, .albumgrab = kRuns, .legacy = kRuns},
+    })),
+    CaseName<AlbumListRow>);
+
+} // namespace
+} // namespace clitest
