@@ -90,13 +90,11 @@ TEST_P(AlbumList, RunsEveryAlbumIntoItsOwnFolder) {
         Contains(Lines(result.err), "Из адреса альбома не получается имя папки: not an address"))
         << result.err;
 
-    // The unknown album's folder is made before its first page is asked for; the address that
-    // names none gets none.
-    EXPECT_EQ(
-        QDir(Q(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name),
-        (QStringList{Q(AlbumFolder(program, sample::kAlbumNumber)), Q(AlbumFolder(program, 999))}));
+    // The unknown album's folder, made before its first page was asked for, goes again once the
+    // album has failed; the address that names none gets none.
+    EXPECT_EQ(QDir(Q(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name),
+              (QStringList{Q(AlbumFolder(program, sample::kAlbumNumber))}));
     ExpectFolderHolds(folder + "/" + AlbumFolder(program, sample::kAlbumNumber), ExpectedFiles(25));
-    ExpectFolderHolds(folder + "/" + AlbumFolder(program, 999), {});
 }
 
 INSTANTIATE_TEST_SUITE_P(

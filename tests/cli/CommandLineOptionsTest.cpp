@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .environment = nullptr,
                   .exitStatus = 2,
                   .siteBase = "",
-                  .errorPart = "Missing value after '-i'"},
+                  .errorPart = "option requires an argument -- 'i'"},
         ParseCase{.name = "InputFileMissing",
                   .skipOption = true,
                   .arguments = {"-i", "/nonexistent/list", kFolder},

@@ -123,11 +123,14 @@ void PrintTo(const EndCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class InterruptWatchEnd : public testing::TestWithParam<EndCase> {
+/// A test whose death-test child is forked, not started afresh: it must list the file that the
+/// parent made.
+template <typename Case> class ForkedChildTest : public testing::TestWithParam<Case> {
 protected:
-    // A forked child, not one started afresh: it must list the file that the parent made.
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
 };
+
+class InterruptWatchEnd : public ForkedChildTest<EndCase> {};
 
 // The child ends with the status only when the listed file was gone at its end; the parent
 // removes it in any case.
@@ -169,11 +172,7 @@ void PrintTo(const EndNoticeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class InterruptWatchEndAtOnce : public testing::TestWithParam<EndNoticeCase> {
-protected:
-    // A forked child, not one started afresh: it must list the file that the parent made.
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-};
+class InterruptWatchEndAtOnce : public ForkedChildTest<EndNoticeCase> {};
 
 // With an end notice the immediate end is the process's end, from the handler: the child ends
 // with the status only when the listed file was gone at its end; whatever it does after the

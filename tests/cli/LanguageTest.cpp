@@ -180,7 +180,8 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
 std::string UsageLine(const Program& program, const std::string& heading,
                       const std::string& arguments) {
     return heading + " " + program.name +
-           " [-q] [-g] [-v] [--skip-existing] [-j N] [--site-base URL] [--proxy URL] [--retries N] " +
+           " [-q] [-g] [-v] [--skip-existing] [-j N] [--site-base URL] [--proxy URL] [--retries "
+           "N] " +
            arguments + "\n";
 }
 

@@ -167,6 +167,15 @@ TEST_P(SiteText, CannotHideReorderOrFloodTheTerminal) {
         EXPECT_EQ(err.find(part), std::string::npos) << "shown: " << part << "\n" << err;
 }
 
+/// Photo 2, answered 404, is titled with a soft hyphen in it, so that its line names a file
+/// whose name holds a character that hides itself on a terminal.
+void SoftHyphenInTheMissingPhotosTitle(Scene& s) {
+    s.photos[1].title = "Фото\u00AD2";
+    s.photos[1].fileName = s.photos[1].title + ".jpg";
+    s.existing.erase("Фото 2.jpg");
+    s.photoReplies[1] = Reply::Status(404, "Not Found", "gone");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SiteText,
     testing::Values(
@@ -181,12 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         // hold no hiding character but the soft hyphen (0xAD).
         SiteTextCase{"HidingCharactersInATitle",
                      Program::Albumgrab,
-                     [](Scene& s) {
-                         s.photos[1].title = "Фото\u00AD2";
-                         s.photos[1].fileName = s.photos[1].title + ".jpg";
-                         s.existing.erase("Фото 2.jpg");
-                         s.photoReplies[1] = Reply::Status(404, "Not Found", "gone");
-                     },
+                     SoftHyphenInTheMissingPhotosTitle,
                      4,
                      [](const std::string&) {
                          return std::vector<std::string>{"(Фото\\302\\2552.jpg): 404 Not Found"};
@@ -194,12 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {}},
         SiteTextCase{"LegacyHidingCharactersInATitle",
                      Program::Legacy,
-                     [](Scene& s) {
-                         s.photos[1].title = "Фото\u00AD2";
-                         s.photos[1].fileName = s.photos[1].title + ".jpg";
-                         s.existing.erase("Фото 2.jpg");
-                         s.photoReplies[1] = Reply::Status(404, "Not Found", "gone");
-                     },
+                     SoftHyphenInTheMissingPhotosTitle,
                      4,
                      [](const std::string&) {
                          return std::vector<std::string>{"(Фото\\302\\2552.jpg): HTTP 404"};
