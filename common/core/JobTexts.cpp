@@ -124,10 +124,14 @@ std::string AlbumTally(int albums, int done, int lost, int failed) {
 std::string RequestLine(const std::string& method, const std::string& address, int status,
                         const std::string& reason, long long bytes, long long milliseconds,
                         bool newConnection) {
-    const std::string answer = status == 0 ? std::string("нет ответа") : reason;
-    return method + " " + WithoutPassword(address) + " — " + answer + ", " + std::to_string(bytes) +
-           " байт, " + std::to_string(milliseconds) + " мс, " +
-           (newConnection ? "новое соединение" : "соединение повторно");
+    const std::string start = method + " " + WithoutPassword(address) + " — " +
+                              (status == 0 ? std::string("нет ответа") : reason) + ", " +
+                              std::to_string(bytes) + " байт, " + std::to_string(milliseconds) +
+                              " мс";
+    // Without an answer the connection may never have stood, and libcurl counts none made.
+    if (status == 0)
+        return start;
+    return start + (newConnection ? ", новое соединение" : ", соединение повторно");
 }
 
 std::string RetryLine(long long milliseconds, int tryNumber, int tries, const std::string& reason) {

@@ -139,8 +139,9 @@ std::string AlbumFolderUnnamed(const std::string& address);
 /// account of a list of albums.
 std::string AlbumTally(int albums, int done, int lost, int failed);
 /// One request's try as the verbose command line lists it: "GET <address> — 200 OK, <bytes>
-/// байт, <ms> мс, новое соединение" ("соединение повторно" for a reused one; "нет ответа" in
-/// place of the status when none came). The address is shown without its password.
+/// байт, <ms> мс, новое соединение" ("соединение повторно" for a reused one); when no answer
+/// came, "нет ответа" in place of the status and no connection named. The address is shown
+/// without its password.
 std::string RequestLine(const std::string& method, const std::string& address, int status,
                         const std::string& reason, long long bytes, long long milliseconds,
                         bool newConnection);

@@ -23,14 +23,18 @@ struct RequestLine {
 };
 
 std::vector<RequestLine> RequestLines(const std::string& err) {
-    static const std::regex kLine(
-        R"(^([A-Z]+) (\S+) — (\d{3} [^,]*|нет ответа), (\d+) байт, (\d+) мс, )"
-        R"((новое соединение|соединение повторно)$)");
+    static const std::regex kLine(R"(^([A-Z]+) (\S+) — (\d{3} [^,]*), (\d+) байт, (\d+) мс, )"
+                                  R"((новое соединение|соединение повторно)$)"
+                                  R"(|^([A-Z]+) (\S+) — (нет ответа), (\d+) байт, (\d+) мс()$)");
     std::vector<RequestLine> lines;
     for (const std::string& line : Lines(err)) {
         std::smatch m;
-        if (std::regex_match(line, m, kLine))
-            lines.push_back({m[1], m[2], m[3], std::stoul(m[4]), m[6] == "новое соединение"});
+        if (!std::regex_match(line, m, kLine))
+            continue;
+        // The second form, with no answer, names no connection.
+        const int at = m[1].matched ? 1 : 7;
+        lines.push_back(
+            {m[at], m[at + 1], m[at + 2], std::stoul(m[at + 3]), m[at + 5] == "новое соединение"});
     }
     return lines;
 }

@@ -93,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         RequestTextCase{"ReusedConnection",
                         RequestLine("GET", "http://h/p", 404, "404 Not Found", 0, 0, false),
                         "GET http://h/p — 404 Not Found, 0 байт, 0 мс, соединение повторно"},
+        // With no answer the connection may never have stood: none is named.
         RequestTextCase{"NoAnswer", RequestLine("GET", "http://h:1/", 0, "", 0, 30000, true),
-                        "GET http://h:1/ — нет ответа, 0 байт, 30000 мс, новое соединение"},
+                        "GET http://h:1/ — нет ответа, 0 байт, 30000 мс"},
         RequestTextCase{"PasswordHidden",
                         RequestLine("GET", "https://u:pw@h/p", 200, "200 OK", 1, 1, true),
                         "GET https://u:***@h/p — 200 OK, 1 байт, 1 мс, новое соединение"},
