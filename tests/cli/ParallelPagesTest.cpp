@@ -1,5 +1,6 @@
 // Album pages fetched in parallel (-j N): a page that fails ends the job as it ends one page at
-// a time, and Ctrl-C while pages are under way fetches no photo and leaves nothing behind.
+// a time, and Ctrl-C while pages are under way starts nothing more and leaves nothing partial
+// behind.
 
 #include "tests/cli/EndToEnd.h"
 
@@ -92,18 +93,21 @@ struct PageScanStopRow {
     /// The presses come after the program has written this status.
     std::string waitFor;
     int presses;
+    /// With -j N a photo may start while later pages are still coming, once the pages before it
+    /// have been read (here when they arrive out of order): the photos stored are then whole.
+    bool photosMayStart = false;
     std::optional<Runs> albumgrab = {};
     std::optional<Runs> legacy = {};
 };
 
 class PageScanStop : public ProgramTable<PageScanStopRow> {};
 
-// Twenty-five pages, each answered after a second: Ctrl-C comes while pages are under way, and
-// with -j 4 pages keep every place for six rounds, so a press that comes a few seconds late
-// still comes before any photo could start. Once,
-// the pages under way end and no photo is fetched; twice, the program stops at once. Either
-// way nothing is left, page files included.
-TEST_P(PageScanStop, CtrlCDuringThePagesFetchesNoPhotoAndLeavesNothing) {
+// Twenty-five pages, each answered after a second: Ctrl-C comes while pages are under way. Once,
+// the pages under way end and no further page or photo starts; twice, the program stops at once.
+// Either way no page file and no partial photo is left. One at a time no photo has started; with
+// -j 4 pages keep first claim on the places, but a photo may start when a page arrives before the
+// one ahead of it, and is then stored whole.
+TEST_P(PageScanStop, CtrlCDuringThePagesStartsNothingMoreAndLeavesNoPartialFile) {
     const PageScanStopRow& c = Case();
     SampleSiteProcess site({"--per-page", "1", "--answer-delay-ms", "1000"});
     RunningJob job(TheProgram(), site, c.options);
@@ -120,17 +124,29 @@ TEST_P(PageScanStop, CtrlCDuringThePagesFetchesNoPhotoAndLeavesNothing) {
     ASSERT_TRUE(job.Process().waitForFinished(40000)) << "Ctrl-C did not end the program";
     const auto result = Finish(job.Process(), err);
     EXPECT_EQ(result.exitCode, 130) << result.err;
+    // Every file left is a whole photo under its own name; their count is the one told.
+    const std::map<std::string, int> all = ExpectedFiles(25);
+    std::map<std::string, int> stored;
+    for (const std::string& name : agtest::FileNames(folder)) {
+        const auto photo = all.find(name);
+        ASSERT_NE(photo, all.end()) << name;
+        stored.insert(*photo);
+    }
+    ExpectFolderHolds(folder, stored);
+    if (!c.photosMayStart)
+        EXPECT_TRUE(stored.empty());
+    const std::string count = std::to_string(stored.size());
     if (c.presses == 1) {
-        EXPECT_EQ(result.out, "Отменено! Скачано 0 изображений\n") << result.err;
-        EXPECT_FALSE(Contains(Lines(result.err), "Скачивание: изображение 1 из 25 ..."))
-            << result.err;
+        EXPECT_EQ(result.out, "Отменено! Скачано " + count + " изображений\n") << result.err;
+        if (!c.photosMayStart)
+            EXPECT_FALSE(Contains(Lines(result.err), "Скачивание: изображение 1 из 25 ..."))
+                << result.err;
     } else {
         EXPECT_EQ(result.out, "");
         const auto lines = Lines(result.err);
-        EXPECT_TRUE(!lines.empty() && lines.back() == "Прервано; сохранено изображений: 0")
+        EXPECT_TRUE(!lines.empty() && lines.back() == "Прервано; сохранено изображений: " + count)
             << result.err;
     }
-    EXPECT_TRUE(agtest::FileNames(folder).empty());
     EXPECT_TRUE(pages.Left().empty()) << "a page file was left behind";
 }
 
@@ -147,12 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
          .options = {"-j", "4"},
          .waitFor = "Получение информации: страница 4 из 25 ...",
          .presses = 1,
+         .photosMayStart = true,
          .albumgrab = kRuns,
          .legacy = kRuns},
         {.name = "ParallelTwice",
          .options = {"-j", "4"},
          .waitFor = "Получение информации: страница 4 из 25 ...",
          .presses = 2,
+         .photosMayStart = true,
          .albumgrab = kRuns,
          .legacy = kRuns},
     })),
