@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <getopt.h>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <tuple>
 #include <variant>
 
@@ -125,8 +125,6 @@ const OptionRow kConnectTimeoutOption{
            "fractions allowed. Default 30."),
     kConnectTimeout};
 
-/// The ceilings that no site can move, for the help. A number and its unit are joined by a
-/// no-break space (U+00A0), so that no line of the help parts them.
 /// The options `program` has, in the order the help lists them.
 std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
     std::vector<OptionRow> options{kHelp, kVersion, kQuiet, kVerbose};
@@ -349,34 +347,45 @@ std::string UsageProblem(const std::vector<OptionRow>& options, int result, int 
     return Format(Tr("unrecognized option '%s'"), typed.c_str());
 }
 
+/// The contents of the file at `path`, or the system's error number of why it cannot be read.
+std::variant<std::string, int> FileContents(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return errno;
+    std::string text;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (error != 0)
+        return error;
+    return text;
+}
+
 /// The album addresses of the list in `path` ("-": standard input), or nothing with the
 /// reason in `reason` when it cannot be read.
 std::optional<std::vector<std::string>> ReadAlbumList(const std::string& path,
                                                       std::string& reason) {
-    std::ifstream file;
-    if (path != "-") {
-        std::error_code error;
-        if (std::filesystem::is_directory(path, error)) {
-            reason = std::strerror(EISDIR);
-            return std::nullopt;
-        }
-        file.open(path);
-        if (!file) {
-            reason = std::strerror(errno);
-            return std::nullopt;
-        }
+    std::variant<std::string, int> contents;
+    if (path == "-") {
+        contents = std::string(std::istreambuf_iterator<char>(std::cin), {});
+        if (std::cin.bad())
+            contents = EIO;
+    } else {
+        contents = FileContents(path);
     }
-    std::istream& in = path == "-" ? std::cin : file;
+    if (const int* error = std::get_if<int>(&contents)) {
+        reason = std::strerror(*error);
+        return std::nullopt;
+    }
+    std::istringstream in(std::get<std::string>(contents));
     std::vector<std::string> albums;
-    std::string line;
-    while (std::getline(in, line)) {
+    for (std::string line; std::getline(in, line);) {
         const std::string address = TrimBlanks(line);
         if (!address.empty() && !address.starts_with('#'))
             albums.push_back(address);
-    }
-    if (in.bad() || (!in.eof() && in.fail())) {
-        reason = std::strerror(errno != 0 ? errno : EIO);
-        return std::nullopt;
     }
     return albums;
 }
@@ -435,23 +444,6 @@ std::optional<std::int64_t> RateOf(std::string_view text) {
     if (rate < 1)
         return std::nullopt;
     return rate;
-}
-
-/// The contents of the file at `path`, or the system's error number of why it cannot be read.
-std::variant<std::string, int> FileContents(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return errno;
-    std::string text;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (error != 0)
-        return error;
-    return text;
 }
 
 /// The usage problem of a site base given by `source` (an option or a variable).
