@@ -160,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
          .options = {"--timeout", "2"},
          .atLeast = 2s,
          .within = 10s,
-         .albumgrab = OptionsEnd{4, 25, 3, "no data received for 2000 milliseconds"},
+         // The photo stalls after half its body, so the stall and the trickle window, both
+         // 2 s now, race: either failure names the limit.
+         .albumgrab = OptionsEnd{4, 25, 3, "2000 milliseconds"},
          // A photo that fails to arrive ends the legacy job.
          .legacy = OptionsEnd{1, 2, 0, "no data received for 2 s"}},
     })),
