@@ -34,6 +34,22 @@ bool CreateDirectories(const std::string& path, std::string& reason) {
     return false;
 }
 
+std::string FileInTheWay(const std::string& path) {
+    std::string level = path;
+    while (level.size() > 1 && level.back() == kPathDelimiter)
+        level.pop_back();
+    // The root always exists as a folder, so the walk ends there at the latest.
+    for (;;) {
+        struct stat st {};
+        if (::stat(level.c_str(), &st) == 0)
+            return S_ISDIR(st.st_mode) ? std::string() : level;
+        const auto cut = level.find_last_of(kPathDelimiter);
+        if (cut == std::string::npos)
+            return {};
+        level.erase(cut == 0 ? 1 : cut);
+    }
+}
+
 bool DirectoryWritable(const std::string& path, std::string& reason) {
     // access() asks the kernel, so a read-only file system counts; it creates nothing, so no
     // probe can be left behind in the user's folder.

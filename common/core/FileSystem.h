@@ -17,6 +17,10 @@ bool CreateDirectoryLevel(const std::string& path);
 /// afterwards; otherwise false with the system's reason in `reason` (a file in the way, no
 /// permission).
 bool CreateDirectories(const std::string& path, std::string& reason);
+/// The level of `path` that stands in its way as no folder: the deepest existing one of
+/// `path` and its parents (trailing "/" ignored) when that is a file, a device or a link to
+/// one; empty when it is a folder, or when no level of a relative path exists.
+std::string FileInTheWay(const std::string& path);
 /// True when the process may create files in the folder `path` (write and search
 /// permission, a file system that is not read-only); otherwise false with the system's
 /// reason in `reason`. Leaves nothing behind.

@@ -26,8 +26,13 @@ void PrepareFolder(JobInputs& inputs) {
         inputs.SetFolderText(folder);
     folder = inputs.FolderText();
     std::string reason;
-    if (!DirectoryExists(folder) && !CreateDirectories(folder, reason))
-        throw EFolderError(texts::FolderNotCreated(folder, reason));
+    if (!DirectoryExists(folder) && !CreateDirectories(folder, reason)) {
+        // The system says "File exists" or "Not a directory"; the user needs to know which
+        // file stands in the way.
+        const std::string file = FileInTheWay(folder);
+        throw EFolderError(
+            texts::FolderNotCreated(folder, file.empty() ? reason : texts::IsAFile(file)));
+    }
     if (!DirectoryWritable(folder, reason))
         throw EFolderError(texts::FolderNotWritable(folder, reason));
 }

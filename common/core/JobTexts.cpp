@@ -60,6 +60,10 @@ std::string FolderNotCreated(const std::string& folder, const std::string& reaso
     return "Не удалось создать папку для фотографий " + folder + ": " + reason;
 }
 
+std::string IsAFile(const std::string& path) {
+    return path + " — это файл, а не папка";
+}
+
 std::string FolderNotWritable(const std::string& folder, const std::string& reason) {
     return "В папку для фотографий нельзя записывать: " + folder + " (" + reason + ")";
 }

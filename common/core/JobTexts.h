@@ -100,6 +100,9 @@ inline constexpr const char* kEmptyAnswer = "пустой ответ";
 std::string PhotoTooLarge(std::uint64_t limitBytes);
 /// "Не удалось создать папку для фотографий <folder>: <reason>"
 std::string FolderNotCreated(const std::string& folder, const std::string& reason);
+/// The reason of a folder that cannot be made because `path` is no folder: "<path> — это
+/// файл, а не папка".
+std::string IsAFile(const std::string& path);
 /// "В папку для фотографий нельзя записывать: <folder> (<reason>)"
 std::string FolderNotWritable(const std::string& folder, const std::string& reason);
 

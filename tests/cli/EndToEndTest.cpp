@@ -109,8 +109,8 @@ TEST_P(EndToEnd, FolderUnderAFileEndsTheJobBeforeAnyRequest) {
     EXPECT_EQ(result.out, "");
     const auto lines = Lines(result.err);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(),
-              "Не удалось создать папку для фотографий " + folder + "/: Not a directory");
+    EXPECT_EQ(lines.back(), "Не удалось создать папку для фотографий " + folder +
+                                "/: " + dir_.path().toStdString() + "/file — это файл, а не папка");
     EXPECT_TRUE(server.Targets().empty()) << "the site was asked for " << server.Targets().front();
 }
 

@@ -8,8 +8,6 @@
 #include "tests/cli/EndToEnd.h"
 #include "tests/cli/ProgramRun.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -91,7 +89,7 @@ struct LanguageCase {
     const char* name;
     /// The locale variables of the environment; every other one is unset.
     std::vector<std::pair<const char*, const char*>> locale;
-    enum class Scene { Help, UnknownOption, FolderInTheWay, NoDisplay } scene;
+    enum class Scene { Help, UnknownOption, FolderNameTooLong, NoDisplay } scene;
     Language language;
     int exitCode;
     /// What the output must be as a whole; else what it must start with.
@@ -133,11 +131,9 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
             continue; // not part of this build
         QTemporaryDir scratch;
         ASSERT_TRUE(scratch.isValid());
-        // A file where the folder should be: the folder cannot be made.
-        const std::string folder = scratch.filePath("photos").toStdString();
-        QFile inTheWay(QString::fromStdString(folder));
-        ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
-        inTheWay.close();
+        // A name longer than any file system takes: the folder cannot be made, and the reason
+        // is the system's own.
+        const std::string folder = scratch.filePath(QString(300, QLatin1Char('n'))).toStdString();
 
         QStringList arguments;
         switch (c.scene) {
@@ -147,7 +143,7 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
         case Scene::UnknownOption:
             arguments = {"--bogus", QString::fromStdString(AlbumOf(program)), "photos"};
             break;
-        case Scene::FolderInTheWay:
+        case Scene::FolderNameTooLong:
             arguments = {QString::fromStdString(AlbumOf(program)), QString::fromStdString(folder)};
             break;
         case Scene::NoDisplay:
@@ -164,7 +160,7 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
         else
             EXPECT_TRUE(said.starts_with(c.start(program, folder))) << said;
         // The texts that are Russian in every locale are no part of what is checked here.
-        if (c.scene == Scene::FolderInTheWay)
+        if (c.scene == Scene::FolderNameTooLong)
             continue;
         if (c.language == Language::Russian) {
             EXPECT_TRUE(HasCyrillic(said)) << said;
@@ -201,7 +197,7 @@ std::string EnglishUnknownOption(const Program& program, const std::string&) {
 /// messages are missing, and the row would prove nothing.
 ExpectedLines FolderLine(const char* locale) {
     return [locale](const Program&, const std::string& folder) {
-        const std::string reason = SystemMessage(EEXIST, locale);
+        const std::string reason = SystemMessage(ENAMETOOLONG, locale);
         EXPECT_EQ(HasCyrillic(reason), std::string(locale) == kRussian) << reason;
         return std::string("Получение информации об альбоме...\n") +
                "Не удалось создать папку для фотографий " + folder + "/: " + reason + "\n";
@@ -295,14 +291,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {}},
         LanguageCase{"FolderRussian",
                      kLangRussian,
-                     Scene::FolderInTheWay,
+                     Scene::FolderNameTooLong,
                      Language::Russian,
                      1,
                      FolderLine(kRussian),
                      {}},
         LanguageCase{"FolderEnglish",
                      kLangC,
-                     Scene::FolderInTheWay,
+                     Scene::FolderNameTooLong,
                      Language::English,
                      1,
                      FolderLine("C"),

@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <ostream>
 
@@ -41,6 +43,9 @@ struct FolderCase {
     std::string text;
     /// The folder text afterwards; empty when the job must end with EFolderError.
     std::string after;
+    /// How that error's message ends; "{tmp}" filled in as above, "{system}" the system's
+    /// reason for a name too long.
+    std::string reason = {};
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os) {
@@ -68,6 +73,8 @@ protected:
     std::string Fill(const std::string& text) const {
         return QString::fromStdString(text)
             .replace("{tmp}", QString::fromStdString(tmp_))
+            .replace("{long}", QString(300, QLatin1Char('n')))
+            .replace("{system}", QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)))
             .toStdString();
     }
 
@@ -86,7 +93,10 @@ TEST_P(PrepareFolderTest, LeavesAFolderThatIsThereOrEndsTheJobNamingIt) {
             FAIL() << "no failure for " << window.folder;
         } catch (const ag::EFolderError& error) {
             const std::string message = error.what();
-            EXPECT_NE(message.find(Fill(c.text)), std::string::npos) << message;
+            EXPECT_TRUE(
+                message.starts_with("Не удалось создать папку для фотографий " + Fill(c.text)))
+                << message;
+            EXPECT_TRUE(message.ends_with(": " + Fill(c.reason))) << message;
         }
         return;
     }
@@ -100,15 +110,19 @@ TEST_P(PrepareFolderTest, LeavesAFolderThatIsThereOrEndsTheJobNamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrepareFolderTest,
-    testing::Values(FolderCase{"OneMissingLevel", "{tmp}/new", "{tmp}/new/"},
-                    FolderCase{"TwoMissingLevels", "{tmp}/a/b", "{tmp}/a/b/"},
-                    FolderCase{"MissingLevelsWithDelimiter", "{tmp}/a/b/c/", "{tmp}/a/b/c/"},
-                    FolderCase{"ExistingFolder", "{tmp}/have", "{tmp}/have/"},
-                    FolderCase{"HomeFolder", "~/Фото/альбом", "{tmp}/home/Фото/альбом/"},
-                    FolderCase{"HomeAlone", "~", "{tmp}/home/"},
-                    FolderCase{"TildeInsideIsAName", "{tmp}/~/x", "{tmp}/~/x/"},
-                    FolderCase{"FileInTheWay", "{tmp}/file/a/b", ""},
-                    FolderCase{"FolderIsAFile", "{tmp}/file", ""}),
+    testing::Values(
+        FolderCase{"OneMissingLevel", "{tmp}/new", "{tmp}/new/"},
+        FolderCase{"TwoMissingLevels", "{tmp}/a/b", "{tmp}/a/b/"},
+        FolderCase{"MissingLevelsWithDelimiter", "{tmp}/a/b/c/", "{tmp}/a/b/c/"},
+        FolderCase{"ExistingFolder", "{tmp}/have", "{tmp}/have/"},
+        FolderCase{"HomeFolder", "~/Фото/альбом", "{tmp}/home/Фото/альбом/"},
+        FolderCase{"HomeAlone", "~", "{tmp}/home/"},
+        FolderCase{"TildeInsideIsAName", "{tmp}/~/x", "{tmp}/~/x/"},
+        FolderCase{"LongName", "{tmp}/{long}/", "", "{system}"},
+        // The system's "Not a directory" and "File exists" would not say which
+        // level is in the way.
+        FolderCase{"FileInTheWay", "{tmp}/file/a/b", "", "{tmp}/file — это файл, а не папка"},
+        FolderCase{"FolderIsAFile", "{tmp}/file", "", "{tmp}/file — это файл, а не папка"}),
     [](const testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
 
 /// Counts the job's writes to the folder edit.
