@@ -195,8 +195,6 @@ void HttpClient::Impl::Prepare(ag::EasyHandle& easy, ag::HeaderList& headers,
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     // The path goes out as the address gives it.
     curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    // Photos run to megabytes: a larger buffer takes them in far fewer reads than the default.
-    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
     FillHeaders(headers, request.referer);
     request.proxy = ApplyProxy(h, request.url);
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());

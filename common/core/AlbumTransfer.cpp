@@ -23,16 +23,11 @@ AlbumTransfer::AlbumTransfer(JobInputs& inputs, JobEvents& events, PageLayout& l
 
 void AlbumTransfer::Run() {
     events_.PhaseStarted(album_.pageCount);
-    do {
-        // Once Next has given nothing, FetchMany runs the requests under way to their ends;
-        // every page asked for is then read and every photo settled, so that a new round can
-        // start whatever held the last one.
-        held_ = false;
-        requestCount_ = 0;
-        requests_.FetchMany(
-            width_, [this] { return Next(); },
-            [this](int index, std::exception_ptr failure) { Done(index, failure); });
-    } while (held_);
+    // Next gives nothing while pages or photos under way fill their places, and is asked again
+    // as each request ends; FetchMany ends once it gives nothing with none under way.
+    requests_.FetchMany(
+        width_, [this] { return Next(); },
+        [this](int index, std::exception_ptr failure) { Done(index, failure); });
     if (scanOpen_)
         CloseScan();
 }
@@ -46,14 +41,10 @@ std::optional<AlbumRequests::Request> AlbumTransfer::Next() {
         if (pages_.empty() && !PagesLeft())
             CloseScan();
     }
-    if (static_cast<int>(arrived_.size() + photoOfRequest_.size()) >= 2 * width_) {
-        held_ = true;
+    if (static_cast<int>(arrived_.size() + photoOfRequest_.size()) >= 2 * width_)
         return std::nullopt;
-    }
     if (auto photo = NextPhoto())
         return photo;
-    // Pages wait for their turn to be asked for, or photos for the page that lists them.
-    held_ = scanOpen_ && !inputs_.CancelRequested() && !pages_.empty();
     return std::nullopt;
 }
 

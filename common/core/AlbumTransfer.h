@@ -103,11 +103,9 @@ private:
     int photoCount_ = 0;
     int handedOut_ = 0;
     int finished_ = 0;
-    /// Set when Next gave nothing only because the pages or photos waiting filled their places.
-    bool held_ = false;
     /// The pages asked for and not yet read, by number.
     std::map<int, Page> pages_;
-    /// The requests of the current FetchMany: a page's number or a photo under way.
+    /// The requests under way, by index: a page's number or a photo.
     std::map<int, int> pageOfRequest_;
     std::map<int, Photo> photoOfRequest_;
     int requestCount_ = 0;

@@ -153,11 +153,15 @@ bool RequestEngine::StartTry(Slot& slot) {
     if (++slot.state.tries == 1)
         slot.firstTry = slot.tryStart;
     slot.transfer = std::make_unique<Transfer>(slot.easy, slot.sink, limits_);
+    // Photos run to megabytes: a large buffer takes them in far fewer reads than the library's
+    // 16 KiB, each read a turn of the loop. Under a rate limit, small reads: a piece that the
+    // gate holds back waits a quarter of a second or so.
+    long readSize = kReadSize;
     if (gate_) {
         slot.transfer->SetRateGate(&*gate_);
-        // Small reads: a piece that the gate holds back waits a quarter of a second or so.
-        curl_easy_setopt(slot.easy.get(), CURLOPT_BUFFERSIZE, static_cast<long>(gate_->ReadSize()));
+        readSize = static_cast<long>(gate_->ReadSize());
     }
+    curl_easy_setopt(slot.easy.get(), CURLOPT_BUFFERSIZE, readSize);
     loop_.Start(*slot.transfer);
     return true;
 }
@@ -380,9 +384,8 @@ void RequestEngine::RunParallel(int width, const std::function<std::optional<Req
     done_ = &done;
 
     int started = 0;
-    for (bool more = true;;) {
-        if (more)
-            more = StartRequests(width, next, started);
+    for (;;) {
+        const bool more = StartRequests(width, next, started);
         std::optional<Clock::time_point> until = ResumeWaits(width);
         if (std::none_of(slots_.begin(), places, [](const auto& slot) { return slot->busy; })) {
             if (!more)

@@ -118,6 +118,8 @@ public:
 
     /// The most requests run at once.
     static constexpr int kMaxWidth = 16;
+    /// The library's read buffer of a request without a rate limit, in bytes.
+    static constexpr long kReadSize = 256L * 1024L;
 
     /// `policy` must outlive the engine.
     explicit RequestEngine(RequestPolicy& policy);
@@ -157,12 +159,13 @@ public:
     Outcome Run(const Request& request);
 
     /// Runs requests up to `width` (1 to kMaxWidth) at a time. Whenever a place is free,
-    /// `next` is asked for the next request; once it gives none, it is not asked again and
-    /// the requests under way run to their ends. While other requests are under way, `next` is
-    /// asked only when the process can open a few more file descriptors (a file for the sink,
-    /// a connection); otherwise the free place waits for a request to end, so that a low limit
-    /// of open files runs fewer requests at once instead of failing them. A request waiting to
-    /// be tried again keeps its place. `done(index, outcome)` tells each end, `index` counting
+    /// `next` is asked for the next request. It may give none for now: it is asked again at
+    /// the next turn of the loop (a request's end, a wait's, a slice), and the call returns
+    /// once it gives none with no request under way or waiting. While other requests are under way,
+    /// `next` is asked only when the process can open a few more file descriptors (a file for the
+    /// sink, a connection); otherwise the free place waits for a request to end, so that a low
+    /// limit of open files runs fewer requests at once instead of failing them. A request waiting
+    /// to be tried again keeps its place. `done(index, outcome)` tells each end, `index` counting
     /// the requests from 0 in the order `next` gave them. What `next` and `done` throw goes on
     /// as the hook's does. Throws std::logic_error when called while the engine runs.
     void RunParallel(int width, const std::function<std::optional<Request>()>& next,
@@ -179,7 +182,7 @@ private:
     class HopSink;
 
     /// Asks `next` for requests for the free places of the first `width` slots and starts
-    /// them, numbering them on from `started`; false once `next` gave none.
+    /// them, numbering them on from `started`; false when `next` gave none this time.
     bool StartRequests(int width, const std::function<std::optional<Request>()>& next,
                        int& started);
     /// Starts the retries of the first `width` slots whose wait has passed, and ends the hops

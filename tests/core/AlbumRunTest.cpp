@@ -75,13 +75,12 @@ public:
     void FetchMany(int width, const Next& next, const Done& done) override {
         std::vector<std::pair<int, Request>> underWay;
         int index = 0;
-        for (bool more = true;;) {
-            while (more && int(underWay.size()) < width) {
+        for (;;) {
+            // Asked again after every end, as a real run asks: nothing now may be more later.
+            while (int(underWay.size()) < width) {
                 std::optional<Request> request = next();
-                if (!request) {
-                    more = false;
+                if (!request)
                     break;
-                }
                 started.push_back(request->address);
                 underWay.emplace_back(index++, *request);
                 mostAtOnce = std::max(mostAtOnce, underWay.size());

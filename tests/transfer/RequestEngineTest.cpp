@@ -9,9 +9,11 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -213,6 +215,41 @@ TEST(RequestEngineObserver, HearsEveryTryEveryWaitAndEveryByte) {
                                         "wait 2/2 503 Service Unavailable",
                                         "try GET /a 200 200 OK 1 reused"}));
     EXPECT_EQ(observer.bytes, 10u);
+}
+
+} // namespace
+
+namespace {
+
+/// A caller whose next request depends on an earlier one's answer gives none for now; the run
+/// goes on, asks again once that request has ended, and returns only when nothing is left.
+TEST(RequestEngineParallel, NextThatGivesNoneForNowIsAskedAgainOnceARequestEnds) {
+    ScriptedServer site;
+    site.Script("/first", {Reply::Ok("first")});
+    site.Script("/second", {Reply::Ok("second")});
+    PlainPolicy policy;
+    ag::RequestEngine engine(policy);
+    RecordingSink first, second;
+    std::vector<std::string> events;
+    bool firstGiven = false, firstEnded = false, secondGiven = false;
+
+    engine.RunParallel(
+        4,
+        [&]() -> std::optional<ag::RequestEngine::Request> {
+            if (!std::exchange(firstGiven, true))
+                return ag::RequestEngine::Request{site.Base() + "/first", "", &first};
+            if (firstEnded && !std::exchange(secondGiven, true))
+                return ag::RequestEngine::Request{site.Base() + "/second", "", &second};
+            return std::nullopt;
+        },
+        [&](int index, ag::RequestEngine::Outcome outcome) {
+            events.push_back(std::to_string(index) + " " + std::to_string(outcome.status));
+            firstEnded = true;
+        });
+
+    EXPECT_EQ(events, (std::vector<std::string>{"0 200", "1 200"}));
+    EXPECT_EQ(second.calls, (std::vector<std::string>{"clear", "second"}));
+    EXPECT_EQ(site.Server().TimesRequested("/second"), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -32,6 +33,14 @@ void SampleSiteServer::Bind(int port) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
     server_->set_keep_alive_max_count(1000000);
     server_->set_keep_alive_timeout(30);
+    // The library listens with a backlog of 5: a client opening more connections at once than
+    // the server has accepted yet (one a request, 8 at a time) would see the rest dropped and
+    // tried again a second later. The listening socket is the first one the options see.
+    server_->set_socket_options([this](int socket) {
+        httplib::default_socket_options(socket);
+        if (listenSocket_ < 0)
+            listenSocket_ = socket;
+    });
     int bound = port;
     if (port == 0)
         bound = server_->bind_to_any_port(kHost);
@@ -40,6 +49,10 @@ void SampleSiteServer::Bind(int port) {
     if (bound <= 0)
         throw std::runtime_error("cannot listen on " + std::string(kHost) + ":" +
                                  std::to_string(port));
+    // Listening again on a listening socket takes the new backlog.
+    if (::listen(listenSocket_, SOMAXCONN) != 0)
+        throw std::runtime_error("cannot listen on " + std::string(kHost) + ":" +
+                                 std::to_string(bound));
     base_ = std::string("http://") + kHost + ":" + std::to_string(bound);
     site_ = std::make_unique<SampleSite>(album_, base_, options_);
 

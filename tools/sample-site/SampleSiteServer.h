@@ -41,6 +41,8 @@ private:
     std::string base_;
     std::unique_ptr<SampleSite> site_;
     std::unique_ptr<httplib::Server> server_;
+    /// The listening socket, once made; -1 before.
+    int listenSocket_ = -1;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::condition_variable stopRequested_;
