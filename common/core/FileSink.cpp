@@ -51,7 +51,14 @@ void FileSink::Write(const char* data, std::size_t size) {
 }
 
 void FileSink::Clear() {
-    if (fd_ < 0 || ::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+    if (fd_ < 0)
+        throw EWriteError("Cannot write file " + path_);
+    // An empty file is left as it is: truncating even an empty file makes ext4 flush what is
+    // written after it to disk on close, a wait for every photo of an album.
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && st.st_size == 0 && ::lseek(fd_, 0, SEEK_CUR) == 0)
+        return;
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
         throw EWriteError("Cannot write file " + path_);
 }
 

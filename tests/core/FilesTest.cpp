@@ -10,11 +10,13 @@
 
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -197,6 +199,39 @@ TEST_F(Files, FileSinkCreatesOrEmpties) {
     }
     EXPECT_EQ(ReadFile(path), "new");
     EXPECT_THROW(ag::FileSink(Path("missing/page")), ag::EFCreateError);
+}
+
+/// Each try of a request starts with Clear(): whatever an earlier try wrote must go, whether the
+/// sink opened the file or was handed a descriptor with bytes already in it.
+TEST_F(Files, FileSinkClearLeavesOnlyWhatFollows) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before; ///< written before Clear()
+        bool handedDescriptor;           ///< the sink takes a descriptor holding "old"
+    };
+    for (const Case& c : {Case{"FreshFile", {}, false}, Case{"AfterOneWrite", {"abc"}, false},
+                          Case{"AfterTwoWrites", {"abc", "defgh"}, false},
+                          Case{"HandedDescriptorWithBytes", {}, true},
+                          Case{"HandedDescriptorAfterWrites", {"abc"}, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(std::string("clear-") + c.name);
+        std::optional<ag::FileSink> sink;
+        if (c.handedDescriptor) {
+            WriteFile(path, "old");
+            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::lseek(fd, 0, SEEK_END), 3);
+            sink.emplace(fd, path);
+        } else {
+            sink.emplace(path);
+        }
+        for (const std::string& piece : c.before)
+            sink->Write(piece.data(), piece.size());
+        sink->Clear();
+        sink->Write("xy", 2);
+        sink->Close();
+        EXPECT_EQ(ReadFile(path), "xy");
+    }
 }
 
 TEST_F(Files, TempPageFileIsPrivateAndRemoved) {
