@@ -45,6 +45,8 @@ Transfer::Transfer(EasyHandle& easy, ByteSink& sink, TransferLimits limits)
 void Transfer::Resume() {
     if (!std::exchange(receivePaused_, false))
         return;
+    // The gate's hold is no slowness of the site's: it does not count against the pace.
+    pace_.Pause(Clock::now() - heldSince_);
     // Unpaused, libcurl hands the held piece to OnBody at once, which may pause again.
     curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
 }
@@ -90,6 +92,7 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
     // A piece held back has arrived all the same: no stall. libcurl offers it again on Resume.
     if (self.gate_ && !self.gate_->Take(length, self.lastByte_)) {
         self.receivePaused_ = true;
+        self.heldSince_ = self.lastByte_;
         return CURL_WRITEFUNC_PAUSE;
     }
     self.pace_.Moved(length, self.lastByte_);
@@ -136,6 +139,10 @@ void Transfer::Begin(Clock::time_point now) {
 }
 
 Transfer::End Transfer::PassedLimit(Clock::time_point now) const {
+    // Held by the rate gate, the transfer waits for the user's limit, not for the site: a
+    // limit of a few hundred bytes a second must not end it as a stall or a trickle.
+    if (receivePaused_)
+        return End::Running;
     if (!connected_)
         return now - start_ >= limits_.connect ? End::ConnectTimedOut : End::Running;
     // No byte at all is a stall, also while the header is due; some bytes and still no
@@ -150,6 +157,8 @@ Transfer::End Transfer::PassedLimit(Clock::time_point now) const {
 }
 
 Transfer::Clock::duration Transfer::UntilNextLimit(Clock::time_point now) const {
+    if (receivePaused_)
+        return limits_.stall;
     if (!connected_)
         return start_ + limits_.connect - now;
     // The low-speed rule is looked at on the loop's ordinary slices: it is never the nearest.

@@ -78,7 +78,8 @@ public:
     /// it is taken: a piece the gate holds back pauses the transfer's receiving, its bytes kept
     /// by libcurl, until Resume(). Set before the loop starts the transfer.
     void SetRateGate(RateGate* gate) { gate_ = gate; }
-    /// True while the gate holds a piece back.
+    /// True while the gate holds a piece back. No time limit passes meanwhile, and the time
+    /// held does not count against the low-speed rule.
     bool ReceivePaused() const { return receivePaused_; }
     /// Offers the held piece to the gate again (libcurl passes it on at once when the gate
     /// lets it through, else the transfer stays paused). Not from within libcurl's callbacks.
@@ -121,6 +122,8 @@ private:
     std::exception_ptr sinkFailure_;
     RateGate* gate_ = nullptr;
     bool receivePaused_ = false;
+    /// When the gate began to hold the piece it holds.
+    Clock::time_point heldSince_;
 
     bool connected_ = false;
     Clock::time_point start_;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,9 @@ public:
     virtual void SetCookies(const std::string& text) = 0;
     virtual void SetPacing(ag::RequestEngine::Pacing pacing) = 0;
     virtual void SetStopWaiting(std::function<bool()> stop) = 0;
+    virtual void SetLowSpeedWindow(std::chrono::milliseconds window) = 0;
+    /// Fetches one address with Get; the failure, or empty.
+    virtual std::exception_ptr Fetch(const std::string& url) = 0;
     /// Fetches every address, up to `width` at a time (one after another for 0: Get), each
     /// into a sink of its own; fails the test when one fails.
     virtual void FetchAll(const std::vector<std::string>& urls, int width) = 0;
@@ -44,6 +49,18 @@ public:
     void SetCookies(const std::string& text) override { http_.SetCookies(text); }
     void SetPacing(ag::RequestEngine::Pacing pacing) override { http_.SetPacing(pacing); }
     void SetStopWaiting(std::function<bool()> stop) override { http_.SetRetries(0, stop); }
+    void SetLowSpeedWindow(std::chrono::milliseconds window) override {
+        http_.SetTimeLimits(30s, 30s, window);
+    }
+    std::exception_ptr Fetch(const std::string& url) override {
+        StringSink sink;
+        try {
+            http_.Get(url, sink);
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
     void FetchAll(const std::vector<std::string>& urls, int width) override {
         std::vector<StringSink> sinks(urls.size());
         if (width == 0) {
@@ -269,6 +286,68 @@ INSTANTIATE_TEST_SUITE_P(
             // Ctrl-C: the stop check ends each pause at once.
             PauseCase{"StopEndsThePause", 3, 0, 30s, true, {}, 10s},
             PauseCase{"StopEndsThePauseInParallel", 3, 2, 30s, true, {}, 10s})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+struct RateCase {
+    const char* name;
+    std::int64_t bytesPerSecond;
+    /// The answer: this many bytes, the first `trickled` of them 100 every 50 ms.
+    std::size_t bodyBytes;
+    std::uint64_t trickled;
+    /// Whether the request must end as trickling (else it must succeed).
+    bool trickles;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClientRateLimit : public testing::TestWithParam<std::tuple<ClientKind, RateCase>> {};
+
+/// The low-speed rule (here 16 KiB in every 300 ms) judges the site: time that the user's own
+/// rate limit holds a transfer back does not count, while a site slower than the limit still
+/// ends as trickling.
+TEST_P(ClientRateLimit, HoldsNoTransferAgainstTheLowSpeedRule) {
+    const auto& [kind, c] = GetParam();
+    LoopbackServer server;
+    server.SetFallback([&c](const LoopbackServer::Request&) {
+        LoopbackServer::Reply reply = LoopbackServer::Reply::Ok(std::string(c.bodyBytes, 'x'));
+        if (c.trickled > 0) {
+            reply.trickleEvery = 50ms;
+            reply.trickleBytes = c.trickled;
+            reply.trickleStep = 100;
+        }
+        return reply;
+    });
+    const std::unique_ptr<Client> client = kind.make();
+    client->SetLowSpeedWindow(300ms);
+    client->SetPacing({0ms, c.bytesPerSecond});
+
+    const std::exception_ptr failure = client->Fetch(server.Base() + "/photo.jpg");
+
+    if (!c.trickles) {
+        EXPECT_FALSE(failure);
+        return;
+    }
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("less than 16384 bytes received in 300 m"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClientRateLimit,
+    testing::Combine(testing::ValuesIn(kClients),
+                     testing::Values(
+                         // About 1.5 s for 6000 bytes: a few hundred bytes in each 300 ms.
+                         RateCase{"HeldByALowLimit", 4096, 6000, 0, false},
+                         RateCase{"SiteSlowerThanTheLimit", 1024 * 1024, 20000, 20000, true})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
