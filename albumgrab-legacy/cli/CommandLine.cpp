@@ -5,6 +5,7 @@
 #include "albumgrab-legacy/PageScan.h"
 #include "albumgrab-legacy/Program.h"
 #include "common/cli/CommandLineDriver.h"
+#include "common/cli/InterruptWatch.h"
 #include "common/cli/Messages.h"
 #include "common/cli/TransferOptions.h"
 
@@ -26,22 +27,20 @@ int RunCommandLine(int argc, char** argv) {
     program.albumFolder = [](const std::string& album) { return AlbumIdOf(album); };
     return ag::cli::RunFromCommandLine(
         argc, argv, program, [](const ag::cli::Invocation& invocation) -> ag::cli::JobRunner {
-            // One component for every album; it pumps the window of the album under way while
-            // it waits, so Ctrl-C is seen during a request too; from the second press on the
-            // pump throws and abandons it.
-            auto window = std::make_shared<ag::JobWindow*>(nullptr);
-            auto getter =
-                std::make_shared<Http10Client>([window] { (*window)->ProcessMessages(); });
+            // One component for every album, so that each keeps the options given once.
+            auto getter = std::make_shared<Http10Client>();
             getter->SetProxy(invocation.proxy);
             // Ctrl-C, the first press included, ends a wait before a retry at once.
             getter->SetRetries(invocation.retries,
-                               [window] { return (*window)->CancelRequested(); });
+                               [] { return ag::cli::InterruptWatch::Presses() >= 1; });
             ag::cli::ApplyTransferOptions(*getter, invocation);
-            return [window, getter](ag::JobWindow& albumWindow, const ag::cli::Invocation& album,
-                                    ag::RequestObserver& requests) {
-                *window = &albumWindow;
+            return [getter](ag::JobWindow& window, const ag::cli::Invocation& album,
+                            ag::RequestObserver& requests) {
                 getter->SetObserver(&requests);
-                LegacyAlbumJob job(albumWindow, *getter, album.siteBase);
+                // The window is pumped while a request waits, so Ctrl-C is seen during a
+                // request too; from the second press on the pump throws and abandons it.
+                getter->SetPump([&window] { window.ProcessMessages(); });
+                LegacyAlbumJob job(window, *getter, album.siteBase);
                 job.SetParallelRequests(album.jobs);
                 return job.Run();
             };
