@@ -108,10 +108,14 @@ void SampleSiteServer::Bind(int port) {
             });
     });
     if (log_)
-        server_->set_logger([](const httplib::Request& request, const httplib::Response& response) {
-            std::cerr << response.status << ' ' << request.method << ' ' << request.target
-                      << std::endl;
-        });
+        server_->set_logger(
+            [this](const httplib::Request& request, const httplib::Response& response) {
+                // Answers end on several threads at once: each line goes out whole.
+                const std::string line = std::to_string(response.status) + ' ' + request.method +
+                                         ' ' + request.target + '\n';
+                std::lock_guard lock(logMutex_);
+                std::cerr << line << std::flush;
+            });
 }
 
 bool SampleSiteServer::Run() {

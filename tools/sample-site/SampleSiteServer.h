@@ -45,6 +45,8 @@ private:
     int listenSocket_ = -1;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
+    /// Keeps the request log's lines whole.
+    std::mutex logMutex_;
     std::condition_variable stopRequested_;
 };
 
