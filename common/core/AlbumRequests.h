@@ -37,10 +37,9 @@ public:
     /// Runs requests up to `width` (1 to MaxWidth()) at a time: whenever a place is free,
     /// `next` is asked for the next request. It may give none for now and is asked again once
     /// a request has ended; the call returns when it gives none with no request under way.
-    /// `done(index, failure)` follows each request's end,
-    /// `index` counting the requests from 0 in the order `next` gave them, `failure` empty when
-    /// the body arrived whole. What `next`, `done` or a pump throws ends the call at once, the
-    /// requests under way abandoned.
+    /// `done(index, failure)` follows each request's end, `index` counting the requests from 0
+    /// in the order `next` gave them, `failure` empty when the body arrived whole. What `next`,
+    /// `done` or a pump throws ends the call at once, the requests under way abandoned.
     virtual void FetchMany(int width, const Next& next, const Done& done) = 0;
 
     /// The reason a photo whose request or file failed with `failure` fails alone, the job
