@@ -43,8 +43,8 @@ struct FolderCase {
     std::string text;
     /// The folder text afterwards; empty when the job must end with EFolderError.
     std::string after;
-    /// How that error's message ends; "{tmp}" filled in as above, "{system}" the system's
-    /// reason for a name too long.
+    /// How that error's message ends. In `text` and here, "{tmp}" is filled in as above,
+    /// "{long}" is a name of 300 bytes and "{system}" the system's reason for a name too long.
     std::string reason = {};
 };
 
