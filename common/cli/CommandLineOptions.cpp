@@ -1,5 +1,6 @@
 #include "common/cli/CommandLineOptions.h"
 
+#include "common/cli/HelpLayout.h"
 #include "common/cli/Messages.h"
 #include "common/core/AlbumLimit.h"
 #include "common/core/PageLimit.h"
@@ -60,22 +61,24 @@ const OptionRow kSkip{0, "skip-existing", nullptr,
                       TrMark("Do not touch files already downloaded: a photo whose file is "
                              "already in FOLDER is not fetched again."),
                       kSkipExisting};
-const OptionRow kJobs{'j', "jobs", "N",
+// TRANSLATORS: the names of the options' values (N, URL, FILE, SECONDS, RATE), in capitals
+// with no blank, as the usage lines and the texts of the help name them.
+const OptionRow kJobs{'j', "jobs", TrMark("N"),
                       TrMark("Fetch up to N pages and photos at once (1 to 16), over up to N "
                              "connections; default 1, one after another as the window does. "
                              "Names and files are those of a run with 1."),
                       'j'};
-const OptionRow kSiteBaseOption{0, "site-base", "URL",
+const OptionRow kSiteBaseOption{0, "site-base", TrMark("URL"),
                                 TrMark("Scheme and host of the photo-hosting site, such as "
                                        "http://127.0.0.1:8080; wins over ALBUMGRAB_SITE_BASE."),
                                 kSiteBase};
 const OptionRow kProxyOption{
-    0, "proxy", "URL",
+    0, "proxy", TrMark("URL"),
     TrMark("Proxy for every request, such as http://127.0.0.1:3128; wins over http_proxy, "
            "https_proxy and all_proxy (no_proxy still applies); --proxy \"\" turns proxies off."),
     kProxy};
 const OptionRow kRetriesOption{
-    0, "retries", "N",
+    0, "retries", TrMark("N"),
     TrMark("Try a page or photo that failed for a passing reason (an answer 5xx or 429, a "
            "connection refused, reset or dropped, a stall) up to N times more, after 1, 2, 4 ... s "
            "(at most 30 s; a Retry-After of up to 60 s is waited for). No try starts once 10 "
@@ -96,31 +99,31 @@ const OptionRow kInputFile{
     'i'};
 
 const OptionRow kCookiesOption{
-    0, "cookies", "FILE",
+    0, "cookies", TrMark("FILE"),
     TrMark("Send the cookies of FILE, a cookies.txt in the Netscape format as browsers' export "
            "add-ons write it, each only to the host and path it belongs to (a secure one only "
            "over https). FILE is read once, before the first request, and never written."),
     kCookies};
 const OptionRow kWaitOption{
-    0, "wait", "SECONDS",
+    0, "wait", TrMark("SECONDS"),
     TrMark("Pause SECONDS (fractions allowed, such as 0.5) before every request after the first; "
            "requests made at once each pause before their own. Ctrl-C ends a pause at once. "
            "Default 0."),
     kWait};
 const OptionRow kLimitRateOption{
-    0, "limit-rate", "RATE",
+    0, "limit-rate", TrMark("RATE"),
     TrMark("Receive at most RATE bytes per second, for the whole run (requests made at once "
            "share it); a k after the number counts 1024, an M 1048576, fractions allowed (such "
            "as 2.5k). Default no limit."),
     kLimitRate};
 const OptionRow kTimeoutOption{
-    0, "timeout", "SECONDS",
+    0, "timeout", TrMark("SECONDS"),
     TrMark("Fail a request when SECONDS pass without a byte of its answer or before its header "
            "is whole, or when its body brings less than 16 KiB in SECONDS; fractions allowed. "
            "Default 60."),
     kTimeout};
 const OptionRow kConnectTimeoutOption{
-    0, "connect-timeout", "SECONDS",
+    0, "connect-timeout", TrMark("SECONDS"),
     TrMark("Fail a request that has no connection within SECONDS (name look-up included); "
            "fractions allowed. Default 30."),
     kConnectTimeout};
@@ -137,39 +140,6 @@ std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
                     kLimitRateOption, kTimeoutOption, kConnectTimeoutOption});
     options.insert(options.end(), {kGetUrls, kInputFile});
     return options;
-}
-
-/// The columns that UTF-8 `text` takes on a terminal: one per code point.
-std::size_t Columns(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-/// `text` broken into lines of at most `width` characters (UTF-8 counted by code point) at
-/// spaces, each line after the first starting with `indent` spaces.
-std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width) {
-    std::string out;
-    std::size_t column = indent;
-    bool lineStart = true;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find(' '), text.size());
-        const std::string_view word = text.substr(0, end);
-        if (!lineStart && column + 1 + Columns(word) > width) {
-            out += "\n" + std::string(indent, ' ');
-            column = indent;
-            lineStart = true;
-        }
-        if (!lineStart) {
-            out += ' ';
-            ++column;
-        }
-        out += word;
-        column += Columns(word);
-        lineStart = false;
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return out;
 }
 
 /// The help's table of options and arguments, each text beside its name.
@@ -198,28 +168,40 @@ std::string OptionTable(const ProgramInfo& program) {
         std::string text = std::string(heading) + ":\n";
         for (const auto& [name, help] : table)
             text += "  " + name + std::string(indent - 2 - Columns(name), ' ') +
-                    Wrapped(help, indent, 79) + "\n";
+                    Wrapped(help, indent, kHelpWidth) + "\n";
         return text;
     };
     return rows(Tr("Options"), options) + "\n" + rows(Tr("Arguments"), arguments);
 }
 
-std::string UsageLine(const ProgramInfo& program) {
-    return program.name + " [-q] [-g] [-v]" + (program.hasSkipOption ? " [--skip-existing]" : "") +
-           (program.hasJobsOption ? " [-j N]" : "") +
-           " [--site-base URL] [--proxy URL] [--retries N] " + Tr("ALBUM_ADDRESS") + " " +
-           Tr("FOLDER");
+/// The words of the usage line of one album, each option with its value.
+std::vector<std::string> UsageWords(const ProgramInfo& program) {
+    std::vector<std::string> words{program.name, "[-q]", "[-g]", "[-v]"};
+    if (program.hasSkipOption)
+        words.emplace_back("[--skip-existing]");
+    if (program.hasJobsOption)
+        words.push_back(std::string("[-j ") + Tr(kJobs.valueName) + "]");
+    for (const OptionRow& option : {kSiteBaseOption, kProxyOption, kRetriesOption})
+        words.push_back(std::string("[--") + option.longName + " " + Tr(option.valueName) + "]");
+    words.insert(words.end(), {Tr("ALBUM_ADDRESS"), Tr("FOLDER")});
+    return words;
 }
 
-/// The usage line of a list of albums.
-std::string ListUsageLine(const ProgramInfo& program) {
-    return program.name + " [" + Tr("options") + "] -i " + Tr("FILE") + " " + Tr("FOLDER");
+/// The words of the usage line of a list of albums.
+std::vector<std::string> ListUsageWords(const ProgramInfo& program) {
+    return {program.name, "[" + std::string(Tr("options")) + "]", "-i", Tr(kInputFile.valueName),
+            Tr("FOLDER")};
 }
 
 std::string Usage(const ProgramInfo& program) {
     const std::string heading = Tr("Usage:");
-    const std::string indent(Columns(heading) + 1, ' ');
-    return heading + " " + UsageLine(program) + "\n" + indent + ListUsageLine(program) + "\n" +
+    const std::size_t column = Columns(heading) + 1;
+    const std::string indent(column, ' ');
+    // A usage line that does not fit goes on under the word after the program's name.
+    const auto line = [&](const std::vector<std::string>& words) {
+        return WrappedWords(words, column, column + Columns(program.name) + 1, kHelpWidth) + "\n";
+    };
+    return heading + " " + line(UsageWords(program)) + indent + line(ListUsageWords(program)) +
            indent + program.name + " -h | --help | -V | --version\n" + indent + program.name +
            "  " + Tr("(no arguments: opens the window)") + "\n";
 }
@@ -267,51 +249,54 @@ std::string HelpText(const ProgramInfo& program) {
             : Tr("Photos come from the site of ALBUM_ADDRESS (its scheme, host and port), unless\n"
                  "--site-base or ALBUMGRAB_SITE_BASE names another.\n");
     // The blocks of text are written as they are printed, lines broken by hand within 79
-    // characters; a translation breaks its own lines likewise.
-    return Usage(program) + "\n" +
-           Tr("Downloads every photo of an album into FOLDER without a window, as the window's\n"
-              "Download button does. Status texts go to standard error (on a terminal as one\n"
-              "line with a progress bar); the final status is printed alone on standard output.\n"
-              "Each photo that is not stored gets a line of its own on standard error, with its\n"
-              "number, file name, reason and address; when any photo was skipped or not stored,\n"
-              "the last line there says how many were stored, skipped and not stored.\n") +
-           from + "\n" + options + "\n" +
-           Tr("Environment:\n"
-              "  ALBUMGRAB_SITE_BASE  Scheme and host of the photo-hosting site, for the window\n"
-              "                       and the command line, in place of the album address's\n"
-              "                       own; --site-base wins over it.\n"
-              "  http_proxy, https_proxy, all_proxy, no_proxy\n"
-              "                       As in curl: the proxy for http addresses, for https\n"
-              "                       addresses, for any address these leave without one, and\n"
-              "                       the hosts that go direct. Upper-case names count when the\n"
-              "                       lower-case ones are unset, but HTTP_PROXY never does;\n"
-              "                       a variable set to the empty text counts as unset.\n"
-              "                       For the window and the command line; --proxy wins over\n"
-              "                       the first three.\n"
-              "  TERM                 \"dumb\" prints each status as a line of its own on a\n"
-              "                       terminal too.\n"
-              "  HOME                 The home folder that a FOLDER starting with \"~/\" names.\n"
-              "  DISPLAY, WAYLAND_DISPLAY\n"
-              "                       The display for the window (no arguments); the command\n"
-              "                       line needs none.\n") +
-           "\n" + LimitsText(program) + "\n" +
-           Tr("Ctrl-C: the first one stops after the photo under way, like the Cancel button,\n"
-              "and says so; the second one stops at once and leaves no partial photo behind.\n") +
-           "\n" +
-           Format(
-               Tr("Exit status:\n"
-                  "  0    done: every photo was stored or skipped\n"
-                  "  1    a failure ended the job (the folder cannot be made or written, a page\n"
-                  "       cannot be fetched, ...)\n"
-                  "  2    bad usage\n"
-                  "  3    the album page gave no photo count or no photo link\n"
-                  "  4    the job ran to its end, but some photos were not stored (or the album\n"
-                  "       declares more than %d)\n"
-                  "  130  stopped with Ctrl-C (also when a failure ends the job after the first\n"
-                  "       press)\n"
-                  "  143  stopped by SIGTERM\n"
-                  "  129  stopped by SIGHUP\n"),
-               kMaxAlbumPhotos);
+    // characters; a translation breaks its own lines likewise. A line that a number filled in
+    // makes wider is broken again where it is drawn (FittedLines).
+    return FittedLines(
+        Usage(program) + "\n" +
+            Tr("Downloads every photo of an album into FOLDER without a window, as the window's\n"
+               "Download button does. Status texts go to standard error (on a terminal as one\n"
+               "line with a progress bar); the final status is printed alone on standard output.\n"
+               "Each photo that is not stored gets a line of its own on standard error, with its\n"
+               "number, file name, reason and address; when any photo was skipped or not stored,\n"
+               "the last line there says how many were stored, skipped and not stored.\n") +
+            from + "\n" + options + "\n" +
+            Tr("Environment:\n"
+               "  ALBUMGRAB_SITE_BASE  Scheme and host of the photo-hosting site, for the window\n"
+               "                       and the command line, in place of the album address's\n"
+               "                       own; --site-base wins over it.\n"
+               "  http_proxy, https_proxy, all_proxy, no_proxy\n"
+               "                       As in curl: the proxy for http addresses, for https\n"
+               "                       addresses, for any address these leave without one, and\n"
+               "                       the hosts that go direct. Upper-case names count when the\n"
+               "                       lower-case ones are unset, but HTTP_PROXY never does;\n"
+               "                       a variable set to the empty text counts as unset.\n"
+               "                       For the window and the command line; --proxy wins over\n"
+               "                       the first three.\n"
+               "  TERM                 \"dumb\" prints each status as a line of its own on a\n"
+               "                       terminal too.\n"
+               "  HOME                 The home folder that a FOLDER starting with \"~/\" names.\n"
+               "  DISPLAY, WAYLAND_DISPLAY\n"
+               "                       The display for the window (no arguments); the command\n"
+               "                       line needs none.\n") +
+            "\n" + LimitsText(program) + "\n" +
+            Tr("Ctrl-C: the first one stops after the photo under way, like the Cancel button,\n"
+               "and says so; the second one stops at once and leaves no partial photo behind.\n") +
+            "\n" +
+            Format(
+                Tr("Exit status:\n"
+                   "  0    done: every photo was stored or skipped\n"
+                   "  1    a failure ended the job (the folder cannot be made or written, a page\n"
+                   "       cannot be fetched, ...)\n"
+                   "  2    bad usage\n"
+                   "  3    the album page gave no photo count or no photo link\n"
+                   "  4    the job ran to its end, but some photos were not stored (or the album\n"
+                   "       declares more than %d)\n"
+                   "  130  stopped with Ctrl-C (also when a failure ends the job after the first\n"
+                   "       press)\n"
+                   "  143  stopped by SIGTERM\n"
+                   "  129  stopped by SIGHUP\n"),
+                kMaxAlbumPhotos),
+        kHelpWidth);
 }
 
 /// What getopt_long reported as bad usage, in its own words: `argument` is the word it stopped

@@ -6,7 +6,20 @@
 
 namespace ag {
 
+namespace {
+
+/// Whether the authority of `address` starts right after its scheme's "://" and is not empty.
+bool AuthorityAfterScheme(const std::string& address) {
+    const auto colon = address.find(':');
+    return colon != std::string::npos && address.compare(colon + 1, 2, "//") == 0 &&
+           address.size() > colon + 3 && address[colon + 3] != '/';
+}
+
+} // namespace
+
 std::optional<AddressParts> ParseAddress(const std::string& address) {
+    if (!AuthorityAfterScheme(address))
+        return std::nullopt;
     const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
     if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK)
         return std::nullopt;

@@ -19,7 +19,8 @@ struct AddressParts {
 };
 
 /// `address` taken apart, or nothing when it is no absolute address with a scheme and a host
-/// (or libcurl cannot read it).
+/// (or libcurl cannot read it). The host follows the scheme's "://" at once: "http:///users/x/"
+/// and "http:/users/x/" name none, though libcurl would take "users" for one.
 std::optional<AddressParts> ParseAddress(const std::string& address);
 
 } // namespace ag

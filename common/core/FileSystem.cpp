@@ -1,12 +1,13 @@
 #include "common/core/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ag {
 
@@ -25,13 +26,27 @@ bool CreateDirectoryLevel(const std::string& path) {
 }
 
 bool CreateDirectories(const std::string& path, std::string& reason) {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path), error);
-    if (DirectoryExists(path))
-        return true;
-    // A failure with no code of its own is a file in the way of the last level.
-    reason = error ? error.message() : std::strerror(ENOTDIR);
-    return false;
+    // Level by level from the top, so that a level that cannot be made (a name too long, a
+    // file in the way) leaves none of the levels above it that were made for it.
+    std::vector<std::string> made;
+    for (std::size_t end = path.find_first_not_of(kPathDelimiter); end < path.size();) {
+        end = std::min(path.find(kPathDelimiter, end), path.size());
+        const std::string level = path.substr(0, end);
+        end = path.find_first_not_of(kPathDelimiter, end);
+        if (DirectoryExists(level))
+            continue;
+        if (CreateDirectoryLevel(level)) {
+            made.push_back(level);
+            continue;
+        }
+        // A name that exists as no folder is a file in the way.
+        const int error = errno == EEXIST ? ENOTDIR : errno;
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            (void)::rmdir(it->c_str());
+        reason = std::strerror(error);
+        return false;
+    }
+    return true;
 }
 
 std::string FileInTheWay(const std::string& path) {

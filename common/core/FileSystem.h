@@ -15,7 +15,7 @@ bool DirectoryExists(const std::string& path);
 bool CreateDirectoryLevel(const std::string& path);
 /// Creates `path` with every missing parent folder. True when it exists as a folder
 /// afterwards; otherwise false with the system's reason in `reason` (a file in the way, no
-/// permission).
+/// permission, a name too long), and none of the folders it made is left.
 bool CreateDirectories(const std::string& path, std::string& reason);
 /// The level of `path` that stands in its way as no folder: the deepest existing one of
 /// `path` and its parents (trailing "/" ignored) when that is a file, a device or a link to

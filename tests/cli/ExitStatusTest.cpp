@@ -24,7 +24,7 @@ struct ExitRow {
     std::string name;
     /// Arguments; "{album}" is the program's address of album `album` on the site "{base}";
     /// "{base}", "{dead}" and "{folder}" are replaced by the site's address, an address where
-    /// nothing listens, and a photo folder.
+    /// nothing listens, and a photo folder; "{site}" by the site's host and port.
     QStringList arguments = {};
     int album = sample::kAlbumNumber;
     std::optional<ExitEnd> albumgrab = {};
@@ -43,6 +43,7 @@ TEST_P(ExitStatus, EndsWithItsStatusAndMessage) {
                          .replace("{album}", Q(AlbumAddress(TheProgram(), "{base}", Case().album)))
                          .replace("{base}", Q(site.Base()))
                          .replace("{dead}", Q(dead))
+                         .replace("{site}", Q(site.Base().substr(std::string("http://").size())))
                          .replace("{folder}", Q(folder));
 
     const auto result = clitest::Run(TheProgram().exe, arguments, HeadlessEnvironment(site.Base()));
@@ -87,6 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
          .arguments = {"users/demo/1001/", "{folder}"},
          .albumgrab = ExitEnd{2, "ALBUM_ADDRESS needs an http:// or https:// address with a "
                                  "host, such as http://"}},
+        // libcurl would read the site's host and port as the host of these.
+        {.name = "AlbumWithAnEmptyHost",
+         .arguments = {"http:///{site}/users/demo/1001/", "{folder}"},
+         .albumgrab = ExitEnd{2, "ALBUM_ADDRESS needs"}},
+        {.name = "LegacyAlbumWithAnEmptyHost",
+         .arguments = {"http:///{site}/album.php?id=1001", "{folder}"},
+         .legacy = ExitEnd{2, "ALBUM_ADDRESS needs"}},
+        {.name = "AlbumWithOneSlash",
+         .arguments = {"http:/{site}/users/demo/1001/", "{folder}"},
+         .albumgrab = ExitEnd{2, "ALBUM_ADDRESS needs"}},
         {.name = "AlbumOfAnotherScheme",
          .arguments = {"ftp://127.0.0.1/album.php?id=1001", "{folder}"},
          .legacy = ExitEnd{2, "ALBUM_ADDRESS needs"}},

@@ -33,6 +33,9 @@ struct StepRow {
     bool deadSite = false;
     /// The album's number on the site.
     int album = sample::kAlbumNumber;
+    /// FOLDER below "new/deeper", which the job makes; "{long}" is a name of 300 letters, longer
+    /// than any file system takes.
+    QString below = {};
     std::optional<StepEnd> albumgrab = {};
     std::optional<StepEnd> legacy = {};
 };
@@ -48,7 +51,8 @@ TEST_P(FailureStep, NamesThePageAndRemovesTheFoldersItMade) {
     // "kept" is there before the job; "new" and "deeper" are the job's to make.
     const QString kept = dir_.path() + "/kept";
     ASSERT_TRUE(QDir().mkpath(kept));
-    const QString folder = kept + "/new/deeper";
+    const QString folder =
+        kept + "/new/deeper" + QString(c.below).replace("{long}", QString(300, QLatin1Char('n')));
     const auto result =
         clitest::Run(TheProgram().exe, {Q(AlbumAddress(TheProgram(), base, c.album)), folder},
                      HeadlessEnvironment(base));
@@ -79,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = StepEnd{1, "Первая страница альбома", "/users/demo/999/", "404 Not Found"},
          // The older layout reads any answer as the page: it finds no photo count there.
          .legacy = StepEnd{3, ""}},
+        // FOLDER cannot be made: the job ends before any request.
+        {.name = "FolderNameTooLong",
+         .deadSite = true,
+         .below = "/{long}/w",
+         .albumgrab = StepEnd{1, ""},
+         .legacy = StepEnd{1, ""}},
         {.name = "FirstPageNoAnswer",
          .deadSite = true,
          .albumgrab = StepEnd{1, "Первая страница альбома", "/users/demo/1001/", "Socket Error # "},

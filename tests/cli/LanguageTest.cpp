@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -67,6 +68,20 @@ std::vector<std::string> EnglishWords(std::string text) {
          it != std::sregex_iterator(); ++it)
         words.push_back(it->str());
     return words;
+}
+
+/// The lines of `text` wider than 79 characters (UTF-8 counted by code point): a terminal of
+/// 80 columns shows each line of the help whole, its last column free.
+std::vector<std::string> WideLines(const std::string& text) {
+    std::vector<std::string> wide;
+    for (const std::string& line : clitest::Lines(text)) {
+        const auto characters = std::count_if(line.begin(), line.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        if (characters > 79)
+            wide.push_back(line);
+    }
+    return wide;
 }
 
 /// strerror's text for `error` under the locale `name`, as the C library gives it.
@@ -159,6 +174,9 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
             EXPECT_EQ(said, c.whole(program, folder));
         else
             EXPECT_TRUE(said.starts_with(c.start(program, folder))) << said;
+        if (c.scene == Scene::Help) {
+            EXPECT_EQ(WideLines(said), std::vector<std::string>{}) << said;
+        }
         // The texts that are Russian in every locale are no part of what is checked here.
         if (c.scene == Scene::FolderNameTooLong)
             continue;
@@ -167,18 +185,13 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
             EXPECT_EQ(EnglishWords(said), std::vector<std::string>{}) << said;
             for (const char* argument : {"ALBUM_ADDRESS", "FOLDER"})
                 EXPECT_EQ(said.find(argument), std::string::npos) << said;
+            // Nor does a name of an option's value stay English.
+            EXPECT_FALSE(std::regex_search(said, std::regex(R"(\b(N|URL|FILE|SECONDS|RATE)\b)")))
+                << said;
         } else {
             EXPECT_FALSE(HasCyrillic(said)) << said;
         }
     }
-}
-
-std::string UsageLine(const Program& program, const std::string& heading,
-                      const std::string& arguments) {
-    return heading + " " + program.name +
-           " [-q] [-g] [-v] [--skip-existing] [-j N] [--site-base URL] [--proxy URL] [--retries "
-           "N] " +
-           arguments + "\n";
 }
 
 std::string RussianUnknownOption(const Program& program, const std::string&) {
@@ -204,17 +217,31 @@ ExpectedLines FolderLine(const char* locale) {
     };
 }
 
+/// The usage lines: one that does not fit goes on under the word after the program's name.
 std::string RussianHelpStart(const Program& program, const std::string&) {
     const std::string indent(15, ' ');
-    return UsageLine(program, "Использование:", "АДРЕС_АЛЬБОМА ПАПКА") + indent + program.name +
-           " [параметры] -i ФАЙЛ ПАПКА\n" + indent + program.name +
+    const std::string usage =
+        program.currentLayout
+            ? "Использование: albumgrab [-q] [-g] [-v] [--skip-existing] [-j ЧИСЛО]\n"
+              "                         [--site-base АДРЕС] [--proxy АДРЕС] [--retries ЧИСЛО]\n"
+              "                         АДРЕС_АЛЬБОМА ПАПКА\n"
+            : "Использование: albumgrab-legacy [-q] [-g] [-v] [--skip-existing] [-j ЧИСЛО]\n"
+              "                                [--site-base АДРЕС] [--proxy АДРЕС]\n"
+              "                                [--retries ЧИСЛО] АДРЕС_АЛЬБОМА ПАПКА\n";
+    return usage + indent + program.name + " [параметры] -i ФАЙЛ ПАПКА\n" + indent + program.name +
            " -h | --help | -V | --version\n";
 }
 
 std::string EnglishHelpStart(const Program& program, const std::string&) {
     const std::string indent(7, ' ');
-    return UsageLine(program, "Usage:", "ALBUM_ADDRESS FOLDER") + indent + program.name +
-           " [options] -i FILE FOLDER\n" + indent + program.name +
+    const std::string usage =
+        program.currentLayout
+            ? "Usage: albumgrab [-q] [-g] [-v] [--skip-existing] [-j N] [--site-base URL]\n"
+              "                 [--proxy URL] [--retries N] ALBUM_ADDRESS FOLDER\n"
+            : "Usage: albumgrab-legacy [-q] [-g] [-v] [--skip-existing] [-j N]\n"
+              "                        [--site-base URL] [--proxy URL] [--retries N]\n"
+              "                        ALBUM_ADDRESS FOLDER\n";
+    return usage + indent + program.name + " [options] -i FILE FOLDER\n" + indent + program.name +
            " -h | --help | -V | --version\n";
 }
 

@@ -10,8 +10,9 @@ namespace {
 
 struct AddressCase {
     const char* name;
-    std::string address;
-    std::string shown;
+    std::string address; ///< one address, or a text that names some
+    std::string shown;   ///< by WithoutPasswords, and by WithoutPassword for one address
+    bool text = false;   ///< `address` is a text of words
 };
 
 void PrintTo(const AddressCase& c, std::ostream* os) {
@@ -21,7 +22,10 @@ void PrintTo(const AddressCase& c, std::ostream* os) {
 class WithoutPasswordTest : public testing::TestWithParam<AddressCase> {};
 
 TEST_P(WithoutPasswordTest, HidesThePasswordAlone) {
-    EXPECT_EQ(ag::WithoutPassword(GetParam().address), GetParam().shown);
+    const AddressCase& c = GetParam();
+    EXPECT_EQ(ag::WithoutPasswords(c.address), c.shown);
+    if (!c.text)
+        EXPECT_EQ(ag::WithoutPassword(c.address), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -35,24 +39,41 @@ INSTANTIATE_TEST_SUITE_P(
                     "http://127.0.0.1:8080/photo/a@b:c.jpg"},
         AddressCase{"UserWithoutPassword", "http://user@127.0.0.1/a", "http://user@127.0.0.1/a"},
         AddressCase{"EmptyPassword", "http://user:@127.0.0.1/a", "http://user:***@127.0.0.1/a"},
-        AddressCase{"AtSignsInThePassword", "http://user:se@cr:et@127.0.0.1/a",
-                    "http://user:***@127.0.0.1/a"},
         AddressCase{"SchemeThatIsNoWebOne", "ftp://user:secret@127.0.0.1:1",
                     "ftp://user:***@127.0.0.1:1"},
-        AddressCase{"NoValidHost", "http://user:secret@[zz", "http://user:***@[zz"},
+        // What libcurl cannot read is hidden from "//" up to the last "@": a raw "/", "?" or
+        // "#" in a password ends the authority early for any parser.
+        AddressCase{"NoValidHost", "http://user:secret@[zz", "http://***@[zz"},
+        AddressCase{"AtSignsInThePassword", "http://user:se@cr:et@127.0.0.1/a",
+                    "http://***@127.0.0.1/a"},
+        AddressCase{"RawSlashInThePassword", "http://alice:se/cret@127.0.0.1:1",
+                    "http://***@127.0.0.1:1"},
+        AddressCase{"RawHashInThePassword", "http://alice:se#cret@127.0.0.1:9/users/a/1/",
+                    "http://***@127.0.0.1:9/users/a/1/"},
+        AddressCase{"RawQuestionMarkInThePassword", "https://alice:se?cret@h/album.php?id=1",
+                    "https://***@h/album.php?id=1"},
+        AddressCase{"RawSlashAndAtSignsInThePassword", "http://alice:s/e@c@ret@h:81/a",
+                    "http://***@h:81/a"},
         AddressCase{"NoScheme", "user:secret@127.0.0.1:3128", "user:***@127.0.0.1:3128"},
+        AddressCase{"NoSchemeRawSlashInThePassword", "user:se/cret@127.0.0.1:3128",
+                    "***@127.0.0.1:3128"},
+        AddressCase{"ProxyThatIsNoAddress", "Unsupported proxy syntax in 'http://user:secret@[zz'",
+                    "Unsupported proxy syntax in 'http://***@[zz'", true},
+        AddressCase{"ProxyWithARawSlash",
+                    "Unsupported proxy syntax in 'http://alice:se/cret@127.0.0.1:1'",
+                    "Unsupported proxy syntax in 'http://***@127.0.0.1:1'", true},
+        // A blank or a quote in the password cuts its word short: the hiding reaches the next "@".
+        AddressCase{"BlankInThePassword",
+                    "Unsupported proxy syntax in 'http://alice:se cr\"et@127.0.0.1:1' (x)",
+                    "Unsupported proxy syntax in 'http://***@127.0.0.1:1' (x)", true},
+        AddressCase{"SeveralAddresses",
+                    "Request for http://a:b@h/1.jpg failed: moved to \"http://c:d@h/2.jpg\"\r\nby "
+                    "mail@example.org",
+                    "Request for http://a:***@h/1.jpg failed: moved to \"http://c:***@h/2.jpg\"\r\n"
+                    "by mail@example.org",
+                    true},
         AddressCase{"NoAddress", "Фото 1", "Фото 1"}, AddressCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<AddressCase>& info) { return info.param.name; });
-
-TEST(WithoutPasswords, HidesThePasswordOfEveryAddressInAText) {
-    EXPECT_EQ(ag::WithoutPasswords("Unsupported proxy syntax in 'http://user:secret@[zz'"),
-              "Unsupported proxy syntax in 'http://user:***@[zz'");
-    EXPECT_EQ(ag::WithoutPasswords("Request for http://a:b@h/1.jpg failed: moved to "
-                                   "\"http://c:d@h/2.jpg\"\r\nby mail@example.org"),
-              "Request for http://a:***@h/1.jpg failed: moved to \"http://c:***@h/2.jpg\"\r\n"
-              "by mail@example.org");
-    EXPECT_EQ(ag::WithoutPasswords("404 Not Found"), "404 Not Found");
-}
 
 // Every text of the programs that names an address shows it without its password.
 TEST(TextsNamingAnAddress, ShowNoPassword) {

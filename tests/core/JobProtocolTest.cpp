@@ -98,6 +98,11 @@ TEST_P(PrepareFolderTest, LeavesAFolderThatIsThereOrEndsTheJobNamingIt) {
                 << message;
             EXPECT_TRUE(message.ends_with(": " + Fill(c.reason))) << message;
         }
+        // No folder made for it is left behind.
+        EXPECT_EQ(
+            QDir(dir_.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+            (QStringList{"file", "have"}));
         return;
     }
     ag::PrepareFolder(window);
@@ -119,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"HomeAlone", "~", "{tmp}/home/"},
         FolderCase{"TildeInsideIsAName", "{tmp}/~/x", "{tmp}/~/x/"},
         FolderCase{"LongName", "{tmp}/{long}/", "", "{system}"},
+        FolderCase{"LongNameUnderNewFolders", "{tmp}/y/z/{long}/w", "", "{system}"},
         // The system's "Not a directory" and "File exists" would not say which
         // level is in the way.
         FolderCase{"FileInTheWay", "{tmp}/file/a/b", "", "{tmp}/file — это файл, а не папка"},

@@ -47,6 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"OtherScheme", "ftp://h/users/u/1/", std::nullopt, std::nullopt},
         AddressCase{"FileAddress", "file:///etc/passwd", std::nullopt, std::nullopt},
         AddressCase{"NoHost", "http://", std::nullopt, std::nullopt},
+        // libcurl reads the first path segment of these as the host.
+        AddressCase{"ThreeSlashes", "http:///users/x/1/", std::nullopt, std::nullopt},
+        AddressCase{"OneSlash", "https:/users/x/1/", std::nullopt, std::nullopt},
+        AddressCase{"ThreeSlashesBeforeAHost", "http:///127.0.0.1:8080/", std::nullopt,
+                    std::nullopt},
         AddressCase{"Empty", "", std::nullopt, std::nullopt},
         AddressCase{"SiteWithPassword", "http://user:secret@h/", "http://h", std::nullopt},
         AddressCase{"SiteWithQuery", "http://h/?a=1", "http://h", std::nullopt}),

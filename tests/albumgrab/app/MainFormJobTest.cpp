@@ -227,17 +227,24 @@ TEST_F(MainFormJob, LostPhotosAreCountedAndListedInAWarningBoxAfterTheFinalStatu
 
 TEST_F(MainFormJob, AlbumAddressWithoutAHostIsShownInABoxBeforeAnyRequest) {
     Serve(kFivePhotos);
-    MainForm->AlbumEdit->SetText("users/ivan/7/");
+    // The second names no host either, though libcurl would read the server's for one.
+    const std::string site = server_.Base().substr(std::string("http://").size());
+    for (const std::string& album :
+         std::vector<std::string>{"users/ivan/7/", "http:///" + site + "/users/ivan/7/"}) {
+        boxes_.boxes.clear();
+        MainForm->AlbumEdit->SetText(album);
 
-    ClickDownload();
+        ClickDownload();
 
-    ASSERT_EQ(boxes_.boxes.size(), 1u);
-    EXPECT_EQ(boxes_.boxes[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(boxes_.boxes[0].text.starts_with("Ссылка на альбом должна быть адресом http://"))
-        << boxes_.boxes[0].text;
-    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Ошибка: " + boxes_.boxes[0].text);
-    EXPECT_TRUE(server_.Targets().empty());
-    EXPECT_FALSE(QDir(QString::fromStdString(Folder())).exists()) << "no folder was made";
+        ASSERT_EQ(boxes_.boxes.size(), 1u) << album;
+        EXPECT_EQ(boxes_.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(
+            boxes_.boxes[0].text.starts_with("Ссылка на альбом должна быть адресом http://"))
+            << boxes_.boxes[0].text;
+        EXPECT_EQ(MainForm->StatusLabel->Caption(), "Ошибка: " + boxes_.boxes[0].text);
+        EXPECT_TRUE(server_.Targets().empty()) << album;
+        EXPECT_FALSE(QDir(QString::fromStdString(Folder())).exists()) << "no folder was made";
+    }
 
     // Blanks around an address are no part of it.
     MainForm->AlbumEdit->SetText("  " + server_.Base() + "/users/ivan/7/\t ");
