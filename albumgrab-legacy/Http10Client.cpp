@@ -44,6 +44,26 @@ std::string RequestFailed(const std::string& address, const std::string& what) {
     return "Request for " + ag::texts::Shortened(ag::WithoutPassword(address)) + " failed: " + what;
 }
 
+/// The reason of a request that failed below HTTP with `code`, in Russian: the library's own
+/// words (`what`) quoted for the codes that have no text of ours.
+std::string FailureReason(CURLcode code, const std::string& what) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return ag::texts::kNameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+        return ag::texts::kCannotConnect;
+    case CURLE_PARTIAL_FILE:
+        return ag::texts::kConnectionDropped;
+    case CURLE_GOT_NOTHING:
+        return ag::texts::kNothingAnswered;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return ag::texts::kAddressUnusable;
+    default:
+        return ag::texts::NetworkError(what);
+    }
+}
+
 } // namespace
 
 /// The client's policy on the engine: HTTP/1.0 lines on a connection of their own, redirects
@@ -58,9 +78,10 @@ struct Http10Client::Impl : ag::RequestPolicy {
     ag::ProxyChoice proxyChoice;
     /// Host of the previous request, for addresses that name none.
     std::string previousAuthority;
-    /// The address and tries of the last hop of the last Get.
+    /// The address, tries and status text of the last hop of the last Get.
     std::string lastAddress;
     int tries = 0;
+    std::string statusText;
     ag::RequestEngine engine{*this};
 };
 
@@ -104,49 +125,61 @@ void Http10Client::Impl::Prepare(ag::EasyHandle& easy, ag::HeaderList& headers,
 
 ag::HopEnd Http10Client::Impl::Judge(const ag::Transfer& transfer,
                                      const ag::RequestState& request) {
-    // A failure at the proxy names the proxy; no failure shows a password.
-    const auto fail = [&](const std::string& what) {
+    // A failure at the proxy names the proxy; no failure shows a password. `what` for the
+    // message that names the address, `reason` for a line that names it already.
+    const auto fail = [&](const std::string& what, const std::string& reason) {
         const bool atProxy = !request.proxy.empty() && ag::ProxyChoice::FailedAtProxy(transfer);
-        return ag::HopEnd::Failure(std::make_exception_ptr(EHttpRequestError(ag::texts::WithTries(
-            RequestFailed(request.address,
-                          atProxy ? ag::texts::ProxyFailure(request.proxy, what) : what),
-            request.tries))));
+        return ag::HopEnd::Failure(std::make_exception_ptr(EHttpRequestError(
+            ag::texts::WithTries(
+                RequestFailed(request.address,
+                              atProxy ? ag::texts::ProxyFailure(request.proxy, what) : what),
+                request.tries),
+            ag::texts::WithTries(atProxy ? ag::texts::AtProxy(request.proxy, reason) : reason,
+                                 request.tries))));
     };
     const ag::TransferLimits& limits = transfer.Limits();
     switch (transfer.Ended()) {
     case ag::Transfer::End::ConnectTimedOut:
-        return fail("connection timed out");
+        return fail("connection timed out", ag::texts::ConnectTookTooLong(limits.connect.count()));
     case ag::Transfer::End::Stalled:
-        return fail("no data received for " + Duration(limits.stall));
+        return fail("no data received for " + Duration(limits.stall),
+                    ag::texts::NoDataWithin(limits.stall.count()));
     case ag::Transfer::End::HeaderLate:
-        return fail("no complete header within " + Duration(limits.stall));
+        return fail("no complete header within " + Duration(limits.stall),
+                    ag::texts::HeaderNotWithin(limits.stall.count()));
     case ag::Transfer::End::HeaderLineTooLong:
-        return fail(ag::texts::kHeaderLineTooLong);
+        return fail(ag::texts::kHeaderLineTooLong, ag::texts::kHeaderLineTooLongReason);
     case ag::Transfer::End::Trickled:
         return fail("less than " + std::to_string(ag::LowSpeedRule::kMinBytes) +
-                    " bytes received in " + Duration(limits.lowSpeedWindow));
+                        " bytes received in " + Duration(limits.lowSpeedWindow),
+                    ag::texts::TooSlow(ag::LowSpeedRule::kMinBytes, limits.lowSpeedWindow.count()));
     case ag::Transfer::End::Failed: {
-        std::string what = curl_easy_strerror(static_cast<CURLcode>(transfer.CurlCode()));
+        const CURLcode code = static_cast<CURLcode>(transfer.CurlCode());
+        std::string what = curl_easy_strerror(code);
         if (!transfer.ErrorText().empty())
             what += " (" + ag::WithoutPasswords(transfer.ErrorText()) + ")";
-        return fail(what);
+        return fail(what, FailureReason(code, what));
     }
     default:
         break;
     }
     // The proxy's own answer (407) is no answer of the site: no page, no photo.
-    if (!request.proxy.empty() && ag::ProxyChoice::FailedAtProxy(transfer))
-        return fail(transfer.Status().text);
+    if (!request.proxy.empty() && ag::ProxyChoice::FailedAtProxy(transfer)) {
+        const std::string status = ag::texts::Shortened(transfer.Status().text);
+        return fail(status, status);
+    }
 
     if (!LeadsOn(transfer, request))
-        return ag::HopEnd::Answer(transfer.Status().code);
+        return ag::HopEnd::Answer(transfer.Status().code, transfer.Status().text);
     char* next = nullptr;
     if (curl_easy_getinfo(transfer.Easy().get(), CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||
         next == nullptr)
-        return fail("redirect to an unusable address");
+        return fail("redirect to an unusable address", ag::texts::kRedirectUnusable);
     if (request.hop == kMaxRedirects)
-        return ag::HopEnd::Failure(std::make_exception_ptr(EHttpRequestError(RequestFailed(
-            request.requested, "more than " + std::to_string(kMaxRedirects) + " redirects"))));
+        return ag::HopEnd::Failure(std::make_exception_ptr(EHttpRequestError(
+            RequestFailed(request.requested,
+                          "more than " + std::to_string(kMaxRedirects) + " redirects"),
+            ag::texts::TooManyRedirects(kMaxRedirects))));
     return ag::HopEnd::Follow(next);
 }
 
@@ -159,10 +192,12 @@ Http10Client::~Http10Client() = default;
 int Http10Client::Get(const std::string& address, ag::ByteSink& sink) {
     // Refused before the sink is touched.
     if (impl_->engine.Running())
-        throw EHttpRequestError(RequestFailed(address, "another request is still running"));
+        throw EHttpRequestError(RequestFailed(address, "another request is still running"),
+                                ag::texts::kAnotherRequestRunning);
     const ag::RequestEngine::Outcome outcome = impl_->engine.Run({address, {}, &sink});
     impl_->lastAddress = outcome.lastAddress;
     impl_->tries = outcome.tries;
+    impl_->statusText = outcome.statusText;
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
     return outcome.status;
@@ -218,6 +253,19 @@ int Http10Client::Tries() const {
 
 const std::string& Http10Client::LastAddress() const {
     return impl_->lastAddress;
+}
+
+const std::string& Http10Client::StatusText() const {
+    return impl_->statusText;
+}
+
+std::string Http10Client::Refusal(const std::string& address) const {
+    try {
+        ParseHttpAddress(address, impl_->previousAuthority);
+    } catch (const EHttpRequestError& refused) {
+        return refused.Reason();
+    }
+    return {};
 }
 
 bool Http10Client::IsFollowedRedirect(int status) {

@@ -82,8 +82,8 @@ public:
     };
 
     /// How a request of GetParallel ended: the final status as Get returns it, or the failure
-    /// Get would throw; the address and tries of its last hop, as LastAddress() and Tries()
-    /// tell them after Get.
+    /// Get would throw; the address, tries and status text of its last hop, as LastAddress(),
+    /// Tries() and StatusText() tell them after Get.
     using Outcome = ag::RequestEngine::Outcome;
 
     /// Runs requests as Get does, up to `width` (1 to kMaxParallel) at a time, each over a
@@ -106,8 +106,9 @@ public:
     /// 30 s, 60 s and 60 s. Passing any of them fails the request with EHttpRequestError
     /// ("... failed: connection timed out", "no data received for <limit>", "no complete
     /// header within <limit>", "less than 16384 bytes received in <window>"), and so does a
-    /// header line longer than the library takes (texts::kHeaderLineTooLong). Each hop of a
-    /// redirect chain starts the clocks anew.
+    /// header line longer than the library takes (texts::kHeaderLineTooLong); its Reason() says
+    /// the same in Russian (texts::ConnectTookTooLong, NoDataWithin, HeaderNotWithin, TooSlow,
+    /// kHeaderLineTooLongReason). Each hop of a redirect chain starts the clocks anew.
     void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
                        std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow);
 
@@ -116,8 +117,8 @@ public:
     /// does (a variable set to the empty text counts as unset); a URL replaces the proxy
     /// variables; an empty text turns every proxy off. A hop that fails at its proxy, a 407
     /// answer included (ag::ProxyChoice::FailedAtProxy), throws EHttpRequestError naming the
-    /// proxy without its password (ag::texts::ProxyFailure): a proxy's answer is never
-    /// delivered as the site's.
+    /// proxy without its password (ag::texts::ProxyFailure; its Reason() ag::texts::AtProxy):
+    /// a proxy's answer is never delivered as the site's.
     void SetProxy(std::optional<std::string> proxy);
 
     /// Retries from now on: a hop that fails transiently (ag::RetryRule: a 5xx or 429 status,
@@ -153,6 +154,15 @@ public:
     /// The address of the last hop of the last Get: its own address, or the target of the
     /// last redirect it followed (or refused).
     const std::string& LastAddress() const;
+
+    /// The status line of the last Get's final answer after its version, as the server sent
+    /// it ("404 Not Found"); empty when it failed.
+    const std::string& StatusText() const;
+
+    /// Why `address` cannot be requested at all (Reason() of the EHttpRequestError that Get
+    /// would throw before any request, an address with no host of its own going to the host of
+    /// the last request); empty when it can be tried.
+    std::string Refusal(const std::string& address) const;
 
 private:
     struct Impl;

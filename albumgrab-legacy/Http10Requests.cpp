@@ -1,12 +1,9 @@
 #include "albumgrab-legacy/Http10Requests.h"
 
-#include "common/core/BoundedSink.h"
 #include "common/core/Convert.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
-#include "common/core/PhotoFile.h"
 
-#include <utility>
 #include <vector>
 
 namespace legacy {
@@ -27,29 +24,29 @@ void Http10Requests::FetchMany(int width, const Next& next, const Done& done) {
         return;
     }
     // What each request, by index, needs once it has ended.
-    std::vector<std::pair<Kind, std::string*>> started;
+    std::vector<Request> started;
     getter_.GetParallel(
         width,
         [&]() -> std::optional<Http10Client::ParallelRequest> {
-            const std::optional<Request> request = next();
+            std::optional<Request> request = next();
             if (!request)
                 return std::nullopt;
-            started.emplace_back(request->kind, request->lastAddress);
+            started.push_back(*request);
             return Http10Client::ParallelRequest{request->address, request->sink};
         },
         [&](int index, Http10Client::Outcome outcome) {
-            const auto& [kind, lastAddress] = started[static_cast<std::size_t>(index)];
-            if (lastAddress != nullptr)
-                *lastAddress = outcome.lastAddress;
-            done(index, outcome.failure ? outcome.failure
-                                        : StatusFailure(kind, outcome.status, outcome.tries));
+            const Request& request = started[static_cast<std::size_t>(index)];
+            if (request.lastAddress != nullptr)
+                *request.lastAddress = outcome.lastAddress;
+            done(index, outcome.failure
+                            ? outcome.failure
+                            : Judge(request, outcome.status, outcome.statusText, outcome.tries));
         });
 }
 
 void Http10Requests::Fetch(const Request& request) {
     int status = 0;
     try {
-        // An empty address goes to the component too, which refuses it: the job ends there.
         status = getter_.Get(request.address, *request.sink);
     } catch (...) {
         if (request.lastAddress != nullptr)
@@ -58,30 +55,44 @@ void Http10Requests::Fetch(const Request& request) {
     }
     if (request.lastAddress != nullptr)
         *request.lastAddress = getter_.LastAddress();
-    // A final 3xx is a redirect that the component does not follow (304, say): no photo
-    // either. A page's body is read whatever its status.
-    if (const std::exception_ptr failure = StatusFailure(request.kind, status, getter_.Tries()))
+    if (const std::exception_ptr failure =
+            Judge(request, status, getter_.StatusText(), getter_.Tries()))
         std::rethrow_exception(failure);
 }
 
-std::exception_ptr Http10Requests::StatusFailure(Kind kind, int status, int tries) {
-    if (kind == Kind::Photo && status >= 300)
-        return std::make_exception_ptr(
-            EPhotoStatus(ag::texts::WithTries("HTTP " + ag::IntToStr(status), tries)));
+std::exception_ptr Http10Requests::Judge(const Request& request, int status,
+                                         const std::string& statusText, int tries) {
+    // A final 3xx is a redirect that the component does not follow (304, say): no photo and
+    // no page either.
+    if (status < 300)
+        return nullptr;
+    // The code, then the server's reason phrase, which is cut as every text from the network.
+    const std::size_t space = statusText.find(' ');
+    const std::string phrase = space == std::string::npos ? "" : statusText.substr(space + 1);
+    const std::string shown = ag::texts::WithTries(
+        ag::IntToStr(status) + (phrase.empty() ? "" : " " + ag::texts::Shortened(phrase)), tries);
+    if (request.kind == Kind::Photo)
+        return std::make_exception_ptr(EPhotoStatus(shown));
+    if (request.errorStatus != nullptr)
+        *request.errorStatus = shown;
     return nullptr;
 }
 
 std::string Http10Requests::PhotoFailure(std::exception_ptr failure) const {
     try {
         std::rethrow_exception(failure);
-    } catch (const EPhotoStatus& status) {
-        return status.what();
-    } catch (const ag::ETooLargeError& tooLarge) {
-        // The answer came and is no photo to store, as an error status is not.
-        return tooLarge.what();
-    } catch (const ag::EEmptyAnswer& empty) {
-        return empty.what();
+    } catch (const ag::EInterrupted&) {
+        throw; // the user asked the whole program to stop now
+    } catch (const EHttpRequestError& request) {
+        // The photo's line names its address already.
+        return request.Reason();
+    } catch (const ag::Exception& photoFailure) {
+        return photoFailure.what();
     }
+}
+
+std::string Http10Requests::Refusal(const std::string& address) const {
+    return getter_.Refusal(address);
 }
 
 } // namespace legacy

@@ -52,14 +52,16 @@ std::string EncodeTarget(const std::string& target) {
 
 HttpAddress ParseHttpAddress(const std::string& address, const std::string& previousAuthority) {
     if (address.empty())
-        throw EHttpRequestError("Empty address");
+        throw EHttpRequestError("Empty address", ag::texts::kEmptyAddress);
 
     HttpAddress parsed;
     std::string rest;
     if (address[0] == '/') {
         if (previousAuthority.empty())
             throw EHttpRequestError("No host to request " +
-                                    ag::texts::Shortened(ag::WithoutPassword(address)) + " from");
+                                        ag::texts::Shortened(ag::WithoutPassword(address)) +
+                                        " from",
+                                    ag::texts::kNoHostInAddress);
         parsed.authority = previousAuthority;
         rest = address;
     } else {
@@ -68,9 +70,11 @@ HttpAddress ParseHttpAddress(const std::string& address, const std::string& prev
         if (start > 0 && scheme != "http") {
             if (scheme == "https")
                 throw EHttpRequestError("https is not supported: " +
-                                        ag::texts::Shortened(ag::WithoutPassword(address)));
+                                            ag::texts::Shortened(ag::WithoutPassword(address)),
+                                        ag::texts::kHttpsUnsupported);
             throw EHttpRequestError("Unsupported protocol \"" + ag::texts::Shortened(scheme) +
-                                    "\": " + ag::texts::Shortened(ag::WithoutPassword(address)));
+                                        "\": " + ag::texts::Shortened(ag::WithoutPassword(address)),
+                                    ag::texts::ProtocolUnsupported(scheme));
         }
         const std::size_t end = address.find_first_of("/?#", start);
         std::string authority =
@@ -80,7 +84,17 @@ HttpAddress ParseHttpAddress(const std::string& address, const std::string& prev
             authority.erase(0, at + 1);
         if (authority.empty())
             throw EHttpRequestError("No host in address " +
-                                    ag::texts::Shortened(ag::WithoutPassword(address)));
+                                        ag::texts::Shortened(ag::WithoutPassword(address)),
+                                    ag::texts::kNoHostInAddress);
+        // A host with a blank or a control byte can never be asked for; the library would
+        // refuse it only once the request is under way.
+        for (const char ch : authority) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            if (c <= 0x20 || c == 0x7F)
+                throw EHttpRequestError("Bad host in address " +
+                                            ag::texts::Shortened(ag::WithoutPassword(address)),
+                                        ag::texts::kAddressUnusable);
+        }
         parsed.authority = authority;
         if (end != std::string::npos)
             rest = address.substr(end);

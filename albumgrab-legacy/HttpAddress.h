@@ -18,8 +18,8 @@ struct HttpAddress {
 
 /// Takes `address` apart. "http://" in front is optional (any letter case); an address that
 /// begins with "/" names no host and goes to `previousAuthority`. Throws EHttpRequestError
-/// for an empty address, an address with no host (nor a previous one), and any scheme but
-/// http (https included).
+/// for an empty address, an address with no host (nor a previous one), a host holding a
+/// blank or a control byte, and any scheme but http (https included).
 HttpAddress ParseHttpAddress(const std::string& address, const std::string& previousAuthority);
 
 } // namespace legacy

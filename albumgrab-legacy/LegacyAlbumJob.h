@@ -21,12 +21,15 @@ namespace legacy {
 ///
 /// A photo is written beside its target and renamed into place only when its answer has
 /// fully arrived with a final status below 300 (after the redirects that the getter follows),
-/// replacing a file of that name. A photo whose final status is 300 or above is a failed photo:
-/// nothing is stored or changed, it is not counted, the front end hears of it (PhotoFailed,
-/// reason "HTTP <status>"), and the job goes on with the next one. So is a photo whose body is
-/// empty (reason texts::kEmptyAnswer) or larger than the photo limit (texts::PhotoTooLarge). An
-/// image line that gives an empty address is requested like any other, and the component's
-/// refusal of the empty address ends the job; the photos before it stay stored.
+/// replacing a file of that name. Any other photo is a failed photo: nothing is stored or
+/// changed, it is not counted, the front end hears of it (PhotoFailed, with the reason in
+/// Russian), and the job goes on with the next one. So fails a final status of 300 or above
+/// (reason the answer's status line, "404 Not Found"), a body that is empty
+/// (texts::kEmptyAnswer) or larger than the photo limit (texts::PhotoTooLarge), a request that
+/// stalls, trickles or loses its connection, an address that cannot be requested (an image line
+/// that gives an empty address, say: texts::kEmptyAddress), and a photo file that cannot be
+/// made or written. An album page whose answer has a status of 300 or above is read as a page
+/// all the same (it gives no photos) and told as PageNotRead.
 ///
 /// The front end, the getter (with its pump) and the folder must outlive Run().
 class LegacyAlbumJob {
@@ -46,10 +49,9 @@ public:
     /// http or https address with a host or for an empty folder text; ag::EFolderError, before
     /// any request, for a folder that cannot be created or written; ag::EConvertError when the
     /// count marker is followed by no digit or by more than a 32-bit number; EHttpRequestError
-    /// when a page or photo request gets no answer or its address is empty (a photo already at
-    /// the target stays as it was); ag::EFCreateError / ag::EWriteError when the page file or a
-    /// photo file cannot be made or written; an exception thrown by the window's or the
-    /// getter's pump, unchanged. In every case the front end is idle again and the page file is
+    /// when a page request gets no answer; ag::EFCreateError / ag::EWriteError when the page
+    /// file cannot be made or written; an exception thrown by the window's or the getter's
+    /// pump, unchanged. In every case the front end is idle again and the page file is
     /// gone when Run returns or throws.
     ag::JobResult Run() { return run_.Run(siteBase_); }
 

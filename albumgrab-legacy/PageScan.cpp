@@ -32,10 +32,23 @@ std::string_view TrimLine(std::string_view line) {
 }
 
 std::string AlbumIdOf(std::string_view albumAddress) {
-    const std::size_t key = albumAddress.find(kAlbumIdKey);
-    if (key == std::string_view::npos)
+    const std::size_t question = albumAddress.find('?');
+    if (question == std::string_view::npos)
         return {};
-    return std::string(DigitRun(albumAddress.substr(key + kAlbumIdKey.size())));
+    std::string_view query = albumAddress.substr(question + 1);
+    query = query.substr(0, query.find('#'));
+    for (;;) {
+        const std::size_t end = query.find('&');
+        const std::string_view parameter = query.substr(0, end);
+        const std::size_t equals = parameter.find('=');
+        if (parameter.substr(0, equals) == kAlbumIdParameter)
+            return equals == std::string_view::npos
+                       ? std::string()
+                       : std::string(DigitRun(parameter.substr(equals + 1)));
+        if (end == std::string_view::npos)
+            return {};
+        query.remove_prefix(end + 1);
+    }
 }
 
 std::optional<std::string> PhotoCountText(const PageLines& lines) {

@@ -14,7 +14,7 @@ inline constexpr std::string_view kImageLinkPrefix = "<a href=\"/image.php?id=";
 inline constexpr std::string_view kPhotoCountMarker = "<div class=\"photoname\">";
 inline constexpr std::string_view kImageSourceMarker = "\"><img src=\"";
 inline constexpr std::string_view kTitlePrefix = "<b class=notitle>";
-inline constexpr std::string_view kAlbumIdKey = "id=";
+inline constexpr std::string_view kAlbumIdParameter = "id";
 inline constexpr std::string_view kThumbnailSegment = "/thumbnail";
 inline constexpr std::string_view kTitleEnd = "</b>";
 
@@ -22,9 +22,13 @@ inline constexpr std::string_view kTitleEnd = "</b>";
 /// other control characters).
 std::string_view TrimLine(std::string_view line);
 
-/// The album number of an album address: the run of digits right after the first "id=",
-/// possibly empty; whatever follows the run is ignored. An address without "id=" gives the
-/// empty number too, so the job then asks for the site's page of an empty number.
+/// The album number of an album address: the run of digits at the start of the value of the
+/// first query parameter named exactly kAlbumIdParameter (letter case counts; the query runs
+/// from the first "?" to a "#", its parameters parted by "&"), possibly empty; whatever
+/// follows the run is ignored. "?uid=5&id=6" gives "6", "?id=6x" "6". An address without
+/// such a parameter, or whose value does not begin with a digit ("?pid=3", "?ID=6",
+/// "?id=-6", "?id="), gives the empty number, so the window's job then asks for the site's
+/// page of an empty number.
 std::string AlbumIdOf(std::string_view albumAddress);
 
 /// The declared photo count as text: on the first line that holds kPhotoCountMarker
@@ -44,8 +48,8 @@ int CountImageLines(const PageLines& lines);
 /// after the prefix, up to the first double quote, with the first "/thumbnail" taken out
 /// (the segments on either side meet). An address without "/thumbnail" stays as it is. The
 /// empty text when the line has no kImageSourceMarker or no closing quote, or when the address
-/// is "/thumbnail" alone: such a line still holds its place among the photos, and the request
-/// for its empty address ends the job.
+/// is "/thumbnail" alone: such a line still holds its place among the photos, and that photo
+/// fails, as its empty address cannot be requested.
 std::string PhotoAddressOf(std::string_view trimmedImageLine);
 
 /// The photo's file base name on a trimmed title line: what follows the prefix up to the

@@ -14,7 +14,7 @@
 
 namespace legacy {
 
-int RunCommandLine(int argc, char** argv) {
+ag::cli::ProgramInfo CommandLineProgram() {
     ag::cli::ProgramInfo program;
     program.name = kProgramName;
     program.version = kVersion;
@@ -22,11 +22,25 @@ int RunCommandLine(int argc, char** argv) {
     program.hasSkipOption = true;
     program.hasJobsOption = true;
     program.pagesFromSiteBase = true;
+    program.readsErrorPages = true;
     program.albumHelp = ag::cli::Tr("Address of the album, such as <site>/album.php?id=<album "
-                                    "number>; only the number after \"id=\" is used.");
+                                    "number>; only the number of its parameter \"id\" is used.");
     program.albumFolder = [](const std::string& album) { return AlbumIdOf(album); };
+    program.albumProblem = [example = program.albumExample](const std::string& album) {
+        if (!AlbumIdOf(album).empty())
+            return std::string();
+        return ag::cli::Format(ag::cli::Tr("ALBUM_ADDRESS names no album number: its query "
+                                           "needs a parameter \"id\" whose value begins with "
+                                           "a digit, such as %s"),
+                               example.c_str());
+    };
+    return program;
+}
+
+int RunCommandLine(int argc, char** argv) {
     return ag::cli::RunFromCommandLine(
-        argc, argv, program, [](const ag::cli::Invocation& invocation) -> ag::cli::JobRunner {
+        argc, argv, CommandLineProgram(),
+        [](const ag::cli::Invocation& invocation) -> ag::cli::JobRunner {
             // One component for every album, so that each keeps the options given once.
             auto getter = std::make_shared<Http10Client>();
             getter->SetProxy(invocation.proxy);

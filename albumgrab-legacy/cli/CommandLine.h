@@ -1,6 +1,13 @@
 #pragma once
 
+#include "common/cli/CommandLineOptions.h"
+
 namespace legacy {
+
+/// What the command line knows of albumgrab-legacy: its name, version, options and how an
+/// album address names its album (AlbumIdOf): one whose query has no parameter "id" beginning
+/// with a digit is bad usage.
+ag::cli::ProgramInfo CommandLineProgram();
 
 /// Runs albumgrab-legacy from the command line, headless (no window, no display needed):
 ///   albumgrab-legacy [-q] [--skip-existing] [--site-base URL] ALBUM_ADDRESS FOLDER

@@ -93,14 +93,20 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
     case JobResult::End::NoPhotoCount:
     case JobResult::End::NoPhotoLinks:
         created.RemoveEmpty();
-        std::cerr << result.message << std::endl;
+        // The first page's error status, when it had one, says why it held no count.
+        std::cerr << (result.firstPageStatus.empty() ? ""
+                                                     : TerminalText(result.firstPageStatus) + ": ")
+                  << result.message << std::endl;
         return kExitEmptyAlbum;
     case JobResult::End::Cancelled:
     case JobResult::End::Done:
         break;
     }
-    // A listing stores nothing: standard output holds the list alone.
-    const int notStored = invocation.listOnly ? 0 : result.NotStored();
+    // A listing stores nothing, and lacks the photos it could not list: those the pages did not
+    // give (within the ceiling) and those whose address cannot be requested. Standard output
+    // holds the list alone.
+    const int notStored =
+        invocation.listOnly ? result.notFound + result.failed : result.NotStored();
     if (!invocation.listOnly) {
         if (result.skipped > 0 || notStored > 0)
             std::cerr << texts::PhotoTally(result.downloaded, result.skipped, notStored)

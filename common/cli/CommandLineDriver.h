@@ -32,7 +32,8 @@ using JobRunnerFactory = std::function<JobRunner(const Invocation& invocation)>;
 ///   from when the job names one ("Страница альбома <address>: "); the folders that the job
 ///   made for FOLDER are removed while empty (so too for 3);
 /// - 2: bad usage — a short usage text on standard error (help and version give 0);
-/// - 3: the album page gave no photo count or no photo link — a message on standard error;
+/// - 3: the album page gave no photo count or no photo link — a message on standard error,
+///   after the first page's status when its answer gave no page ("404 Not Found: ...");
 /// - 4: "Готово...", but a photo within the declared count was not stored — each such photo
 ///   named on standard error as it fails — or the album declares more photos than a job takes
 ///   (ag::kMaxAlbumPhotos), which is said once on standard error;
@@ -45,7 +46,9 @@ using JobRunnerFactory = std::function<JobRunner(const Invocation& invocation)>;
 /// Every line printed has its control characters escaped (TerminalText).
 /// With -g (Invocation::listOnly) the window lists the photos on standard output
 /// (ConsoleWindow::ListPhotosTo) and neither the final status nor the photo tally is printed:
-/// the exit status is 0, 1, 3 or 130 as above.
+/// the exit status is 0, 1, 3 or 130 as above, or 4 when the listing lacks a photo of those
+/// taken (the pages gave fewer than the album declares, up to ag::kMaxAlbumPhotos) or a photo's
+/// address cannot be requested (named on standard error as a download names it).
 /// With -i the albums of the list run one after another on one runner, each into the folder
 /// that ProgramInfo::albumFolder names under FOLDER: before each, a line naming it
 /// (texts::AlbumHeading) on standard output; then what one album prints; an address that

@@ -248,6 +248,14 @@ std::string HelpText(const ProgramInfo& program) {
                  "ALBUMGRAB_SITE_BASE names another.\n")
             : Tr("Photos come from the site of ALBUM_ADDRESS (its scheme, host and port), unless\n"
                  "--site-base or ALBUMGRAB_SITE_BASE names another.\n");
+    const char* const pageFailure =
+        program.readsErrorPages
+            ? Tr("  1    a failure ended the job (the folder cannot be made or written, a page\n"
+                 "       gets no answer, ...); a page answered with an error status does not\n"
+                 "       end it: it is read as a page without photos and named on standard\n"
+                 "       error\n")
+            : Tr("  1    a failure ended the job (the folder cannot be made or written, a page\n"
+                 "       cannot be fetched, ...)\n");
     // The blocks of text are written as they are printed, lines broken by hand within 79
     // characters; a translation breaks its own lines likewise. A line that a number filled in
     // makes wider is broken again where it is drawn (FittedLines).
@@ -282,12 +290,11 @@ std::string HelpText(const ProgramInfo& program) {
             Tr("Ctrl-C: the first one stops after the photo under way, like the Cancel button,\n"
                "and says so; the second one stops at once and leaves no partial photo behind.\n") +
             "\n" +
+            Tr("Exit status:\n"
+               "  0    done: every photo was stored or skipped\n") +
+            pageFailure +
             Format(
-                Tr("Exit status:\n"
-                   "  0    done: every photo was stored or skipped\n"
-                   "  1    a failure ended the job (the folder cannot be made or written, a page\n"
-                   "       cannot be fetched, ...)\n"
-                   "  2    bad usage\n"
+                Tr("  2    bad usage\n"
                    "  3    the album page gave no photo count or no photo link\n"
                    "  4    the job ran to its end, but some photos were not stored (or the album\n"
                    "       declares more than %d)\n"
@@ -577,6 +584,10 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
             return BadUsage(program, Format(Tr("ALBUM_ADDRESS needs an http:// or https:// "
                                                "address with a host, such as %s"),
                                             program.albumExample.c_str()));
+        if (program.albumProblem)
+            if (const std::string problem = program.albumProblem(invocation.album);
+                !problem.empty())
+                return BadUsage(program, problem);
     }
     invocation.folder = positional.back();
     invocation.listOnly = getUrlsSet;

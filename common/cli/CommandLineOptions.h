@@ -21,12 +21,19 @@ struct ProgramInfo {
     std::string albumHelp;
     /// A whole album address of the program's layout, for the message that refuses one.
     std::string albumExample;
+    /// True when an album page answered with an error status is read as a page without
+    /// photos (the older layout) instead of ending the job.
+    bool readsErrorPages = false;
     /// True when the album's pages come from the site base too (the album address gives
     /// only the album's site and number); false when they come from the album address itself.
     bool pagesFromSiteBase = false;
     /// The name of an album's own folder in the FOLDER of a list (-i), made from the album's
     /// address; empty when the address gives none.
     std::function<std::string(const std::string& album)> albumFolder;
+    /// Why ALBUM_ADDRESS, an http or https address with a host, names no album of the
+    /// program's layout, in the user's language (Tr); empty when it names one. None: every
+    /// such address does.
+    std::function<std::string(const std::string& album)> albumProblem;
 };
 
 /// The most --retries takes.
@@ -101,7 +108,8 @@ struct ParsedCommandLine {
 /// --skip-existing and --jobs exist only when the program has them; --jobs takes 1 to kMaxJobs.
 /// --site-base, and ALBUMGRAB_SITE_BASE when set, take an http or https address of a host (no
 /// path beyond "/", no query); ALBUM_ADDRESS, blanks around it dropped, an http or https
-/// address with a host; --retries a whole number from 0 to kMaxRetries; --cookies a file that
+/// address with a host that names an album (ProgramInfo::albumProblem); --retries a whole
+/// number from 0 to kMaxRetries; --cookies a file that
 /// can be read (it is read here); --wait a number of seconds from 0 to kMaxSeconds, --timeout
 /// and --connect-timeout one above 0 (at least a millisecond) up to kMaxSeconds, fractions
 /// allowed ("0.2"); --limit-rate a number of bytes per second above 0, fractions allowed, a

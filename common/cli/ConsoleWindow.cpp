@@ -123,6 +123,10 @@ void ConsoleWindow::PhotosNotFound(int declared, int found) {
     PrintLine(texts::PhotosNotFound(declared, found));
 }
 
+void ConsoleWindow::PageNotRead(int page, const std::string& status, const std::string& address) {
+    PrintLine(texts::PageNotRead(page, status, address));
+}
+
 void ConsoleWindow::PhotosPastCeiling(int declared, int taken) {
     PrintLine(texts::PhotosPastCeiling(declared, taken));
 }

@@ -29,8 +29,9 @@ struct Throughput {
 /// status output, either as a line of its own or, on an interactive terminal, as one line
 /// redrawn in place with a progress bar; either way with its control characters escaped
 /// (TerminalText). Quiet, it shows no status text at all. A photo that was not stored, an
-/// album whose pages gave fewer photos than it declares, and an album that declares more
-/// photos than a job takes, each get a line of their own on the status output, quiet or not.
+/// album page whose answer gave no page, an album whose pages gave fewer photos than it
+/// declares, and an album that declares more photos than a job takes, each get a line of their
+/// own on the status output, quiet or not.
 /// The stop flag follows Ctrl-C: while a job runs, a press asks it to stop (also a press made
 /// before the job started), and from the second press on every pump throws ag::EInterrupted.
 class ConsoleWindow : public JobWindow {
@@ -96,6 +97,8 @@ public:
                      const std::string& referer) override;
     /// Prints texts::PhotosNotFound.
     void PhotosNotFound(int declared, int found) override;
+    /// Prints texts::PageNotRead.
+    void PageNotRead(int page, const std::string& status, const std::string& address) override;
     /// Prints texts::PhotosPastCeiling.
     void PhotosPastCeiling(int declared, int taken) override;
     /// Counts the photo in Stored().

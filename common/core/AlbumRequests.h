@@ -25,6 +25,11 @@ public:
         ByteSink* sink = nullptr;
         /// When set, receives before `done` the address the request ended at.
         std::string* lastAddress = nullptr;
+        /// When set, receives before `done` the status of a page's answer whose body is
+        /// delivered although it gives no page ("404 Not Found", with its tries as
+        /// texts::WithTries gives them), from a program that reads such a page as a page
+        /// without photos; left as it is otherwise.
+        std::string* errorStatus = nullptr;
     };
     using Next = std::function<std::optional<Request>()>;
     using Done = std::function<void(int index, std::exception_ptr failure)>;
@@ -45,6 +50,14 @@ public:
     /// The reason a photo whose request or file failed with `failure` fails alone, the job
     /// going on; rethrows `failure` when it ends the job.
     virtual std::string PhotoFailure(std::exception_ptr failure) const = 0;
+
+    /// Why a photo at `address` cannot be requested at all, as its download would fail
+    /// (PhotoFailure's reason); empty when it can be tried. A listing asks, as it requests
+    /// nothing.
+    virtual std::string Refusal(const std::string& address) const {
+        (void)address;
+        return {};
+    }
 };
 
 /// FetchMany one request after another through `fetch`, which runs one request to its end

@@ -34,10 +34,15 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
     auto pageFile = std::make_unique<TempPageFile>();
 
     JobResult result;
+    // The address and error status of the first page's last fetch.
+    std::string firstAddress;
+    std::string firstStatus;
     const PageLayout::FirstPage first =
         layout_.ReadFirstPage([&](const std::string& address) -> const std::string& {
+            firstAddress = address;
+            firstStatus.clear();
             try {
-                FetchPage(address, pageFile->Path());
+                FetchPage(address, pageFile->Path(), firstStatus);
             } catch (const EInterrupted&) {
                 throw;
             } catch (...) {
@@ -49,8 +54,11 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
     if (first.emptyEnd) {
         result.end = *first.emptyEnd;
         result.message = first.emptyText;
+        result.firstPageStatus = firstStatus;
         return result;
     }
+    if (!firstStatus.empty())
+        events_.PageNotRead(0, firstStatus, firstAddress);
     AlbumTransfer::Album album;
     album.declared = first.declared;
     album.taken = std::clamp(first.declared, 0, kMaxAlbumPhotos);
@@ -75,7 +83,8 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
     return result;
 }
 
-void AlbumRun::FetchPage(const std::string& address, const std::string& path) {
+void AlbumRun::FetchPage(const std::string& address, const std::string& path,
+                         std::string& errorStatus) {
     FetchBoundedPage(address, path, [&](ByteSink& sink) {
         bool given = false;
         std::exception_ptr failure;
@@ -84,7 +93,8 @@ void AlbumRun::FetchPage(const std::string& address, const std::string& path) {
             [&]() -> std::optional<AlbumRequests::Request> {
                 if (std::exchange(given, true))
                     return std::nullopt;
-                return AlbumRequests::Request{AlbumRequests::Kind::Page, address, {}, &sink};
+                return AlbumRequests::Request{
+                    AlbumRequests::Kind::Page, address, {}, &sink, nullptr, &errorStatus};
             },
             [&](int, std::exception_ptr pageFailure) { failure = pageFailure; });
         if (failure)

@@ -18,17 +18,20 @@ namespace ag {
 ///   1. job start (StartJob), the site base (ag::JobSiteBase), the folder made ready
 ///      (PrepareFolder), the job's page file;
 ///   2. the album's first page (the layout's ReadFirstPage): an empty album ends the job
-///      there with the layout's end and text; else the photos taken (the declared count, at
-///      most ag::kMaxAlbumPhotos, told as PhotosPastCeiling beyond it) and the pages that hold
-///      them at the first page's count a page;
+///      there with the layout's end and text (and JobResult::firstPageStatus); else the photos
+///      taken (the declared count, at most ag::kMaxAlbumPhotos, told as PhotosPastCeiling
+///      beyond it) and the pages that hold them at the first page's count a page;
 ///   3. the page scan, a phase of one step per page: pages 1..n read in order until the last, a
-///      stop request, or (past the ceiling) both lists full;
+///      stop request, or (past the ceiling) both lists full; a page read although its answer
+///      gives none (AlbumRequests::Request::errorStatus) is told as PageNotRead, and so is the
+///      first page before the scan;
 ///   4. the closing of the scan: the photos taken beyond those found told (PhotosNotFound,
 ///      unless stopped), the count cut to the pairs found, the page file removed;
 ///   5. the photo download, a phase of one step per photo: each photo into folder text (read
 ///      anew) + name + ag::kPhotoExtension, staged (ag::PhotoFile), left alone when the skip
 ///      option is on and the file is there, told as PhotoFailed when it fails alone; a job
 ///      that only lists its photos (JobInputs::ListOnly) tells each as PhotoListed instead,
+///      and as PhotoFailed too when its address cannot be requested (AlbumRequests::Refusal),
 ///      requests none and makes no folder in step 1;
 ///   6. the final status ("Готово..." or, after a stop request, "Отменено..."; for a listing
 ///      texts::ListedStatus) and one pump.
@@ -62,8 +65,9 @@ public:
     JobResult Run(const std::optional<std::string>& siteBase);
 
 private:
-    /// Fetches `address` into the page file at `path`, bounded by ag::kMaxPageBytes.
-    void FetchPage(const std::string& address, const std::string& path);
+    /// Fetches `address` into the page file at `path`, bounded by ag::kMaxPageBytes; an answer
+    /// read although it gives no page sets `errorStatus` (AlbumRequests::Request).
+    void FetchPage(const std::string& address, const std::string& path, std::string& errorStatus);
 
     JobInputs& inputs_;
     JobEvents& events_;

@@ -69,7 +69,8 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPage() {
     page.bounded = std::make_unique<BoundedSink>(*page.file, kMaxPageBytes,
                                                  texts::PageTooLarge(address, kMaxPageBytes));
     pageOfRequest_[requestCount_++] = number;
-    return AlbumRequests::Request{AlbumRequests::Kind::Page, address, {}, page.bounded.get()};
+    return AlbumRequests::Request{AlbumRequests::Kind::Page, address, {},
+                                  page.bounded.get(),        nullptr, &page.errorStatus};
 }
 
 int AlbumTransfer::PhotosReady() const {
@@ -90,6 +91,9 @@ std::optional<AlbumRequests::Request> AlbumTransfer::NextPhoto() {
         if (inputs_.ListOnly()) {
             events_.PhotoListed(number, fileName, photo.address, photo.referer);
             ++result_.listed;
+            // Its download would fail before any request: the listing says so as it would.
+            if (const std::string refusal = requests_.Refusal(photo.address); !refusal.empty())
+                PhotoFailed(number, fileName, refusal, photo.address, photo.address);
             Finish();
             continue;
         }
@@ -151,6 +155,8 @@ void AlbumTransfer::ReadPagesInOrder() {
             events_.StatusChanged(texts::PageStatus(number, album_.pageCount));
             inputs_.ProcessMessages();
         }
+        if (!page.errorStatus.empty())
+            events_.PageNotRead(number, page.errorStatus, page.address);
         layout_.TakePage(page.path, album_.taken);
         pages_.erase(pages_.begin());
         ++pagesRead_;

@@ -53,6 +53,8 @@ private:
         std::unique_ptr<BoundedSink> bounded;
         bool arrived = false;
         std::exception_ptr failure;
+        /// Set when the answer gives no page and is read all the same.
+        std::string errorStatus;
     };
     /// A photo started and not yet stored or told as failed.
     struct Photo {

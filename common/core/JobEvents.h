@@ -50,6 +50,12 @@ public:
     /// `taken` (kMaxAlbumPhotos). Told once per job, once the album's first page has been
     /// read, before its other pages are asked for.
     virtual void PhotosPastCeiling(int declared, int taken) { (void)declared, (void)taken; }
+    /// Album page `page` (from 1; 0 for the album's first page, when the job goes on after it)
+    /// at `address` was answered with `status` ("404 Not Found", with its tries), which gives
+    /// no page; the older layout reads it as a page without photos, and the job goes on.
+    virtual void PageNotRead(int page, const std::string& status, const std::string& address) {
+        (void)page, (void)status, (void)address;
+    }
     /// Photo `number` is stored in the folder.
     virtual void PhotoStored(int number) { (void)number; }
     /// The failure about to end the job came from `step` (texts::FirstPageStep,

@@ -27,6 +27,10 @@ struct JobResult {
     int listed = 0;
     /// For NoPhotoCount and NoPhotoLinks, the program's own text saying so; empty otherwise.
     std::string message;
+    /// For NoPhotoCount and NoPhotoLinks, the status of the first page's answer when it gave no
+    /// page and was read all the same ("404 Not Found", as JobEvents::PageNotRead tells it);
+    /// empty otherwise.
+    std::string firstPageStatus;
 
     /// Photos of the album that are not in the folder after the job and were not skipped.
     int NotStored() const { return failed + notFound + pastCeiling; }

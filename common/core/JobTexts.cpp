@@ -165,6 +165,50 @@ std::string ErrorStatus(const std::string& message) {
     return "Ошибка: " + std::string(line);
 }
 
+std::string PageNotRead(int page, const std::string& status, const std::string& address) {
+    const std::string which = page == 0 ? std::string("Не получена первая страница альбома")
+                                        : "Не получена страница альбома " + IntToStr(page);
+    return which + ": " + status + "; адрес: " + Shortened(WithoutPassword(address));
+}
+
+std::string ProtocolUnsupported(const std::string& scheme) {
+    return "протокол «" + Shortened(scheme) + "» не поддерживается";
+}
+
+std::string Duration(long long milliseconds) {
+    if (milliseconds % 1000 == 0)
+        return std::to_string(milliseconds / 1000) + " с";
+    return std::to_string(milliseconds) + " мс";
+}
+
+std::string ConnectTookTooLong(long long milliseconds) {
+    return "не удалось соединиться за " + Duration(milliseconds);
+}
+
+std::string NoDataWithin(long long milliseconds) {
+    return "за " + Duration(milliseconds) + " не пришло ни байта";
+}
+
+std::string HeaderNotWithin(long long milliseconds) {
+    return "заголовок ответа не пришёл целиком за " + Duration(milliseconds);
+}
+
+std::string TooSlow(long long bytes, long long milliseconds) {
+    return "меньше " + std::to_string(bytes) + " байт за " + Duration(milliseconds);
+}
+
+std::string TooManyRedirects(int redirects) {
+    return "больше " + IntToStr(redirects) + " перенаправлений подряд";
+}
+
+std::string NetworkError(const std::string& detail) {
+    return "ошибка сети: «" + detail + "»";
+}
+
+std::string AtProxy(const std::string& proxy, const std::string& reason) {
+    return "прокси " + WithoutPassword(proxy) + ": " + reason;
+}
+
 std::string WithTries(const std::string& reason, int tries) {
     if (tries <= 1)
         return reason;

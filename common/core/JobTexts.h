@@ -158,6 +158,46 @@ std::string PageStep(const std::string& address);
 /// What follows texts::kInterrupted when the count of the photos stored is told:
 /// "; сохранено изображений: " (the count after it).
 inline constexpr const char* kStoredSoFar = "; сохранено изображений: ";
+
+/// "Не получена страница альбома <page>: <status>; адрес: <address>", or for page 0, the
+/// album's first page, "Не получена первая страница альбома: <status>; адрес: <address>": an
+/// album page answered with a status that gives no page (`status` as texts::WithTries gives
+/// it, "404 Not Found"), which the older layout reads as a page without photos. The address
+/// without its password, Shortened.
+std::string PageNotRead(int page, const std::string& status, const std::string& address);
+
+// Why a request of albumgrab-legacy got no usable answer, said of a request whose address the
+// line names already (a photo's).
+inline constexpr const char* kEmptyAddress = "пустой адрес";
+inline constexpr const char* kNoHostInAddress = "в адресе нет имени сайта";
+inline constexpr const char* kHttpsUnsupported = "https не поддерживается";
+inline constexpr const char* kNameNotResolved = "имя сайта не найдено";
+inline constexpr const char* kCannotConnect = "не удалось соединиться";
+inline constexpr const char* kConnectionDropped = "соединение оборвалось до конца ответа";
+inline constexpr const char* kNothingAnswered = "сервер закрыл соединение, ничего не ответив";
+inline constexpr const char* kAddressUnusable = "этот адрес нельзя запросить";
+inline constexpr const char* kHeaderLineTooLongReason = "слишком длинная строка заголовка ответа";
+inline constexpr const char* kRedirectUnusable =
+    "перенаправление на адрес, который нельзя запросить";
+inline constexpr const char* kAnotherRequestRunning = "другой запрос ещё не закончен";
+/// "протокол «<scheme>» не поддерживается"
+std::string ProtocolUnsupported(const std::string& scheme);
+/// "1 с", or "250 мс" for a time that is no whole number of seconds.
+std::string Duration(long long milliseconds);
+/// "не удалось соединиться за <limit>" (limit as Duration gives it).
+std::string ConnectTookTooLong(long long milliseconds);
+/// "за <limit> не пришло ни байта"
+std::string NoDataWithin(long long milliseconds);
+/// "заголовок ответа не пришёл целиком за <limit>"
+std::string HeaderNotWithin(long long milliseconds);
+/// "меньше <bytes> байт за <window>": a body that trickles.
+std::string TooSlow(long long bytes, long long milliseconds);
+/// "больше <redirects> перенаправлений подряд"
+std::string TooManyRedirects(int redirects);
+/// "ошибка сети: «<detail>»", the transfer library's own words as the detail.
+std::string NetworkError(const std::string& detail);
+/// "прокси <proxy>: <reason>", the proxy's address without its password.
+std::string AtProxy(const std::string& proxy, const std::string& reason);
 } // namespace texts
 
 } // namespace ag

@@ -230,7 +230,7 @@ void RequestEngine::Record(const Slot& slot) const {
 void RequestEngine::EndHop(Slot& slot, HopEnd end) {
     switch (end.kind) {
     case HopEnd::Kind::Answer:
-        Finish(slot, end.status, nullptr);
+        Finish(slot, end.status, nullptr, std::move(end.statusText));
         return;
     case HopEnd::Kind::Failure:
         Finish(slot, 0, std::move(end.failure));
@@ -244,13 +244,15 @@ void RequestEngine::EndHop(Slot& slot, HopEnd end) {
     }
 }
 
-void RequestEngine::Finish(Slot& slot, int status, std::exception_ptr failure) {
+void RequestEngine::Finish(Slot& slot, int status, std::exception_ptr failure,
+                           std::string statusText) {
     slot.busy = false;
     slot.waiting.reset();
     slot.pausing = false;
     if (slot.request.lastAddress != nullptr)
         *slot.request.lastAddress = slot.state.address;
-    (*done_)(slot.index, Outcome{status, std::move(failure), slot.state.address, slot.state.tries});
+    (*done_)(slot.index, Outcome{status, std::move(failure), slot.state.address, slot.state.tries,
+                                 std::move(statusText)});
 }
 
 RequestEngine::Outcome RequestEngine::Run(const Request& request) {

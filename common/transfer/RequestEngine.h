@@ -52,11 +52,18 @@ struct HopEnd {
     int status = 0;
     std::string next;
     std::exception_ptr failure;
+    /// With Answer, the status line after its version as the server sent it ("404 Not Found");
+    /// may be empty.
+    std::string statusText;
 
-    static HopEnd Answer(int status) { return {Kind::Answer, status, {}, nullptr}; }
-    static HopEnd Follow(std::string next) { return {Kind::Follow, 0, std::move(next), nullptr}; }
+    static HopEnd Answer(int status, std::string statusText = {}) {
+        return {Kind::Answer, status, {}, nullptr, std::move(statusText)};
+    }
+    static HopEnd Follow(std::string next) {
+        return {Kind::Follow, 0, std::move(next), nullptr, {}};
+    }
     static HopEnd Failure(std::exception_ptr failure) {
-        return {Kind::Failure, 0, {}, std::move(failure)};
+        return {Kind::Failure, 0, {}, std::move(failure), {}};
     }
 };
 
@@ -114,6 +121,9 @@ public:
         std::string lastAddress;
         /// Tries of its last hop.
         int tries = 0;
+        /// The final answer's status text as the policy gave it (HopEnd::statusText); empty on
+        /// failure.
+        std::string statusText;
     };
 
     /// The most requests run at once.
@@ -196,7 +206,7 @@ private:
     void TryEnded(Slot& slot);
     /// Ends the slot's hop as `end` says: another hop, or the request's end.
     void EndHop(Slot& slot, HopEnd end);
-    void Finish(Slot& slot, int status, std::exception_ptr failure);
+    void Finish(Slot& slot, int status, std::exception_ptr failure, std::string statusText = {});
     /// Lets the transfers that the rate gate held back go on once it allows; gives when to
     /// look again: when the gate allows, if any still waits, else the next slice while any
     /// runs (any may be held back meanwhile).

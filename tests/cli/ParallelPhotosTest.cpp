@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
          "Готово. Скачано 24 изображений\n",
          5,
          "404 Not Found",
-         "HTTP 404"},
+         "404 Not Found"},
         {"RetriedAmongParallel",
          {"--flaky-photo", "2"},
          {"-j", "4", "--retries", "1"},

@@ -96,12 +96,16 @@ const std::string kStored24 = "Готово. Скачано 24 изображе�
 INSTANTIATE_TEST_SUITE_P(
     Cases, PhotoFailures,
     testing::ValuesIn(ForEachProgram(std::vector<PhotoFailRow>{
-        // The legacy job lets a photo that gets no answer end the job.
         {.name = "SiteDiesMidAlbum",
          .siteOptions = {"--exit-at-photo", "9"},
          .lastStored = 8,
          .albumgrab = PhotoFailEnd{4, "Готово. Скачано 8 изображений\n", Range(9, 25), ""},
-         .legacy = PhotoFailEnd{1, "", {}, ""}},
+         .legacy = PhotoFailEnd{4, "Готово. Скачано 8 изображений\n", Range(9, 25), ""}},
+        {.name = "StalledPhoto",
+         .siteOptions = {"--stall-photo", "3"},
+         .options = {"--timeout", "1"},
+         .lastStored = 25,
+         .legacy = PhotoFailEnd{4, kStored24, {3}, " за 1 с"}},
         {.name = "MissingFifthPhoto",
          .siteOptions = {"--missing-photo", "5"},
          .lastStored = 25,
@@ -109,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         {.name = "MissingSecondPhoto",
          .siteOptions = {"--missing-photo", "2"},
          .lastStored = 25,
-         .legacy = PhotoFailEnd{4, kStored24, {2}, "HTTP 404"}},
+         .legacy = PhotoFailEnd{4, kStored24, {2}, "404 Not Found"}},
         // An empty answer is no photo: nothing is stored under its name.
         {.name = "EmptyPhotoAmongParallel",
          .siteOptions = {"--empty-photo", "7"},

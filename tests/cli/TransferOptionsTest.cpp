@@ -163,8 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
          // The photo stalls after half its body, so the stall and the trickle window, both
          // 2 s now, race: either failure names the limit.
          .albumgrab = OptionsEnd{4, 25, 3, "2000 milliseconds"},
-         // A photo that fails to arrive ends the legacy job.
-         .legacy = OptionsEnd{1, 2, 0, "no data received for 2 s"}},
+         .legacy = OptionsEnd{4, 25, 3, " за 2 с"}},
     })),
     CaseName<OptionsRow>);
 

@@ -18,12 +18,18 @@ std::string DeclaredCount(const Scene& scene) {
     return scene.declared ? *scene.declared : std::to_string(scene.photos.size());
 }
 
+/// "\r" for the photo whose address holds one, else nothing.
+std::string CarriageReturn(const Scene& scene, std::size_t k) {
+    return static_cast<int>(k) == scene.carriageReturnIn ? "\r" : "";
+}
+
 std::string CurrentLayoutPage(const Scene& scene) {
     std::string html = "<html><head><title>Альбом</title></head><body>\n<div class=\"photoname\">"
                        "\n\t" +
                        DeclaredCount(scene) + " фото</div>\n<table>\n";
     for (std::size_t k = 0; k < scene.photos.size(); ++k) {
-        const std::string id = "p" + std::to_string(k + 1) + scene.photoIdSuffix;
+        const std::string id =
+            "p" + std::to_string(k + 1) + CarriageReturn(scene, k) + scene.photoIdSuffix;
         html += "<tr><td class=\"picture\"><a href=\"/users/ivan/7/" + id +
                 "/\"><img src=\"/thumb/" + id + ".jpg\"></a></td>\n";
         html += "<td class=\"middle2\"><div class=\"photoname\"> <b>" + scene.photos[k].title +
@@ -40,7 +46,7 @@ std::string LegacyLayoutPage(const Scene& scene) {
     for (std::size_t k = 0; k < scene.photos.size(); ++k) {
         const std::string n = std::to_string(k + 1);
         html += "    <a href=\"/image.php?id=" + n + "\"><img src=\"/photos/thumbnail/" + n +
-                scene.photoIdSuffix + ".jpg\" alt=\"\"></a>\r\n";
+                CarriageReturn(scene, k) + scene.photoIdSuffix + ".jpg\" alt=\"\"></a>\r\n";
         html += " \t <b class=notitle>" + scene.photos[k].title + "</b><br>\r\n";
     }
     html += "</body></html>\r\n";
@@ -58,10 +64,14 @@ std::string PhotoTarget(Program program, int index, const std::string& idSuffix)
     return program == Program::Albumgrab ? "/photo/ivan/7/p" + n + ".jpg" : "/photos/" + n + ".jpg";
 }
 
+std::string AlbumPage(Program program, const Scene& scene) {
+    return program == Program::Albumgrab ? CurrentLayoutPage(scene) : LegacyLayoutPage(scene);
+}
+
 void ServeScene(agtest::LoopbackServer& server, Program program, const Scene& scene) {
     const bool current = program == Program::Albumgrab;
     const std::string first = current ? kAlbumPath : kLegacyAlbumPath;
-    const std::string page = current ? CurrentLayoutPage(scene) : LegacyLayoutPage(scene);
+    const std::string page = AlbumPage(program, scene);
     server.Add(first, scene.firstPageReply ? *scene.firstPageReply : Reply::Ok(page));
     server.Add(first + (current ? "?page=1" : "&pager=1"), Reply::Ok(page));
     for (int k = 0; k < static_cast<int>(scene.photos.size()); ++k) {

@@ -15,6 +15,10 @@ std::string AlbumAddress(Program program, const std::string& base);
 /// layout; `idSuffix` is the scene's photoIdSuffix.
 std::string PhotoTarget(Program program, int index, const std::string& idSuffix = {});
 
+/// The album page of `scene` in `program`'s layout, in Windows-1251: the count it declares and
+/// a row for every photo.
+std::string AlbumPage(Program program, const Scene& scene);
+
 /// Puts every answer of `scene` on the server, in `program`'s page layout: the album's first
 /// page and its page 1 (one page that lists every photo, in Windows-1251), each photo, and the
 /// scene's further routes.

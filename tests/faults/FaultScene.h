@@ -35,6 +35,9 @@ struct Scene {
     /// Follows the number of every photo in its link and its address (letters only), so that a
     /// site can make a photo's address as long as it likes.
     std::string photoIdSuffix;
+    /// The photo (from 0; none when negative) whose link and address on the page hold a
+    /// carriage return right after its number.
+    int carriageReturnIn = -1;
     /// Replaces the answer for photo k.
     std::map<int, agtest::LoopbackServer::Reply> photoReplies;
     /// Replaces the answer for the album's first page.

@@ -1,6 +1,7 @@
 #include "tests/faults/FaultTable.h"
 
 #include "common/core/JobTexts.h"
+#include "common/core/LowSpeedRule.h"
 #include "common/core/PageLimit.h"
 
 #include <string>
@@ -182,32 +183,38 @@ std::vector<FaultCase> FaultTable() {
     const std::string tooLarge =
         ag::texts::PageTooLarge("", ag::kMaxPageBytes); // the message without its address
     return {
-        // A photo fails: albumgrab skips it and goes on; the legacy program ends the job on a
-        // failure below HTTP and treats an error status as a failed photo.
+        // A photo fails: both programs skip it, name it (the legacy one in Russian) and go on.
         PhotoFault(
             "PhotoConnectionDropped",
             [](const Scene& s, const SceneContext&) { return Dropped(FaultyBody(s)); },
-            Done(2, {0, 2}), Fails("Transferred a partial file", {0})),
+            Done(2, {0, 2}), Done(2, {0, 2}, ag::texts::kConnectionDropped)),
         PhotoFault(
             "PhotoStalledPastTheLimit",
             [](const Scene& s, const SceneContext&) { return StalledAfterHeader(FaultyBody(s)); },
-            Done(2, {0, 2}), Fails("no data received for 1 s", {0})),
+            Done(2, {0, 2}), Done(2, {0, 2}, ag::texts::NoDataWithin(kStallLimit.count()))),
         PhotoFault(
             "PhotoTricklingPastTheWindow",
             [](const Scene& s, const SceneContext&) { return Trickled(FaultyBody(s)); },
-            Done(2, {0, 2}), Fails("less than 16384 bytes received in 2 s", {0})),
+            Done(2, {0, 2}),
+            Done(2, {0, 2},
+                 ag::texts::TooSlow(ag::LowSpeedRule::kMinBytes, kLowSpeedWindow.count()))),
+        // The page's address holds a carriage return: albumgrab reads the page without its CRs,
+        // the legacy line ends there and gives the photo an empty address.
+        FaultCase{"PhotoAddressWithACarriageReturn",
+                  [](Scene& s, const SceneContext&) { s.carriageReturnIn = kFaulty; },
+                  Done(3, {0, 1, 2}), Done(2, {0, 2}, ag::texts::kEmptyAddress)},
         PhotoFault(
             "PhotoAnswered500",
             [](const Scene&, const SceneContext&) {
                 return Reply::Status(500, "Internal Server Error", "<html>oops</html>");
             },
-            Done(2, {0, 2}), Done(2, {0, 2})),
+            Done(2, {0, 2}), Done(2, {0, 2}, "500 Internal Server Error")),
         PhotoFault(
             "PhotoAnswered404",
             [](const Scene&, const SceneContext&) {
                 return Reply::Status(404, "Not Found", "<html>no such photo</html>");
             },
-            Done(2, {0, 2}), Done(2, {0, 2})),
+            Done(2, {0, 2}), Done(2, {0, 2}, "404 Not Found")),
         // A 304 would leave the old file of photo 2 empty and count it; 303 is a redirect.
         PhotoFault(
             "PhotoAnswered304",
@@ -231,19 +238,20 @@ std::vector<FaultCase> FaultTable() {
                       AddRedirectLoop(s);
                       s.photoReplies[kFaulty] = Reply::Redirect(302, "/loop/a");
                   },
-                  Done(2, {0, 2}, "302 Found", "/loop/a"), Fails("more than 10 redirects", {0})},
+                  Done(2, {0, 2}, "302 Found", "/loop/a"),
+                  Done(2, {0, 2}, ag::texts::TooManyRedirects(10))},
         PhotoFault(
             "PhotoRedirectToFile",
             [](const Scene&, const SceneContext& c) {
                 return Reply::Redirect(302, "file://" + c.secretFile);
             },
-            Done(2, {0, 2}), Fails("Unsupported protocol", {0})),
+            Done(2, {0, 2}), Done(2, {0, 2}, ag::texts::ProtocolUnsupported("file"))),
         PhotoFault(
             "PhotoRedirectToFtp",
             [](const Scene&, const SceneContext&) {
                 return Reply::Redirect(302, "ftp://127.0.0.1/photo.jpg");
             },
-            Done(2, {0, 2}), Fails("Unsupported protocol", {0})),
+            Done(2, {0, 2}), Done(2, {0, 2}, ag::texts::ProtocolUnsupported("ftp"))),
         // A photo must have a body, and no more than the ceiling of one (shortened here to
         // 1 MiB, so that the row need not send 256 MiB): neither is stored.
         PhotoFault(
@@ -270,7 +278,7 @@ std::vector<FaultCase> FaultTable() {
         PhotoFault(
             "PhotoWithAnEnormousHeader",
             [](const Scene& s, const SceneContext&) { return EnormousHeader(FaultyBody(s)); },
-            Done(2, {0, 2}), Fails("Request for /photos/2.jpg failed", {0})),
+            Done(2, {0, 2}), Done(2, {0, 2}, "ошибка сети: «")),
 
         // The album's first page fails: both jobs end with a message and store nothing. The
         // legacy program reads an error page as an album page, which declares no count, and

@@ -200,14 +200,14 @@ TEST_P(FileSizeLimit, WriteFailsInsteadOfKillingTheProgram) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileSizeLimit,
     testing::Values(
-        // The page fits, no photo does: in albumgrab each photo fails alone, named, and the
-        // job runs through to say that some photos were not stored.
+        // The page fits, no photo does: each photo fails alone, named, and the job runs
+        // through to say that some photos were not stored.
         SizeLimitCase{"PhotosPastTheLimit", Program::Albumgrab, 8000, 4,
                       "Не сохранено изображение 1 (Фото 1.jpg): Cannot write file"},
         // Not even the album page fits: the job ends with the write failure.
         SizeLimitCase{"PagePastTheLimit", Program::Albumgrab, 100, 1, "Cannot write file"},
-        // The legacy job catches nothing: a photo that cannot be written ends it.
-        SizeLimitCase{"LegacyPhotosPastTheLimit", Program::Legacy, 8000, 1, "Cannot write file"},
+        SizeLimitCase{"LegacyPhotosPastTheLimit", Program::Legacy, 8000, 4,
+                      "Не сохранено изображение 3 (Фото 3.jpg): Cannot write file"},
         SizeLimitCase{"LegacyPagePastTheLimit", Program::Legacy, 100, 1, "Cannot write file"}),
     [](const testing::TestParamInfo<SizeLimitCase>& info) { return info.param.name; });
 

@@ -3,6 +3,7 @@
 // text, and no reason phrase or address of more than 300 characters; the site's text is shown
 // escaped, and cut with "…".
 
+#include "common/core/JobTexts.h"
 #include "tests/faults/AlbumSites.h"
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
@@ -186,6 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
             4,
             [](const std::string&) { return std::vector{kShownHidingReason}; },
             {}},
+        SiteTextCase{
+            "LegacyHidingCharactersInAReasonPhrase",
+            Program::Legacy,
+            [](Scene& s) { s.photoReplies[1] = Reply::Status(404, kHidingReason, "gone"); },
+            4,
+            [](const std::string&) { return std::vector{kShownHidingReason}; },
+            {}},
         // The title names the photo's file, which its line shows. A Windows-1251 page can
         // hold no hiding character but the soft hyphen (0xAD).
         SiteTextCase{"HidingCharactersInATitle",
@@ -201,11 +209,21 @@ INSTANTIATE_TEST_SUITE_P(
                      SoftHyphenInTheMissingPhotosTitle,
                      4,
                      [](const std::string&) {
-                         return std::vector<std::string>{"(Фото\\302\\2552.jpg): HTTP 404"};
+                         return std::vector<std::string>{"(Фото\\302\\2552.jpg): 404 Not Found"};
                      },
                      {}},
         SiteTextCase{"LongReasonPhrase",
                      Program::Albumgrab,
+                     [](Scene& s) {
+                         s.photoReplies[1] = Reply::Status(404, std::string(5000, 'r'), "gone");
+                     },
+                     4,
+                     [](const std::string&) {
+                         return std::vector{"): 404 " + Cut(std::string(5000, 'r')) + "; адрес: "};
+                     },
+                     {std::string(kShownCharacters + 1, 'r')}},
+        SiteTextCase{"LegacyLongReasonPhrase",
+                     Program::Legacy,
                      [](Scene& s) {
                          s.photoReplies[1] = Reply::Status(404, std::string(5000, 'r'), "gone");
                      },
@@ -239,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "; адрес: " + Cut(PhotoTarget(Program::Legacy, 1, kLongId)) + "\n"};
                      },
                      {std::string(kShownCharacters, 'x')}},
-        // A photo without an answer ends this program's job; its message names the address.
-        SiteTextCase{"LegacyLongAddressInTheFailureThatEndsTheJob",
+        // A photo without an answer fails alone; its line names the address.
+        SiteTextCase{"LegacyLongAddressOfAPhotoWithoutAnAnswer",
                      Program::Legacy,
                      [](Scene& s) {
                          s.photoIdSuffix = kLongId;
@@ -248,11 +266,11 @@ INSTANTIATE_TEST_SUITE_P(
                          dropped.dropAfter = 100;
                          s.photoReplies[1] = dropped;
                      },
-                     1,
+                     4,
                      [](const std::string&) {
-                         return std::vector{"Request for " +
-                                            Cut(PhotoTarget(Program::Legacy, 1, kLongId)) +
-                                            " failed"};
+                         return std::vector{
+                             std::string("): ") + ag::texts::kConnectionDropped +
+                             "; адрес: " + Cut(PhotoTarget(Program::Legacy, 1, kLongId)) + "\n"};
                      },
                      {std::string(kShownCharacters, 'x')}}),
     [](const testing::TestParamInfo<SiteTextCase>& info) { return info.param.name; });

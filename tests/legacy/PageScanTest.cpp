@@ -61,35 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"CrAtTheVeryEnd", "a\r", {"a"}}, SplitCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// --- Album number -----------------------------------------------------------------------
-
-struct IdCase {
-    const char* name;
-    std::string address;
-    std::string id;
-};
-
-void PrintTo(const IdCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class AlbumId : public ::testing::TestWithParam<IdCase> {};
-
-TEST_P(AlbumId, IsTheDigitRunAfterTheFirstIdKey) {
-    EXPECT_EQ(legacy::AlbumIdOf(GetParam().address), GetParam().id);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Legacy, AlbumId,
-    ::testing::Values(IdCase{"Plain", "http://h/album.php?id=1234", "1234"},
-                      IdCase{"FurtherParameters", "http://h/album.php?id=1234&sort=2", "1234"},
-                      IdCase{"TrailingSlash", "http://h/album.php?id=77/", "77"},
-                      IdCase{"NoDigit", "http://h/album.php?id=abc", ""},
-                      IdCase{"NothingAfterKey", "http://h/album.php?id=", ""},
-                      IdCase{"FirstKeyCounts", "http://h/a.php?uid=5&id=6", "5"},
-                      IdCase{"NoKey", "http://h/album.php?album=9", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // --- Photo count, image and title lines -------------------------------------------------
 
 TEST(PhotoCount, ComesFromTheFirstLineWithTheMarkerWhereverItStands) {

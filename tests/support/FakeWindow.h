@@ -51,6 +51,13 @@ public:
     std::vector<std::pair<int, int>> notFound;
     /// Each (declared, taken) told, in order.
     std::vector<std::pair<int, int>> pastCeiling;
+    /// A page the job told as read although its answer gave none.
+    struct PageReport {
+        int page = 0;
+        std::string status;
+        std::string address;
+    };
+    std::vector<PageReport> pagesNotRead;
 
     /// What a click on the Download button does now: sets the flag when the button runs
     /// Cancel; `onDownload` runs when it runs Download (a nested job, say).
@@ -80,6 +87,9 @@ public:
     }
     void PhotosPastCeiling(int declared, int taken) override {
         pastCeiling.emplace_back(declared, taken);
+    }
+    void PageNotRead(int page, const std::string& status, const std::string& address) override {
+        pagesNotRead.push_back({page, status, address});
     }
 };
 

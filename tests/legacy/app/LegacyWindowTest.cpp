@@ -376,7 +376,29 @@ TEST_F(LegacyWindow, LostPhotosAreCountedAndListedInAWarningBox) {
     EXPECT_EQ(boxes[0].text, "Сохранено 3, пропущено 0, не сохранено 2");
     EXPECT_EQ(boxes[0].detail,
               "В альбоме заявлено 5 изображений, на его страницах найдено 4: 1 не скачать\n"
-              "Не сохранено изображение 2 (b.jpg): HTTP 404; адрес: /photos/1.jpg\n");
+              "Не сохранено изображение 2 (b.jpg): 404 Not Found; адрес: /photos/1.jpg\n");
+    ExpectIdle();
+}
+
+TEST_F(LegacyWindow, PhotoWhoseConnectionDropsIsListedAndTheJobGoesOn) {
+    Serve({"a", "b", "c"}, 3);
+    LoopbackServer::Reply dropped = LoopbackServer::Reply::Ok(std::string(40000, 'j'));
+    dropped.dropAfter = 10000;
+    server_.Add("/photos/1.jpg", dropped);
+    PrepareJob();
+    std::vector<uitest::ShownBox> boxes;
+    {
+        uitest::MessageBoxCloser closer;
+        MainForm->DlButton->Click();
+        boxes = closer.boxes;
+    }
+    EXPECT_EQ(MainForm->StatusLabel->Caption(), "Готово. Скачано 2 изображений");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"a.jpg", "c.jpg"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes[0].text, "Сохранено 2, пропущено 0, не сохранено 1");
+    EXPECT_EQ(boxes[0].detail, "Не сохранено изображение 2 (b.jpg): соединение оборвалось до "
+                               "конца ответа; адрес: /photos/1.jpg\n");
     ExpectIdle();
 }
 
