@@ -1,6 +1,7 @@
 #include "albumgrab/AlbumFolderName.h"
 
 #include "common/core/AddressParts.h"
+#include "common/core/FileNameRules.h"
 
 #include <algorithm>
 #include <optional>
@@ -25,10 +26,9 @@ std::string AlbumFolderName(const std::string& albumAddress) {
     const std::string_view login = path.substr(0, slash);
     const std::string_view number = path.substr(slash + 1);
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    if (login.empty() || login == "." || login == ".." || number.empty() ||
-        !std::all_of(number.begin(), number.end(), isDigit))
+    if (login.empty() || number.empty() || !std::all_of(number.begin(), number.end(), isDigit))
         return {};
-    return std::string(login) + "_" + std::string(number);
+    return ag::FolderName(std::string(login) + "_" + std::string(number));
 }
 
 } // namespace albumgrab

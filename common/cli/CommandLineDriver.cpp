@@ -1,5 +1,6 @@
 #include "common/cli/CommandLineDriver.h"
 
+#include "common/cli/AlbumListRun.h"
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/CreatedFolders.h"
 #include "common/cli/ExitStatus.h"
@@ -122,52 +123,6 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
     return notStored > 0 ? kExitSomeFailed : kExitDone;
 }
 
-/// `name` as a folder in `folder`.
-std::string FolderIn(const std::string& folder, const std::string& name) {
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
-/// Runs the albums of the list one after another and gives the list's exit status.
-int RunList(const Invocation& invocation, const ProgramInfo& program, const JobRunner& job,
-            bool live, std::atomic<int>& stored) {
-    const int count = static_cast<int>(invocation.albums.size());
-    int done = 0, lost = 0, failed = 0;
-    Invocation one = invocation;
-    one.inputFile.reset();
-    one.albums.clear();
-    for (int i = 0; i < count; ++i) {
-        // A press that came as an album ended still stops the list before the next one.
-        if (InterruptWatch::Presses() >= 1 || InterruptWatch::StopSignal() != 0)
-            return InterruptWatch::StoppedStatus();
-        const std::string& album = invocation.albums[static_cast<std::size_t>(i)];
-        std::cout << TerminalText(texts::AlbumHeading(i + 1, count, album)) << std::endl;
-        const std::string name = program.albumFolder ? program.albumFolder(album) : "";
-        if (name.empty()) {
-            std::cerr << TerminalText(texts::AlbumFolderUnnamed(album)) << std::endl;
-            ++failed;
-            continue;
-        }
-        one.album = album;
-        one.folder = FolderIn(invocation.folder, name);
-        switch (const int status = RunAlbum(one, job, live, stored)) {
-        case kExitDone:
-            ++done;
-            break;
-        case kExitSomeFailed:
-            ++lost;
-            break;
-        case kExitFailure:
-        case kExitEmptyAlbum:
-            ++failed;
-            break;
-        default: // stopped: the rest of the list is not run, and the album's end is the last word
-            return status;
-        }
-    }
-    std::cout << texts::AlbumTally(count, done, lost, failed) << std::endl;
-    return failed > 0 ? kExitFailure : lost > 0 ? kExitSomeFailed : kExitDone;
-}
-
 int RunJob(const Invocation& invocation, const ProgramInfo& program,
            const JobRunnerFactory& makeJob) {
     const bool live = StatusIsLive() && !invocation.quiet;
@@ -189,8 +144,18 @@ int RunJob(const Invocation& invocation, const ProgramInfo& program,
         std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
         return kExitFailure;
     }
-    return invocation.inputFile ? RunList(invocation, program, job, live, stored)
-                                : RunAlbum(invocation, job, live, stored);
+    if (!invocation.inputFile)
+        return RunAlbum(invocation, job, live, stored);
+    AlbumListRun list(
+        invocation, program,
+        [&](const Invocation& album) { return RunAlbum(album, job, live, stored); },
+        [] {
+            return InterruptWatch::Presses() >= 1 || InterruptWatch::StopSignal() != 0
+                       ? InterruptWatch::StoppedStatus()
+                       : 0;
+        },
+        std::cout, std::cerr);
+    return list.Run();
 }
 
 } // namespace

@@ -49,13 +49,8 @@ using JobRunnerFactory = std::function<JobRunner(const Invocation& invocation)>;
 /// the exit status is 0, 1, 3 or 130 as above, or 4 when the listing lacks a photo of those
 /// taken (the pages gave fewer than the album declares, up to ag::kMaxAlbumPhotos) or a photo's
 /// address cannot be requested (named on standard error as a download names it).
-/// With -i the albums of the list run one after another on one runner, each into the folder
-/// that ProgramInfo::albumFolder names under FOLDER: before each, a line naming it
-/// (texts::AlbumHeading) on standard output; then what one album prints; an address that
-/// names no folder fails its album alone (texts::AlbumFolderUnnamed on standard error). After
-/// the last, the list's account (texts::AlbumTally) on standard output. The exit status is 1
-/// when an album failed (3 counts so), else 4 when one lost photos, else 0; a stop (Ctrl-C,
-/// SIGTERM, SIGHUP) ends the list with that album's end and status, and no account follows.
+/// With -i the albums of the list run one after another on one runner, as AlbumListRun says,
+/// each as one album is run above.
 /// Needs no display and loads no Qt library.
 int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program,
                        const JobRunnerFactory& makeJob);

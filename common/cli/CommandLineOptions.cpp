@@ -1,6 +1,8 @@
 #include "common/cli/CommandLineOptions.h"
 
+#include "common/cli/BoundedLineReader.h"
 #include "common/cli/HelpLayout.h"
+#include "common/cli/InputFiles.h"
 #include "common/cli/Messages.h"
 #include "common/core/AlbumLimit.h"
 #include "common/core/PageLimit.h"
@@ -14,9 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <tuple>
 #include <variant>
 
@@ -95,7 +94,10 @@ const OptionRow kInputFile{
     'i', "input-file", TrMark("FILE"),
     TrMark("Download every album listed in FILE (\"-\" for standard input), one address a "
            "line; blank lines and lines starting with \"#\" are skipped. Each album goes into a "
-           "folder of its own in FOLDER, named after its address."),
+           "folder of its own in FOLDER, named after its address, or as the line names it after "
+           "a tab (ADDRESS<TAB>NAME); a folder that another album of the list holds gets "
+           "\"@\" and the host (and \"_\" and the port) after its name. An address listed again "
+           "is not run again. After Ctrl-C the albums not run are named on standard error."),
     'i'};
 
 const OptionRow kCookiesOption{
@@ -229,8 +231,10 @@ std::string LimitsText(const ProgramInfo& program) {
            "  header of its answer, interim answers included, must be whole within 60\u00a0s\n"
            "  of the request; 60\u00a0s without a byte, or a body that brings less than\n"
            "  16\u00a0KiB in 60\u00a0s, fails it like a stall. With --retries, no try starts\n"
-           "  once 10\u00a0minutes have passed since the first.\n"),
-        kMaxAlbumPhotos, pageMiB);
+           "  once 10\u00a0minutes have passed since the first. A line of an -i list may\n"
+           "  have at most %zu\u00a0KiB, a line of a cookies file %zu\u00a0KiB; a longer one\n"
+           "  is bad usage, before any request.\n"),
+        kMaxAlbumPhotos, pageMiB, kMaxListLineBytes / 1024, kMaxCookieLineBytes / 1024);
     if (program.hasJobsOption)
         text +=
             Format(Tr("  With -j N, up to N page files of at most %d\u00a0MiB each are held in\n"
@@ -337,49 +341,6 @@ std::string UsageProblem(const std::vector<OptionRow>& options, int result, int 
         return Format(Tr("option '%s' is ambiguous; possibilities:%s"), typed.c_str(),
                       possibilities.c_str());
     return Format(Tr("unrecognized option '%s'"), typed.c_str());
-}
-
-/// The contents of the file at `path`, or the system's error number of why it cannot be read.
-std::variant<std::string, int> FileContents(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return errno;
-    std::string text;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (error != 0)
-        return error;
-    return text;
-}
-
-/// The album addresses of the list in `path` ("-": standard input), or nothing with the
-/// reason in `reason` when it cannot be read.
-std::optional<std::vector<std::string>> ReadAlbumList(const std::string& path,
-                                                      std::string& reason) {
-    std::variant<std::string, int> contents;
-    if (path == "-") {
-        contents = std::string(std::istreambuf_iterator<char>(std::cin), {});
-        if (std::cin.bad())
-            contents = EIO;
-    } else {
-        contents = FileContents(path);
-    }
-    if (const int* error = std::get_if<int>(&contents)) {
-        reason = std::strerror(*error);
-        return std::nullopt;
-    }
-    std::istringstream in(std::get<std::string>(contents));
-    std::vector<std::string> albums;
-    for (std::string line; std::getline(in, line);) {
-        const std::string address = TrimBlanks(line);
-        if (!address.empty() && !address.starts_with('#'))
-            albums.push_back(address);
-    }
-    return albums;
 }
 
 /// `text` as a whole number from `low` to `high`, or nothing.
@@ -641,21 +602,21 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
     }
     // Last, as the arguments are otherwise good: the file is read once, before any request.
     if (cookiesValue) {
-        std::variant<std::string, int> contents = FileContents(*cookiesValue);
-        if (const int* error = std::get_if<int>(&contents))
-            // TRANSLATORS: the file as given, then the system's reason.
-            return BadUsage(program, Format(Tr("cannot read the cookies file '%s': %s"),
-                                            cookiesValue->c_str(), std::strerror(*error)));
-        invocation.cookies = std::move(std::get<std::string>(contents));
+        std::string problem;
+        const std::optional<std::vector<std::string>> lines = CookieLines(*cookiesValue, problem);
+        if (!lines)
+            return BadUsage(program, problem);
+        // The clients take the file's text: its lines, each ended by "\n".
+        invocation.cookies.emplace();
+        for (const std::string& line : *lines)
+            *invocation.cookies += line + "\n";
     }
     // Read last, so that standard input is not taken up by a command line that is refused.
     if (inputFile) {
-        std::string reason;
-        std::optional<std::vector<std::string>> albums = ReadAlbumList(*inputFile, reason);
-        if (!albums)
-            return BadUsage(program,
-                            Format(Tr("cannot read %s: %s"), inputFile->c_str(), reason.c_str()));
-        invocation.albums = std::move(*albums);
+        std::string problem;
+        invocation.albumList = OpenAlbumList(*inputFile, problem);
+        if (!invocation.albumList)
+            return BadUsage(program, problem);
         invocation.inputFile = inputFile;
     }
     ParsedCommandLine parsed;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/cli/AlbumList.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +31,7 @@ struct ProgramInfo {
     /// only the album's site and number); false when they come from the album address itself.
     bool pagesFromSiteBase = false;
     /// The name of an album's own folder in the FOLDER of a list (-i), made from the album's
-    /// address; empty when the address gives none.
+    /// address (AlbumFolders makes it an ag::FolderName); empty when the address gives none.
     std::function<std::string(const std::string& album)> albumFolder;
     /// Why ALBUM_ADDRESS, an http or https address with a host, names no album of the
     /// program's layout, in the user's language (Tr); empty when it names one. None: every
@@ -64,7 +67,8 @@ struct Invocation {
     /// -j, --jobs: photos fetched at once (1 when the program has no such option).
     int jobs = 1;
     /// --cookies: the contents of the cookies file (Netscape format), read while the arguments
-    /// are parsed, before any request; nothing when not given.
+    /// are parsed, before any request, each line ended by "\n" (a byte order mark at its start
+    /// left out); nothing when not given.
     std::optional<std::string> cookies;
     /// --wait: the pause before every request but the first; 0 for none.
     std::chrono::milliseconds wait{0};
@@ -79,9 +83,9 @@ struct Invocation {
     /// -i, --input-file: the list's file as given ("-" for standard input); album is then empty
     /// and folder the folder that holds a folder for each album.
     std::optional<std::string> inputFile;
-    /// With inputFile, the album addresses it lists, blanks around them dropped, in order; not
-    /// checked, as a bad one fails its album alone.
-    std::vector<std::string> albums;
+    /// With inputFile, the list it names, read through once (AlbumList): its album addresses are
+    /// not checked, as a bad one fails its album alone.
+    std::shared_ptr<AlbumList> albumList;
 };
 
 /// What the arguments ask for: a job, or an exit with texts to print.
@@ -103,14 +107,17 @@ struct ParsedCommandLine {
 ///   NAME [options] -i|--input-file FILE FOLDER
 ///   NAME -h|--help | -V|--version
 /// -g|--get-urls may join either of the first two forms. -i reads FILE ("-": standard input),
-/// once every other argument has been found good: one album address a line, blank lines and
-/// lines starting with "#" skipped; a FILE that cannot be read is bad usage.
+/// once every other argument has been found good (AlbumList): one album address a line, blank
+/// lines and lines starting with "#" skipped; a FILE that cannot be read, or that has a line
+/// longer than kMaxListLineBytes, is bad usage, the message naming the file, the line's number
+/// and its start (Shortened, passwords hidden, escaped as TerminalText does).
 /// --skip-existing and --jobs exist only when the program has them; --jobs takes 1 to kMaxJobs.
 /// --site-base, and ALBUMGRAB_SITE_BASE when set, take an http or https address of a host (no
 /// path beyond "/", no query); ALBUM_ADDRESS, blanks around it dropped, an http or https
 /// address with a host that names an album (ProgramInfo::albumProblem); --retries a whole
 /// number from 0 to kMaxRetries; --cookies a file that
-/// can be read (it is read here); --wait a number of seconds from 0 to kMaxSeconds, --timeout
+/// can be read (it is read here, line by line) and has no line longer than kMaxCookieLineBytes
+/// (the message as for a list); --wait a number of seconds from 0 to kMaxSeconds, --timeout
 /// and --connect-timeout one above 0 (at least a millisecond) up to kMaxSeconds, fractions
 /// allowed ("0.2"); --limit-rate a number of bytes per second above 0, fractions allowed, a
 /// "k" or "K" after it counting 1024, an "m" or "M" 1048576, as wget reads it; anything else

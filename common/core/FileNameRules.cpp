@@ -81,13 +81,35 @@ std::string BareFileName(std::string_view title) {
     // A name that shows nothing would show as its extension alone.
     if (LooksEmpty(name))
         name = kUntitledName;
-    if (name.size() > kMaxBareNameBytes) {
-        std::size_t cut = kMaxBareNameBytes;
-        while (cut > 0 && IsContinuationByte(static_cast<unsigned char>(name[cut])))
-            --cut;
-        name.resize(cut);
-    }
+    name.resize(CutAtCharacter(name, kMaxBareNameBytes).size());
     return name;
+}
+
+std::string_view CutAtCharacter(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t cut = maxBytes;
+    while (cut > 0 && IsContinuationByte(static_cast<unsigned char>(text[cut])))
+        --cut;
+    return text.substr(0, cut);
+}
+
+std::string FolderName(std::string_view text) {
+    std::string valid;
+    valid.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        ucs4_t c = 0;
+        const int length = u8_mbtoucr(&c, bytes + i, text.size() - i);
+        if (length <= 0) {
+            valid += '_';
+            ++i;
+        } else {
+            valid.append(text.substr(i, static_cast<std::size_t>(length)));
+            i += static_cast<std::size_t>(length);
+        }
+    }
+    return BareFileName(valid);
 }
 
 } // namespace ag

@@ -31,6 +31,16 @@ inline constexpr std::string_view kUntitledName = "untitled";
 /// else stays as it is: equal titles give equal names.
 std::string BareFileName(std::string_view title);
 
+/// A text that names a folder (an album address's name for its folder, a folder that a list
+/// names; UTF-8, not checked) made into the name of a folder directly inside another, by the rule
+/// of BareFileName, after every byte that is not part of well-formed UTF-8 has become one "_".
+/// A name it gives is given back unchanged.
+std::string FolderName(std::string_view text);
+
+/// The longest start of `text` (UTF-8) that has at most `maxBytes` bytes and ends at a character
+/// boundary.
+std::string_view CutAtCharacter(std::string_view text, std::size_t maxBytes);
+
 /// The bare file name (UTF-8) of a photo title as the page has it (Windows-1251 bytes):
 /// decoded, then made a BareFileName.
 std::string TitleToFileName(std::string_view title);

@@ -111,7 +111,7 @@ std::string ListedStatus(bool cancelled, int listed) {
            " изображений";
 }
 
-std::string AlbumHeading(int number, int count, const std::string& address) {
+std::string AlbumHeading(std::int64_t number, std::int64_t count, const std::string& address) {
     return "Альбом " + IntToStr(number) + " из " + IntToStr(count) + ": " +
            WithoutPassword(address);
 }
@@ -120,9 +120,33 @@ std::string AlbumFolderUnnamed(const std::string& address) {
     return "Из адреса альбома не получается имя папки: " + WithoutPassword(address);
 }
 
-std::string AlbumTally(int albums, int done, int lost, int failed) {
+std::string AlbumFolderTaken(const std::string& wanted, std::int64_t holder,
+                             const std::string& folder) {
+    return "Папка " + wanted + " уже отдана альбому " + IntToStr(holder) +
+           "; этот альбом скачивается в папку " + folder;
+}
+
+std::string AlbumRepeated(std::int64_t first) {
+    return "Этот адрес уже был в списке (альбом " + IntToStr(first) +
+           "): альбом не скачивается ещё раз";
+}
+
+std::string AlbumTally(std::int64_t albums, std::int64_t done, std::int64_t lost,
+                       std::int64_t failed, std::int64_t stopped, std::int64_t notRun) {
     return "Альбомов: " + IntToStr(albums) + "; готово: " + IntToStr(done) +
-           ", с потерянными фото: " + IntToStr(lost) + ", не удалось: " + IntToStr(failed);
+           ", с потерянными фото: " + IntToStr(lost) + ", не удалось: " + IntToStr(failed) +
+           (stopped > 0 ? ", прервано: " + IntToStr(stopped) : "") +
+           (notRun > 0 ? ", не запущено: " + IntToStr(notRun) : "");
+}
+
+std::string AlbumListUnread(const std::string& list, std::int64_t line, const std::string& reason) {
+    return "Не читается строка " + IntToStr(line) + " списка альбомов " + list + ": " + reason +
+           "; остаток списка не прочитан";
+}
+
+std::string LineTooLong(std::size_t maxBytes, std::string_view start) {
+    return "строка длиннее " + IntToStr(static_cast<std::int64_t>(maxBytes)) +
+           " байт: " + Shortened(start);
 }
 
 std::string RequestLine(const std::string& method, const std::string& address, int status,

@@ -134,13 +134,30 @@ std::string PhotoTally(int stored, int skipped, int notStored);
 std::string ListedStatus(bool cancelled, int listed);
 /// "Альбом <number> из <count>: <address>", the address without its password: the line that
 /// names an album of a list before its job.
-std::string AlbumHeading(int number, int count, const std::string& address);
+std::string AlbumHeading(std::int64_t number, std::int64_t count, const std::string& address);
 /// "Из адреса альбома не получается имя папки: <address>", the address without its password:
 /// an album of a list whose address names no folder of its own.
 std::string AlbumFolderUnnamed(const std::string& address);
-/// "Альбомов: <albums>; готово: <done>, с потерянными фото: <lost>, не удалось: <failed>": the
+/// "Папка <wanted> уже отдана альбому <holder>; этот альбом скачивается в папку <folder>": an
+/// album of a list whose folder another album of the list holds.
+std::string AlbumFolderTaken(const std::string& wanted, std::int64_t holder,
+                             const std::string& folder);
+/// "Этот адрес уже был в списке (альбом <first>): альбом не скачивается ещё раз": an album of a
+/// list that repeats album `first`.
+std::string AlbumRepeated(std::int64_t first);
+/// "Альбомов: <albums>; готово: <done>, с потерянными фото: <lost>, не удалось: <failed>",
+/// followed by ", прервано: <stopped>" and ", не запущено: <notRun>" where they are above 0: the
 /// account of a list of albums.
-std::string AlbumTally(int albums, int done, int lost, int failed);
+std::string AlbumTally(std::int64_t albums, std::int64_t done, std::int64_t lost,
+                       std::int64_t failed, std::int64_t stopped = 0, std::int64_t notRun = 0);
+/// The line before the albums of a list that a stop left unrun, one a line after it.
+inline constexpr const char* kAlbumsNotRun = "Не запущены после остановки:";
+/// "Не читается строка <line> списка альбомов <list>: <reason>; остаток списка не прочитан": a
+/// list that could not be read again as it was read before the first album.
+std::string AlbumListUnread(const std::string& list, std::int64_t line, const std::string& reason);
+/// The reason of a list's line longer than `maxBytes`: "строка длиннее <maxBytes> байт:
+/// <its start>", the start Shortened.
+std::string LineTooLong(std::size_t maxBytes, std::string_view start);
 /// One request's try as the verbose command line lists it: "GET <address> — 200 OK, <bytes>
 /// байт, <ms> мс, новое соединение" ("соединение повторно" for a reused one); when no answer
 /// came, "нет ответа" in place of the status and no connection named. The address is shown

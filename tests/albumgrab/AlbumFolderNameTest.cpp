@@ -29,6 +29,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    "vasya_123456"},
                     FolderNameCase{"NoLastSlash", "https://h:8080/users/anna/7", "anna_7"},
                     FolderNameCase{"CyrillicLogin", "http://h/users/Вася/12/", "Вася_12"},
+                    // By the rule of file names: never hidden, no control, no byte that is not
+                    // UTF-8 (one "_" each).
+                    FolderNameCase{"HiddenLogin", "http://h/users/.x/7/", "_x_7"},
+                    FolderNameCase{"C1ControlInLogin", "http://h/users/a\u009b/7/", "a__7"},
+                    FolderNameCase{"NotUtf8Login",
+                                   "http://h/users/a\xff\xfe"
+                                   "b/7/",
+                                   "a__b_7"},
                     FolderNameCase{"PhotoPage", "http://h/users/vasya/1/50001/", ""},
                     FolderNameCase{"AlbumNumberNotANumber", "http://h/users/vasya/abc/", ""},
                     FolderNameCase{"NoAlbumNumber", "http://h/users/vasya/", ""},

@@ -1,7 +1,9 @@
 // -i: the albums of a list, one after another, each into a folder of its own named after its
-// address; an album that fails does not stop the list, and the exit status is the worst.
+// address; an album that fails does not stop the list, and the exit status is the worst; a stop
+// ends the list with its account and names the albums not run.
 
 #include "tests/cli/EndToEnd.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,8 +37,8 @@ std::string AlbumFolder(const Program& program, int number) {
 
 TEST_P(AlbumList, RunsEveryAlbumIntoItsOwnFolder) {
     const Program& program = TheProgram();
-    // Photo 5 fails its first request only: the album loses it the first time and is whole the
-    // second.
+    // Photo 5 fails its first request only: the album loses it; the same address again later is
+    // not run again.
     SampleSiteProcess site({"--flaky-photo", "5"});
     const std::string album = AlbumAddress(program, site.Base());
     const std::string unknown = AlbumAddress(program, site.Base(), 999);
@@ -75,8 +78,10 @@ TEST_P(AlbumList, RunsEveryAlbumIntoItsOwnFolder) {
                                      "Альбом 2 из 4: " + unknown,
                                      "Альбом 3 из 4: not an address",
                                      "Альбом 4 из 4: " + album,
-                                     "Готово. Скачано 25 изображений",
-                                     "Альбомов: 4; готово: 1, с потерянными фото: 1, не удалось: 2",
+                                     "Этот адрес уже был в списке (альбом 1): альбом не "
+                                     "скачивается ещё раз",
+                                     "Альбомов: 4; готово: 0, с потерянными фото: 1, не удалось: "
+                                     "2, не запущено: 1",
                                  }))
         << result.err;
 
@@ -94,7 +99,9 @@ TEST_P(AlbumList, RunsEveryAlbumIntoItsOwnFolder) {
     // album has failed; the address that names none gets none.
     EXPECT_EQ(QDir(Q(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name),
               (QStringList{Q(AlbumFolder(program, sample::kAlbumNumber))}));
-    ExpectFolderHolds(folder + "/" + AlbumFolder(program, sample::kAlbumNumber), ExpectedFiles(25));
+    std::map<std::string, int> stored = ExpectedFiles(25);
+    stored.erase(PhotoFileName(5));
+    ExpectFolderHolds(folder + "/" + AlbumFolder(program, sample::kAlbumNumber), stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,18 +134,29 @@ TEST(AlbumListFile, UnreadableIsBadUsage) {
     }
 }
 
-/// Ctrl-C ends the list with the album under way: no later album starts and no account follows.
+/// Ctrl-C ends the list with the album under way: no later album starts; the account counts the
+/// album stopped and those not run, and standard error names the albums not run, as the list
+/// has them, but for a repeat of one that ran.
 class AlbumListStop : public ProgramTable<AlbumListRow> {};
 
-TEST_P(AlbumListStop, CtrlCEndsTheList) {
+TEST_P(AlbumListStop, CtrlCNamesTheAlbumsNotRun) {
     const Program& program = TheProgram();
     SampleSiteProcess site({"--photo-delay-ms", "300"});
     const std::string album = AlbumAddress(program, site.Base());
-    const std::string list = album + "\n" + album + "\n";
+    const std::string other = AlbumAddress(program, site.Base(), 1002);
+    const std::string third = AlbumAddress(program, "http://user:secret@127.0.0.1:1", 3003);
+    const std::string list =
+        album + "\n" + other + "\n# a comment\n" + album + "\n  " + third + " \t Поездка \n";
     QProcess process;
-    Start(process, program.exe, {"-i", "-", Q(PhotoFolder())}, HeadlessEnvironment(""));
-    process.write(list.data(), static_cast<qint64>(list.size()));
-    process.closeWriteChannel();
+    if (Case().fromStandardInput) {
+        Start(process, program.exe, {"-i", "-", Q(PhotoFolder())}, HeadlessEnvironment(""));
+        process.write(list.data(), static_cast<qint64>(list.size()));
+        process.closeWriteChannel();
+    } else {
+        const std::string listFile = dir_.path().toStdString() + "/albums.txt";
+        ASSERT_TRUE(agtest::WriteFile(listFile, list));
+        Start(process, program.exe, {"-i", Q(listFile), Q(PhotoFolder())}, HeadlessEnvironment(""));
+    }
     std::string err;
     ASSERT_TRUE(WaitForError(process, "Скачивание: изображение 2 из 25 ...", err)) << err;
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
@@ -146,15 +164,28 @@ TEST_P(AlbumListStop, CtrlCEndsTheList) {
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const std::vector<std::string> out = Lines(result.out);
-    ASSERT_EQ(out.size(), 2u) << result.out;
-    EXPECT_EQ(out[0], "Альбом 1 из 2: " + album);
+    ASSERT_EQ(out.size(), 3u) << result.out;
+    EXPECT_EQ(out[0], "Альбом 1 из 4: " + album);
     EXPECT_TRUE(out[1].starts_with("Отменено! Скачано ")) << out[1];
+    EXPECT_EQ(out[2], "Альбомов: 4; готово: 0, с потерянными фото: 0, не удалось: 0, прервано: "
+                      "1, не запущено: 3");
+    const std::vector<std::string> errLines = Lines(result.err);
+    ASSERT_GE(errLines.size(), 3u) << result.err;
+    EXPECT_EQ(std::vector<std::string>(errLines.end() - 3, errLines.end()),
+              (std::vector<std::string>{"Не запущены после остановки:", other,
+                                        AlbumAddress(program, "http://user:***@127.0.0.1:1", 3003) +
+                                            "\tПоездка"}))
+        << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AlbumListStop,
     testing::ValuesIn(ForEachProgram(std::vector<AlbumListRow>{
-        {.name = "CtrlC", .fromStandardInput = true, .albumgrab = kRuns, .legacy = kRuns},
+        {.name = "FromFile", .fromStandardInput = false, .albumgrab = kRuns, .legacy = kRuns},
+        {.name = "FromStandardInput",
+         .fromStandardInput = true,
+         .albumgrab = kRuns,
+         .legacy = kRuns},
     })),
     CaseName<AlbumListRow>);
 

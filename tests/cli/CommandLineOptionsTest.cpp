@@ -433,7 +433,11 @@ TEST_P(InputFileTest, ReadsTheAlbumsOfTheList) {
     const auto parsed = ParseAs(c.skipOption, arguments);
     ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
     EXPECT_EQ(parsed.invocation->inputFile, path_);
-    EXPECT_EQ(parsed.invocation->albums, c.albums);
+    ASSERT_NE(parsed.invocation->albumList, nullptr);
+    std::vector<std::string> albums;
+    while (const auto entry = parsed.invocation->albumList->Next())
+        albums.push_back(entry->address);
+    EXPECT_EQ(albums, c.albums);
     EXPECT_EQ(parsed.invocation->album, "");
     EXPECT_EQ(parsed.invocation->folder, kFolder);
     EXPECT_EQ(parsed.invocation->listOnly, c.listOnly);

@@ -50,6 +50,29 @@ INSTANTIATE_TEST_SUITE_P(
                       // Controls become "_", which shows.
                       NameCase{" \t ", " _ "}, NameCase{"&amp; <b>", "&amp; _b_"}));
 
+class FolderNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FolderNameTest, NamesAFolderInsideTheFolder) {
+    const std::string name = ag::FolderName(GetParam().title);
+    EXPECT_EQ(name, GetParam().name);
+    EXPECT_EQ(ag::FolderName(name), name) << "a name it gives changes again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderNameTest,
+    ::testing::Values(NameCase{"vasya_123", "vasya_123"}, NameCase{"Вася_12", "Вася_12"},
+                      NameCase{"u_7@127.0.0.1_8080", "u_7@127.0.0.1_8080"}, NameCase{"._7", "__7"},
+                      NameCase{".", "_"}, NameCase{"..", "__"}, NameCase{"a/../b", "a_.._b"},
+                      NameCase{"/abs", "_abs"}, NameCase{"a\u009bb\x7f\x01", "a_b__"},
+                      // One "_" for each byte that is not part of well-formed UTF-8: lone
+                      // continuation bytes, a cut sequence, an overlong form, a surrogate.
+                      NameCase{"a\xff\xfe"
+                               "b",
+                               "a__b"},
+                      NameCase{"\x80\xbf", "__"}, NameCase{"x\xe2\x82", "x__"},
+                      NameCase{"\xc0\xaf", "__"}, NameCase{"\xed\xa0\x80", "___"},
+                      NameCase{"ж\xd0", "ж_"}));
+
 TEST(BareFileName, CutsLongTitlesAtACharacterBoundary) {
     std::string title;
     for (int i = 0; i < 300; ++i)
