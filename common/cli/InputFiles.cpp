@@ -21,6 +21,20 @@ std::string ShownStart(const std::string& start) {
     return TerminalText(texts::Shortened(WithoutPasswords(start)));
 }
 
+/// A cookies line too long as a message shows it. A cookie's value is a secret, so only the
+/// fields before it are shown (domain to name, up to the sixth tab; with fewer tabs, the domain
+/// alone) and the rest as "***"; a line without a tab is all "***".
+std::string ShownCookieStart(const std::string& start) {
+    const std::size_t first = start.find('\t');
+    if (first == std::string::npos)
+        return "***";
+    std::size_t at = first;
+    for (int tab = 2; tab <= 6 && at != std::string::npos; ++tab)
+        at = start.find('\t', at + 1);
+    const std::size_t kept = (at == std::string::npos ? first : at) + 1;
+    return ShownStart(start.substr(0, kept) + "***");
+}
+
 } // namespace
 
 std::optional<std::vector<std::string>> CookieLines(const std::string& path, std::string& problem) {
@@ -46,7 +60,7 @@ std::optional<std::vector<std::string>> CookieLines(const std::string& path, std
         // then the start of the line.
         problem = Format(Tr("line %lld of the cookies file '%s' is longer than %zu bytes: %s"),
                          static_cast<long long>(reader.LineNumber()), path.c_str(),
-                         kMaxCookieLineBytes, ShownStart(reader.Text()).c_str());
+                         kMaxCookieLineBytes, ShownCookieStart(reader.Text()).c_str());
     return std::nullopt;
 }
 

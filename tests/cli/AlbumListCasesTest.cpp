@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
          .options = {"--cookies", "/dev/zero"},
          .exitStatus = 2,
          .firstErrorLine =
-             "PROGRAM: line 1 of the cookies file '/dev/zero' is longer than 16384 bytes: NULS",
+             "PROGRAM: line 1 of the cookies file '/dev/zero' is longer than 16384 bytes: ***",
          .albumgrab = kRuns,
          .legacy = kRuns},
         {.name = "StandardInputAFolder",
