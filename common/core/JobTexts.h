@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/RequestObserver.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -142,12 +144,10 @@ std::string AlbumFolderUnnamed(const std::string& address);
 /// account of a list of albums.
 std::string AlbumTally(int albums, int done, int lost, int failed);
 /// One request's try as the verbose command line lists it: "GET <address> — 200 OK, <bytes>
-/// байт, <ms> мс, новое соединение" ("соединение повторно" for a reused one); when no answer
-/// came, "нет ответа" in place of the status and no connection named. The address is shown
-/// without its password.
-std::string RequestLine(const std::string& method, const std::string& address, int status,
-                        const std::string& reason, long long bytes, long long milliseconds,
-                        bool newConnection);
+/// байт, <ms> мс, новое соединение", ending in "соединение повторно" for a kept connection
+/// that was reused and "соединения не было" when none stood; when no answer came, "нет
+/// ответа" in place of the status. The address is shown without its password.
+std::string RequestLine(const RequestRecord& record);
 /// "повтор через <seconds> с (попытка <tryNumber> из <tries>): <reason>", the seconds rounded
 /// up; the reason without passwords.
 std::string RetryLine(long long milliseconds, int tryNumber, int tries, const std::string& reason);

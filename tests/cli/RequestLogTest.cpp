@@ -41,7 +41,7 @@ TEST_P(RequestLogLines, ShowTriesWhenVerboseAndWaitsAlsoOnALiveLine) {
                          {c.live, [] { return 200; }, c.quiet}, [] { return 0; });
     RequestLog log(window, c.verbose);
     log.TryEnded({"GET", "http://u:secret@127.0.0.1:1/p?a=1", 503, "503 Service Unavailable", 17,
-                  42ms, true});
+                  42ms, ag::RequestRecord::Connection::New});
     log.RetryWaiting({1500ms, 2, 4, "503 Service Unavailable"});
     const std::string shown = out.str();
     EXPECT_EQ(shown.find(kRequestLine) != std::string::npos, c.requestLine) << shown;
