@@ -137,8 +137,8 @@ std::string RequestLine(const RequestRecord& record) {
     case RequestRecord::Connection::None:
         break;
     }
-    return record.method + " " + WithoutPassword(record.address) + " — " +
-           (record.status == 0 ? std::string("нет ответа") : record.reason) + ", " +
+    return record.method + " " + Shortened(WithoutPassword(record.address)) + " — " +
+           (record.status == 0 ? std::string("нет ответа") : Shortened(record.reason)) + ", " +
            std::to_string(record.bytes) + " байт, " + std::to_string(record.duration.count()) +
            " мс" + connection;
 }
@@ -146,7 +146,7 @@ std::string RequestLine(const RequestRecord& record) {
 std::string RetryLine(long long milliseconds, int tryNumber, int tries, const std::string& reason) {
     const long long seconds = (milliseconds + 999) / 1000;
     return "повтор через " + std::to_string(seconds) + " с (попытка " + IntToStr(tryNumber) +
-           " из " + IntToStr(tries) + "): " + WithoutPasswords(reason);
+           " из " + IntToStr(tries) + "): " + Shortened(WithoutPasswords(reason));
 }
 
 std::string FirstPageStep(const std::string& address) {

@@ -146,10 +146,11 @@ std::string AlbumTally(int albums, int done, int lost, int failed);
 /// One request's try as the verbose command line lists it: "GET <address> — 200 OK, <bytes>
 /// байт, <ms> мс, новое соединение", ending in "соединение повторно" for a kept connection
 /// that was reused and "соединения не было" when none stood; when no answer came, "нет
-/// ответа" in place of the status. The address is shown without its password.
+/// ответа" in place of the status. The address is shown without its password; it and the
+/// reason phrase are Shortened.
 std::string RequestLine(const RequestRecord& record);
 /// "повтор через <seconds> с (попытка <tryNumber> из <tries>): <reason>", the seconds rounded
-/// up; the reason without passwords.
+/// up; the reason without passwords, Shortened.
 std::string RetryLine(long long milliseconds, int tryNumber, int tries, const std::string& reason);
 /// The step of a failure of the album's first page: "Первая страница альбома <address>"; of a
 /// later page: "Страница альбома <address>". The address without its password, Shortened.

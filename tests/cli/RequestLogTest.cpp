@@ -63,6 +63,31 @@ INSTANTIATE_TEST_SUITE_P(Displays, RequestLogLines,
                              return info.param.name;
                          });
 
+/// `times` copies of `text`.
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+// An address (a link, a redirect's target) and a reason phrase are the site's: each is cut to
+// its first 300 characters and "…", an escape and a character never split.
+TEST(RequestLog, LinesCutWhatCameFromTheNetworkKeepingItsEscapes) {
+    std::ostringstream out;
+    ConsoleWindow window({"http://127.0.0.1:1/a/", "/tmp/photos", false}, out,
+                         {false, [] { return 80; }, false}, [] { return 0; });
+    RequestLog log(window, true);
+    // 15 characters before the pairs once the password is hidden; 4 before them in the reasons.
+    log.TryEnded({"GET", "http://u:secret@h/" + Repeated("я\x1b", 30000), 404,
+                  "404 " + Repeated("Ж\a", 25000), 0, 3ms, ag::RequestRecord::Connection::New});
+    log.RetryWaiting({1000ms, 2, 4, "503 " + Repeated("Ж\a", 25000)});
+    EXPECT_EQ(out.str(), "GET http://u:***@h/" + Repeated("я\\033", 142) + "я… — 404 " +
+                             Repeated("Ж\\007", 148) + "…, 0 байт, 3 мс, новое соединение\n" +
+                             "повтор через 1 с (попытка 2 из 4): 503 " + Repeated("Ж\\007", 148) +
+                             "…\n");
+}
+
 TEST(RequestLog, LinesGoAboveTheLiveStatusLineWhichIsDrawnAgain) {
     std::ostringstream out;
     auto clock = std::chrono::steady_clock::time_point{};
