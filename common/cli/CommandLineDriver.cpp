@@ -5,35 +5,21 @@
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/RequestLog.h"
+#include "common/cli/Terminal.h"
 #include "common/cli/TerminalText.h"
 #include "common/core/AddressPassword.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
-#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace ag::cli {
 
 namespace {
-
-bool StatusIsLive() {
-    const char* term = std::getenv("TERM");
-    return isatty(STDERR_FILENO) && !(term && std::strcmp(term, "dumb") == 0);
-}
-
-int TerminalColumns() {
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
-}
 
 /// A failure's message as a terminal shows it: its lines (ended by "\r\n" or "\n") each with
 /// its control characters escaped, joined by "\n".
@@ -57,7 +43,8 @@ std::string ForTerminal(std::string_view message) {
 int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
              std::atomic<int>& stored) {
     ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
-                         {live, TerminalColumns, invocation.quiet}, InterruptWatch::Presses);
+                         {live, [] { return TerminalColumns(STDERR_FILENO); }, invocation.quiet},
+                         InterruptWatch::Presses);
     window.AlsoCountStoredIn(stored);
     if (invocation.listOnly)
         window.ListPhotosTo(std::cout);

@@ -294,6 +294,8 @@ std::string HelpText(const ProgramInfo& program) {
               "  DISPLAY, WAYLAND_DISPLAY\n"
               "                       The display for the window (no arguments); the command\n"
               "                       line needs none.\n") +
+           Tr("  COLUMNS              The width of a terminal that reports none, for the\n"
+              "                       status line; 80 without it.\n") +
            "\n" + LimitsText(program) + "\n" +
            Tr("Ctrl-C: the first one stops after the photo under way, like the Cancel button,\n"
               "and says so; the second one stops at once and leaves no partial photo behind.\n") +

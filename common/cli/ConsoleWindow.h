@@ -127,8 +127,9 @@ public:
     /// edge; does nothing otherwise.
     void CloseStatusLine();
 
-    /// The live line for a status, a progress and a width: a bar, "position/max" and the
-    /// status text, cut at a character boundary to fit `columns` - 1 characters.
+    /// The live line for a status (escaped), a progress and a width: a bar, "position/max" and
+    /// the status text, cut at a character boundary to fit `columns` - 1 columns of the
+    /// terminal (a wide character takes two), so that it never fills the last column.
     /// With bytes in `throughput`, they follow "position/max": "3,4 МБ 512 КБ/с ~0:07".
     static std::string LiveLine(const std::string& status, int position, int max, int columns,
                                 const Throughput& throughput = {});

@@ -95,6 +95,21 @@ TEST(ConsoleWindow, LiveLineFitsTheTerminalAtACharacterBoundary) {
     EXPECT_TRUE(ConsoleWindow::LiveLine("x", 9, 4, 80).starts_with("[####################] 9/4"));
 }
 
+// A wide character takes two columns of the terminal, a combining one none: the line is cut by
+// the columns it fills, one short of the width.
+TEST(ConsoleWindow, LiveLineCountsTheColumnsThatItsCharactersFill) {
+    const std::string bar = "[....................] 0/1 "; // 27 columns
+    EXPECT_EQ(ConsoleWindow::LiveLine("下载中下载中下载中", 0, 1, 40), bar + "下载中下载中");
+    EXPECT_EQ(ConsoleWindow::LiveLine("下载中下载中下载中", 0, 1, 41), bar + "下载中下载中")
+        << "half a wide character is not drawn";
+    EXPECT_EQ(ConsoleWindow::LiveLine("е\u0301ж\u0301з\u0301и\u0301", 0, 1, 30),
+              bar + "е\u0301ж\u0301")
+        << "a combining accent stays with its letter";
+    const std::string exact(39 - bar.size(), 'x');
+    EXPECT_EQ(ConsoleWindow::LiveLine(exact + "y", 0, 1, 40), bar + exact)
+        << "a line as wide as the terminal is cut one shorter";
+}
+
 TEST(ConsoleWindow, StatusFromTheNetworkReachesTheTerminalEscapedInBothDisplays) {
     const std::string status = "404 \x1b]2;owned\x07\x1b[2J Не найдено";
     const std::string shown = "404 \\033]2;owned\\007\\033[2J Не найдено";

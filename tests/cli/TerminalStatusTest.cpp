@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <regex>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,13 +26,18 @@ struct TerminalRun {
 };
 
 /// Runs `exe` with `arguments`, its standard error on a pseudo-terminal whose other side is
-/// read back while it runs.
+/// read back while it runs. The terminal is `columns` wide; with 0 it reports no size, as a new
+/// pseudo-terminal does.
 TerminalRun RunOnTerminal(const std::string& exe, const QStringList& arguments,
-                          QProcessEnvironment environment) {
+                          QProcessEnvironment environment, int columns = 0) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(master, 0);
     EXPECT_EQ(grantpt(master), 0);
     EXPECT_EQ(unlockpt(master), 0);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = columns > 0 ? 24 : 0;
+    EXPECT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
     const QString terminal = QString::fromLocal8Bit(ptsname(master));
     TerminalRun run;
     std::thread reader([master, &run] {
@@ -93,6 +99,71 @@ TEST(Terminal, WaitBeforeARetryGetsALineAboveTheStatus) {
         EXPECT_EQ(run.drawn.find("GET "), std::string::npos) << "no request lines without -v";
     }
 }
+
+/// The columns of the widest status line drawn: the text after each "\r", its erasures left out,
+/// a character a column.
+std::size_t WidestLine(const std::string& drawn) {
+    std::size_t widest = 0;
+    for (std::size_t start = drawn.find('\r'); start != std::string::npos;) {
+        const std::size_t end = drawn.find('\r', start + 1);
+        std::string line =
+            drawn.substr(start + 1, end == std::string::npos ? end : end - start - 1);
+        for (std::size_t erase; (erase = line.find("\033[K")) != std::string::npos;)
+            line.erase(erase, 3);
+        std::size_t characters = 0;
+        for (const char c : line)
+            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        widest = std::max(widest, characters);
+        start = end;
+    }
+    return widest;
+}
+
+struct WidthCase {
+    const char* name;
+    /// The terminal's own width; 0 for none reported.
+    int terminalColumns;
+    /// COLUMNS in the environment; unset when null.
+    const char* columnsVariable;
+    /// The width that the status line must keep under (one column short of it) and fill.
+    std::size_t width;
+};
+
+void PrintTo(const WidthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TerminalWidth : public testing::TestWithParam<WidthCase> {};
+
+TEST_P(TerminalWidth, StatusLineKeepsOffTheLastColumn) {
+    const WidthCase& c = GetParam();
+    for (const Program& program : {kAlbumgrab, kLegacy}) {
+        if (program.exe.empty())
+            continue;
+        SCOPED_TRACE(program.name);
+        QTemporaryDir dir;
+        SampleSiteProcess site;
+        QProcessEnvironment environment = HeadlessEnvironment(site.Base());
+        environment.remove("COLUMNS");
+        if (c.columnsVariable != nullptr)
+            environment.insert("COLUMNS", c.columnsVariable);
+        const TerminalRun run =
+            RunOnTerminal(program.exe, {Q(AlbumAddress(program, site.Base())), dir.path()},
+                          environment, c.terminalColumns);
+        EXPECT_EQ(run.result.exitCode, 0) << run.drawn;
+        EXPECT_EQ(WidestLine(run.drawn), c.width - 1) << run.drawn;
+    }
+}
+
+// The sample album's photo status with its bar and bytes is some 70 columns: every width below
+// that is filled.
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalWidth,
+                         testing::Values(WidthCase{"ColumnsWhenTheTerminalHasNoSize", 0, "40", 40},
+                                         WidthCase{"TheTerminalsSizeOverColumns", 50, "30", 50},
+                                         WidthCase{"TheTerminalsSize", 30, nullptr, 30}),
+                         [](const testing::TestParamInfo<WidthCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
 } // namespace clitest
