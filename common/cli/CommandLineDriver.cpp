@@ -38,6 +38,18 @@ std::string ForTerminal(std::string_view message) {
     }
 }
 
+/// The notice of the first Ctrl-C for `invocation`; on a terminal broken at its spaces to the
+/// terminal's width, so that no word is split at its edge, the first line leaving room for an
+/// echoed "^C" when `live` does not erase it first.
+std::string StopNotice(const Invocation& invocation, bool live) {
+    const std::string notice =
+        invocation.jobs > 1 ? texts::kStopAfterPhotos : texts::kStopAfterPhoto;
+    if (!isatty(STDERR_FILENO))
+        return notice;
+    return BrokenAtSpaces(notice, TerminalColumns(STDERR_FILENO),
+                          live ? 0 : EchoedInterruptColumns(STDERR_FILENO));
+}
+
 /// Runs the album of `invocation` and gives its exit status. `live`: the status is drawn as
 /// one live line. Each photo stored is also counted in `stored`.
 int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
@@ -161,7 +173,7 @@ int RunJob(const Invocation& invocation, const ProgramInfo& program,
     // The end notice counts the photos stored, of every album so far.
     const std::string erase = live ? "\r\033[K" : "";
     std::atomic<int> stored{0};
-    const InterruptWatch watch(erase + texts::kStopAfterPhoto + "\n", STDERR_FILENO,
+    const InterruptWatch watch(erase + StopNotice(invocation, live) + "\n", STDERR_FILENO,
                                erase + texts::kInterrupted + texts::kStoredSoFar + "\n", &stored);
     JobRunner job;
     try {

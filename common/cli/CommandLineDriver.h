@@ -25,7 +25,8 @@ using JobRunnerFactory = std::function<JobRunner(const Invocation& invocation)>;
 /// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),
 /// and for a job sets up a ConsoleWindow
 /// on standard error (live when that is a terminal, silent with --quiet) and the Ctrl-C watch
-/// (whose first press says that the job stops after the photo under way), runs `job`, and
+/// (whose first press says that the job stops after the photo under way, or with -j N after
+/// the photos under way; on a terminal broken between words at its width), runs `job`, and
 /// gives the exit status:
 /// - 0: "Готово..." — the final status printed alone on standard output;
 /// - 1: a failure ended the job — its message on standard error, after the page it came

@@ -297,8 +297,9 @@ std::string HelpText(const ProgramInfo& program) {
            Tr("  COLUMNS              The width of a terminal that reports none, for the\n"
               "                       status line; 80 without it.\n") +
            "\n" + LimitsText(program) + "\n" +
-           Tr("Ctrl-C: the first one stops after the photo under way, like the Cancel button,\n"
-              "and says so; the second one stops at once and leaves no partial photo behind.\n") +
+           Tr("Ctrl-C: the first one stops after the photo under way (with -j, after the\n"
+              "photos under way), like the Cancel button, and says so; the second one stops at\n"
+              "once and leaves no partial photo behind.\n") +
            "\n" +
            Format(
                Tr("Exit status:\n"

@@ -4,12 +4,8 @@
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 
-#include <unistr.h>
-#include <uniwidth.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -33,24 +29,6 @@ std::string ClockText(std::chrono::seconds duration) {
                       total % 60);
     else
         std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
-    return text;
-}
-
-/// `text` (well-formed UTF-8) cut to at most `columns` columns of a terminal, at a character
-/// boundary: a wide character (CJK, say) takes two columns, a combining one none.
-std::string CutToColumns(const std::string& text, int columns) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    int used = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        ucs4_t c = 0;
-        const int length = u8_mbtouc(&c, bytes + i, text.size() - i);
-        // A control character counts as one column; none reaches here unescaped.
-        const int width = uc_width(c, "UTF-8");
-        used += width < 0 ? 1 : width;
-        if (used > columns)
-            return text.substr(0, i);
-        i += static_cast<std::size_t>(length);
-    }
     return text;
 }
 
@@ -187,7 +165,7 @@ std::string ConsoleWindow::LiveLine(const std::string& status, int position, int
             line += "~" + ClockText(*throughput.left) + " ";
     }
     line += status;
-    return CutToColumns(line, std::max(columns - 1, 1));
+    return std::string(FittingStart(line, std::max(columns - 1, 1)));
 }
 
 Throughput ConsoleWindow::Measure(Clock::time_point now) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace ag::cli {
@@ -41,6 +42,13 @@ int TerminalColumns(int fd) {
     winsize size{};
     const int reported = ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
     return ColumnsFrom(reported, std::getenv("COLUMNS"));
+}
+
+int EchoedInterruptColumns(int fd) {
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0)
+        return 0;
+    return (settings.c_lflag & ECHO) != 0 && (settings.c_lflag & ECHOCTL) != 0 ? 2 : 0;
 }
 
 bool OutputsShareATerminal() {

@@ -18,6 +18,10 @@ int TerminalColumns(int fd);
 /// 100,000 and nothing else.
 int ColumnsFrom(int reported, const char* columnsVariable);
 
+/// The columns that the terminal on `fd` takes at the cursor when it echoes a Ctrl-C typed
+/// there ("^C"): 2 when it echoes control characters so, else 0.
+int EchoedInterruptColumns(int fd);
+
 /// True when standard output and standard error are one terminal (the same device and file:
 /// `2>&1` onto a terminal, or both left on it), so that a line written to both shows twice.
 bool OutputsShareATerminal();

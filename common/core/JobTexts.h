@@ -45,9 +45,13 @@ inline constexpr const char* kHeaderLineTooLong = "header line too long";
 /// address as it was given, without its password.
 std::string ProxyFailure(const std::string& proxy, const std::string& reason);
 
-/// The command line's notice at the first Ctrl-C.
+/// The command line's notice at the first Ctrl-C, with one photo at a time and with several
+/// (-j N).
 inline constexpr const char* kStopAfterPhoto =
     "Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы остановить сразу";
+inline constexpr const char* kStopAfterPhotos =
+    "Остановка после изображений, которые уже скачиваются; нажмите Ctrl-C ещё раз, чтобы "
+    "остановить сразу";
 /// The album address is no http or https address with a host: the failure that ends a job
 /// before its first request.
 inline constexpr const char* kBadAlbumAddress =

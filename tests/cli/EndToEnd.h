@@ -72,9 +72,12 @@ std::vector<std::string> Lines(const std::string& text);
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line);
 
-/// The notice of the first Ctrl-C.
+/// The notice of the first Ctrl-C, and with -j N.
 inline const std::string kStoppingNotice =
     "Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы остановить сразу";
+inline const std::string kStoppingNoticeOfParallel =
+    "Остановка после изображений, которые уже скачиваются; нажмите Ctrl-C ещё раз, чтобы "
+    "остановить сразу";
 
 /// The lines that name a photo as not stored.
 std::vector<std::string> FailureLines(const std::string& err);

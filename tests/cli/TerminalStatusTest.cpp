@@ -8,13 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace clitest {
 namespace {
@@ -25,35 +30,78 @@ struct TerminalRun {
     std::string drawn;
 };
 
-/// Runs `exe` with `arguments`, its standard error on a pseudo-terminal whose other side is
-/// read back while it runs. The terminal is `columns` wide; with 0 it reports no size, as a new
-/// pseudo-terminal does.
+/// The terminal a program runs on.
+struct TerminalSetup {
+    /// Its width; 0: it reports no size, as a new pseudo-terminal does.
+    int columns = 0;
+    std::string term = "xterm";
+    /// True: standard output goes to it too.
+    bool outputToo = false;
+    /// When set, a Ctrl-C (SIGINT) is sent once the terminal shows this text.
+    std::string pressAt = {};
+};
+
+/// What the reader has drawn so far, shared with the test's thread.
+class DrawnText {
+public:
+    void Append(const char* data, std::size_t size) {
+        const std::lock_guard lock(mutex_);
+        text_.append(data, size);
+        changed_.notify_all();
+    }
+    /// Waits (20 s at most) until the text holds `part`.
+    bool WaitFor(const std::string& part) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20),
+                                 [&] { return text_.find(part) != std::string::npos; });
+    }
+    std::string Text() {
+        const std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string text_;
+};
+
+/// Runs `exe` with `arguments`, its standard error on a pseudo-terminal set up as `setup`
+/// says, whose other side is read back while it runs.
 TerminalRun RunOnTerminal(const std::string& exe, const QStringList& arguments,
-                          QProcessEnvironment environment, int columns = 0) {
+                          QProcessEnvironment environment, const TerminalSetup& setup = {}) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(master, 0);
     EXPECT_EQ(grantpt(master), 0);
     EXPECT_EQ(unlockpt(master), 0);
     winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = columns > 0 ? 24 : 0;
+    size.ws_col = static_cast<unsigned short>(setup.columns);
+    size.ws_row = setup.columns > 0 ? 24 : 0;
     EXPECT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
     const QString terminal = QString::fromLocal8Bit(ptsname(master));
-    TerminalRun run;
-    std::thread reader([master, &run] {
+    DrawnText drawn;
+    std::thread reader([master, &drawn] {
         char buffer[4096];
         ssize_t n;
         while ((n = read(master, buffer, sizeof buffer)) > 0)
-            run.drawn.append(buffer, static_cast<std::size_t>(n));
+            drawn.Append(buffer, static_cast<std::size_t>(n));
     });
     QProcess process;
     process.setStandardErrorFile(terminal);
-    environment.insert("TERM", "xterm");
+    if (setup.outputToo)
+        process.setStandardOutputFile(terminal);
+    environment.insert("TERM", QString::fromStdString(setup.term));
     Start(process, exe, arguments, environment);
+    if (!setup.pressAt.empty()) {
+        EXPECT_TRUE(drawn.WaitFor(setup.pressAt)) << drawn.Text();
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    }
+    TerminalRun run;
     run.result = Finish(process);
     // Once the program has closed its side, reading ours fails and the reader ends.
     reader.join();
     close(master);
+    run.drawn = drawn.Text();
     return run;
 }
 
@@ -149,7 +197,7 @@ TEST_P(TerminalWidth, StatusLineKeepsOffTheLastColumn) {
             environment.insert("COLUMNS", c.columnsVariable);
         const TerminalRun run =
             RunOnTerminal(program.exe, {Q(AlbumAddress(program, site.Base())), dir.path()},
-                          environment, c.terminalColumns);
+                          environment, {.columns = c.terminalColumns});
         EXPECT_EQ(run.result.exitCode, 0) << run.drawn;
         EXPECT_EQ(WidestLine(run.drawn), c.width - 1) << run.drawn;
     }
@@ -164,6 +212,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalWidth,
                          [](const testing::TestParamInfo<WidthCase>& info) {
                              return info.param.name;
                          });
+
+struct NoticeCase {
+    const char* name;
+    QStringList options;
+    int columns;
+    /// The notice's lines as the terminal shows them.
+    std::vector<std::string> lines;
+    /// True when the status line is erased before the notice (a live display).
+    bool erased;
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TerminalNotice : public testing::TestWithParam<NoticeCase> {};
+
+// The notice of the first Ctrl-C says what finishes, and breaks between words at the
+// terminal's edge; without a live line to erase it leaves room for the terminal's own "^C".
+TEST_P(TerminalNotice, SaysWhatFinishesAndBreaksBetweenWords) {
+    const NoticeCase& c = GetParam();
+    for (const Program& program : {kAlbumgrab, kLegacy}) {
+        if (program.exe.empty())
+            continue;
+        SCOPED_TRACE(program.name);
+        QTemporaryDir dir;
+        SampleSiteProcess site({"--photo-delay-ms", "300"});
+        // The press comes in the photos' phase, of 25 steps; with -q the request lines of -v are
+        // what shows, the first of them the album page's.
+        const TerminalRun run = RunOnTerminal(
+            program.exe, c.options + QStringList{Q(AlbumAddress(program, site.Base())), dir.path()},
+            HeadlessEnvironment(site.Base()),
+            {.columns = c.columns, .pressAt = c.erased ? "/25 " : " — 200 OK"});
+        EXPECT_EQ(run.result.exitCode, 130) << run.drawn;
+        std::string notice = c.erased ? "\r\033[K" : "\r\n";
+        for (const std::string& line : c.lines)
+            notice += line + "\r\n";
+        EXPECT_NE(run.drawn.find(notice), std::string::npos) << run.drawn;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalNotice,
+    testing::Values(
+        NoticeCase{"OnePhotoAtATime",
+                   {},
+                   200,
+                   {"Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы "
+                    "остановить сразу"},
+                   true},
+        NoticeCase{"PhotosAtOnce",
+                   {"-j", "4"},
+                   200,
+                   {"Остановка после изображений, которые уже скачиваются; нажмите Ctrl-C ещё "
+                    "раз, чтобы остановить сразу"},
+                   true},
+        NoticeCase{"NarrowTerminal",
+                   {"-j", "4"},
+                   38,
+                   {"Остановка после изображений, которые", "уже скачиваются; нажмите Ctrl-C ещё",
+                    "раз, чтобы остановить сразу"},
+                   true},
+        NoticeCase{"NarrowTerminalAfterAnEcho",
+                   {"-q", "-v", "-j", "4"},
+                   38,
+                   {"Остановка после изображений,", "которые уже скачиваются; нажмите",
+                    "Ctrl-C ещё раз, чтобы остановить", "сразу"},
+                   false}),
+    [](const testing::TestParamInfo<NoticeCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace clitest
