@@ -54,9 +54,12 @@ std::string StopNotice(const Invocation& invocation, bool live) {
 /// one live line. Each photo stored is also counted in `stored`.
 int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
              std::atomic<int>& stored) {
+    ConsoleWindow::Display display{live, [] { return TerminalColumns(STDERR_FILENO); },
+                                   invocation.quiet};
+    // The final status goes to standard output: one terminal behind both shows it once.
+    display.finalStatusElsewhere = !invocation.listOnly && OutputsShareATerminal();
     ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
-                         {live, [] { return TerminalColumns(STDERR_FILENO); }, invocation.quiet},
-                         InterruptWatch::Presses);
+                         display, InterruptWatch::Presses);
     window.AlsoCountStoredIn(stored);
     if (invocation.listOnly)
         window.ListPhotosTo(std::cout);

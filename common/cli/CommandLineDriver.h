@@ -23,11 +23,11 @@ using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& i
 using JobRunnerFactory = std::function<JobRunner(const Invocation& invocation)>;
 
 /// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),
-/// and for a job sets up a ConsoleWindow
-/// on standard error (live when that is a terminal, silent with --quiet) and the Ctrl-C watch
-/// (whose first press says that the job stops after the photo under way, or with -j N after
-/// the photos under way; on a terminal broken between words at its width), runs `job`, and
-/// gives the exit status:
+/// and for a job sets up a ConsoleWindow on standard error (live when that is a terminal,
+/// silent with --quiet; when standard output is the same terminal, without a line of the final
+/// status, which standard output shows) and the Ctrl-C watch (whose first press says that the
+/// job stops after the photo under way, or with -j N after the photos under way; on a terminal
+/// broken between words at its width), runs `job`, and gives the exit status:
 /// - 0: "Готово..." — the final status printed alone on standard output;
 /// - 1: a failure ended the job — its message on standard error, after the page it came
 ///   from when the job names one ("Страница альбома <address>: "); the folders that the job

@@ -49,6 +49,13 @@ void ConsoleWindow::StatusChanged(const std::string& text) {
         out_ << TerminalText(text) + '\n' << std::flush; // one write per status
 }
 
+void ConsoleWindow::FinalStatusChanged(const std::string& text) {
+    if (display_.finalStatusElsewhere && !display_.live)
+        status_ = text;
+    else
+        StatusChanged(text);
+}
+
 void ConsoleWindow::JobStarted() {
     position_ = 0;
     bytes_ = 0;

@@ -53,6 +53,10 @@ public:
         std::function<std::chrono::steady_clock::time_point()> now = [] {
             return std::chrono::steady_clock::now();
         };
+        /// True: the final status gets no line of its own on the status output (the caller
+        /// prints it where the same terminal would show it a second time); it is still drawn
+        /// on the live line.
+        bool finalStatusElsewhere = false;
     };
 
     /// The live line is drawn again at most this often, except that a phase's start and its
@@ -83,6 +87,9 @@ public:
 
     void JobStarted() override;
     void StatusChanged(const std::string& text) override;
+    /// As StatusChanged, except that with Display::finalStatusElsewhere a display that is not
+    /// live shows nothing.
+    void FinalStatusChanged(const std::string& text) override;
     void PhaseStarted(int steps) override;
     void StepDone() override;
     void RunningChanged(bool running) override { running_ = running; }

@@ -23,9 +23,11 @@ struct Console {
     std::chrono::milliseconds tick{1000};
     ConsoleWindow window;
 
-    explicit Console(bool live, int columns = 120, bool quiet = false)
+    explicit Console(bool live, int columns = 120, bool quiet = false,
+                     bool finalStatusElsewhere = false)
         : window({"http://127.0.0.1:1/users/u/1/", "/tmp/photos", true}, out,
-                 {live, [columns] { return columns; }, quiet, [this] { return clock += tick; }},
+                 {live, [columns] { return columns; }, quiet, [this] { return clock += tick; },
+                  finalStatusElsewhere},
                  [this] { return presses; }) {}
 };
 
@@ -63,6 +65,24 @@ TEST(ConsoleWindow, PlainOutputGivesEachStatusALineOfItsOwn) {
     EXPECT_EQ(console.out.str(),
               "Получение информации об альбоме...\nГотово. Скачано 0 изображений\n");
     EXPECT_EQ(console.window.Status(), "Готово. Скачано 0 изображений");
+}
+
+// The final status printed elsewhere gets no line of its own; the live line still shows it
+// until it is erased.
+TEST(ConsoleWindow, FinalStatusShownElsewhereGetsNoLine) {
+    for (const bool elsewhere : {false, true}) {
+        Console plain(false, 120, false, elsewhere);
+        plain.window.StatusChanged("Скачивание: изображение 1 из 1 ...");
+        plain.window.FinalStatusChanged("Готово. Скачано 1 изображений");
+        EXPECT_EQ(plain.out.str(), elsewhere ? "Скачивание: изображение 1 из 1 ...\n"
+                                             : "Скачивание: изображение 1 из 1 ...\n"
+                                               "Готово. Скачано 1 изображений\n");
+        EXPECT_EQ(plain.window.Status(), "Готово. Скачано 1 изображений");
+    }
+    Console live(true, 120, false, true);
+    live.window.PhaseStarted(1);
+    live.window.FinalStatusChanged("Готово. Скачано 1 изображений");
+    EXPECT_EQ(live.out.str(), "\r[....................] 0/1 Готово. Скачано 1 изображений\033[K");
 }
 
 TEST(ConsoleWindow, LiveOutputRedrawsOneLineWithABar) {

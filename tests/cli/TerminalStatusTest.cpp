@@ -1,6 +1,7 @@
 // The standard error of the programs on a terminal: one status line, with a progress bar and
-// the bytes so far, drawn again in place and erased before the final status; a wait before a
-// retry gets a line of its own above it.
+// the bytes so far, drawn again in place within the terminal's width and erased before the
+// final status; a wait before a retry gets a line of its own above it; the first Ctrl-C's
+// notice breaks between words; a terminal behind both outputs shows the final status once.
 
 #include "tests/cli/EndToEnd.h"
 
@@ -39,6 +40,8 @@ struct TerminalSetup {
     bool outputToo = false;
     /// When set, a Ctrl-C (SIGINT) is sent once the terminal shows this text.
     std::string pressAt = {};
+    /// COLUMNS in the environment; unset when null.
+    const char* columnsVariable = nullptr;
 };
 
 /// What the reader has drawn so far, shared with the test's thread.
@@ -91,6 +94,9 @@ TerminalRun RunOnTerminal(const std::string& exe, const QStringList& arguments,
     if (setup.outputToo)
         process.setStandardOutputFile(terminal);
     environment.insert("TERM", QString::fromStdString(setup.term));
+    environment.remove("COLUMNS");
+    if (setup.columnsVariable != nullptr)
+        environment.insert("COLUMNS", setup.columnsVariable);
     Start(process, exe, arguments, environment);
     if (!setup.pressAt.empty()) {
         EXPECT_TRUE(drawn.WaitFor(setup.pressAt)) << drawn.Text();
@@ -103,6 +109,27 @@ TerminalRun RunOnTerminal(const std::string& exe, const QStringList& arguments,
     close(master);
     run.drawn = drawn.Text();
     return run;
+}
+
+/// Runs `program` on the sample site's album into a fresh folder, `options` before the album's
+/// address, on a terminal set up as `setup` says; the site starts with `siteOptions`.
+TerminalRun RunAlbumOnTerminal(const Program& program, const QStringList& options,
+                               const TerminalSetup& setup, const QStringList& siteOptions = {}) {
+    QTemporaryDir dir;
+    SampleSiteProcess site(siteOptions);
+    return RunOnTerminal(program.exe,
+                         options + QStringList{Q(AlbumAddress(program, site.Base())), dir.path()},
+                         HeadlessEnvironment(site.Base()), setup);
+}
+
+/// Calls `check(program)` for each program of the build.
+template <typename Check> void ForEachBuiltProgram(Check check) {
+    for (const Program& program : {kAlbumgrab, kLegacy}) {
+        if (program.exe.empty())
+            continue;
+        SCOPED_TRACE(program.name);
+        check(program);
+    }
 }
 
 TEST(Terminal, StatusIsOneLineUpdatedInPlace) {
@@ -129,15 +156,9 @@ TEST(Terminal, StatusIsOneLineUpdatedInPlace) {
 }
 
 TEST(Terminal, WaitBeforeARetryGetsALineAboveTheStatus) {
-    for (const Program& program : {kAlbumgrab, kLegacy}) {
-        if (program.exe.empty())
-            continue;
-        SCOPED_TRACE(program.name);
-        QTemporaryDir dir;
-        SampleSiteProcess site({"--flaky-photo", "3"});
-        const TerminalRun run = RunOnTerminal(
-            program.exe, {"--retries", "3", Q(AlbumAddress(program, site.Base())), dir.path()},
-            HeadlessEnvironment(site.Base()));
+    ForEachBuiltProgram([](const Program& program) {
+        const TerminalRun run =
+            RunAlbumOnTerminal(program, {"--retries", "3"}, {}, {"--flaky-photo", "3"});
         EXPECT_EQ(run.result.exitCode, 0) << run.drawn;
         // The status line is erased, the wait's line printed, and the status drawn again.
         EXPECT_NE(run.drawn.find("\r\033[Kповтор через 1 с (попытка 2 из 4): 503 Service "
@@ -145,7 +166,7 @@ TEST(Terminal, WaitBeforeARetryGetsALineAboveTheStatus) {
                   std::string::npos)
             << run.drawn;
         EXPECT_EQ(run.drawn.find("GET "), std::string::npos) << "no request lines without -v";
-    }
+    });
 }
 
 /// The columns of the widest status line drawn: the text after each "\r", its erasures left out,
@@ -185,22 +206,12 @@ class TerminalWidth : public testing::TestWithParam<WidthCase> {};
 
 TEST_P(TerminalWidth, StatusLineKeepsOffTheLastColumn) {
     const WidthCase& c = GetParam();
-    for (const Program& program : {kAlbumgrab, kLegacy}) {
-        if (program.exe.empty())
-            continue;
-        SCOPED_TRACE(program.name);
-        QTemporaryDir dir;
-        SampleSiteProcess site;
-        QProcessEnvironment environment = HeadlessEnvironment(site.Base());
-        environment.remove("COLUMNS");
-        if (c.columnsVariable != nullptr)
-            environment.insert("COLUMNS", c.columnsVariable);
-        const TerminalRun run =
-            RunOnTerminal(program.exe, {Q(AlbumAddress(program, site.Base())), dir.path()},
-                          environment, {.columns = c.terminalColumns});
+    ForEachBuiltProgram([&c](const Program& program) {
+        const TerminalRun run = RunAlbumOnTerminal(
+            program, {}, {.columns = c.terminalColumns, .columnsVariable = c.columnsVariable});
         EXPECT_EQ(run.result.exitCode, 0) << run.drawn;
         EXPECT_EQ(WidestLine(run.drawn), c.width - 1) << run.drawn;
-    }
+    });
 }
 
 // The sample album's photo status with its bar and bytes is some 70 columns: every width below
@@ -212,6 +223,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalWidth,
                          [](const testing::TestParamInfo<WidthCase>& info) {
                              return info.param.name;
                          });
+
+struct FinalStatusCase {
+    const char* name;
+    std::string term;
+    bool outputToo;
+    QStringList options;
+    /// How often the terminal shows the final status, and what standard output got (when it
+    /// is not the terminal).
+    std::size_t shown;
+    std::string out;
+};
+
+void PrintTo(const FinalStatusCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TerminalFinalStatus : public testing::TestWithParam<FinalStatusCase> {};
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Without a live line every status gets a line on standard error; the final one goes to
+// standard output too, and a terminal behind both shows it once.
+TEST_P(TerminalFinalStatus, ShowsOnceOnATerminalBehindBothOutputs) {
+    const FinalStatusCase& c = GetParam();
+    ForEachBuiltProgram([&c](const Program& program) {
+        const TerminalRun run = RunAlbumOnTerminal(
+            program, c.options, {.columns = 80, .term = c.term, .outputToo = c.outputToo});
+        EXPECT_EQ(run.result.exitCode, 0) << run.drawn;
+        EXPECT_EQ(run.result.out, c.out);
+        const std::string final = c.options.contains("-g") ? "Готово. Найдено 25 изображений"
+                                                           : "Готово. Скачано 25 изображений";
+        EXPECT_EQ(Occurrences(run.drawn, final), c.shown) << run.drawn;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalFinalStatus,
+    testing::Values(
+        FinalStatusCase{"DumbTerminalBehindBoth", "dumb", true, {}, 1, ""},
+        FinalStatusCase{
+            "DumbTerminalAndAPipe", "dumb", false, {}, 1, "Готово. Скачано 25 изображений\n"},
+        // A listing prints no final status on standard output: standard error keeps it.
+        FinalStatusCase{"ListingOnADumbTerminal", "dumb", true, {"-g"}, 1, ""}),
+    [](const testing::TestParamInfo<FinalStatusCase>& info) { return info.param.name; });
 
 struct NoticeCase {
     const char* name;
@@ -233,24 +293,18 @@ class TerminalNotice : public testing::TestWithParam<NoticeCase> {};
 // terminal's edge; without a live line to erase it leaves room for the terminal's own "^C".
 TEST_P(TerminalNotice, SaysWhatFinishesAndBreaksBetweenWords) {
     const NoticeCase& c = GetParam();
-    for (const Program& program : {kAlbumgrab, kLegacy}) {
-        if (program.exe.empty())
-            continue;
-        SCOPED_TRACE(program.name);
-        QTemporaryDir dir;
-        SampleSiteProcess site({"--photo-delay-ms", "300"});
+    ForEachBuiltProgram([&c](const Program& program) {
         // The press comes in the photos' phase, of 25 steps; with -q the request lines of -v are
         // what shows, the first of them the album page's.
-        const TerminalRun run = RunOnTerminal(
-            program.exe, c.options + QStringList{Q(AlbumAddress(program, site.Base())), dir.path()},
-            HeadlessEnvironment(site.Base()),
-            {.columns = c.columns, .pressAt = c.erased ? "/25 " : " — 200 OK"});
+        const TerminalRun run = RunAlbumOnTerminal(
+            program, c.options, {.columns = c.columns, .pressAt = c.erased ? "/25 " : " — 200 OK"},
+            {"--photo-delay-ms", "300"});
         EXPECT_EQ(run.result.exitCode, 130) << run.drawn;
         std::string notice = c.erased ? "\r\033[K" : "\r\n";
         for (const std::string& line : c.lines)
             notice += line + "\r\n";
         EXPECT_NE(run.drawn.find(notice), std::string::npos) << run.drawn;
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
