@@ -5,6 +5,7 @@
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/RequestLog.h"
+#include "common/cli/StandardStreams.h"
 #include "common/cli/Terminal.h"
 #include "common/cli/TerminalText.h"
 #include "common/core/AddressPassword.h"
@@ -61,8 +62,9 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
     ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
                          display, InterruptWatch::Presses);
     window.AlsoCountStoredIn(stored);
+    // The list's file names are the bytes a download would write to disk.
     if (invocation.listOnly)
-        window.ListPhotosTo(std::cout);
+        window.ListPhotosTo(StandardOutputBytes());
     RequestLog requests(window, invocation.verbose);
     // A job that fails removes the folders it made for FOLDER while they are empty.
     const CreatedFolders created(invocation.folder);
@@ -176,8 +178,11 @@ int RunJob(const Invocation& invocation, const ProgramInfo& program,
     // The end notice counts the photos stored, of every album so far.
     const std::string erase = live ? "\r\033[K" : "";
     std::atomic<int> stored{0};
-    const InterruptWatch watch(erase + StopNotice(invocation, live) + "\n", STDERR_FILENO,
-                               erase + texts::kInterrupted + texts::kStoredSoFar + "\n", &stored);
+    // They are written in the codeset of standard error, converted here once.
+    const InterruptWatch watch(
+        InStandardStreamsCodeset(erase + StopNotice(invocation, live) + "\n"), STDERR_FILENO,
+        InStandardStreamsCodeset(erase + texts::kInterrupted + texts::kStoredSoFar + "\n"),
+        &stored);
     JobRunner job;
     try {
         job = makeJob(invocation);
