@@ -43,9 +43,11 @@ using JobRunnerFactory = std::function<JobRunner(const Invocation& invocation)>;
 /// - 143 / 129: SIGTERM / SIGHUP — the job stops at once, as after a second Ctrl-C.
 /// After a job that ran through or was cancelled, when a photo was skipped or not stored, the
 /// last line on standard error counts the photos stored, skipped and not stored.
-/// Every line printed has its control characters escaped (TerminalText).
+/// Every line printed has its control characters escaped (TerminalText), and is written in
+/// the locale's codeset (WriteStandardStreamsInLocaleCodeset), the Ctrl-C notices included.
 /// With -g (Invocation::listOnly) the window lists the photos on standard output
-/// (ConsoleWindow::ListPhotosTo) and neither the final status nor the photo tally is printed:
+/// (ConsoleWindow::ListPhotosTo), as the bytes a download would write (StandardOutputBytes),
+/// and neither the final status nor the photo tally is printed:
 /// the exit status is 0, 1, 3 or 130 as above.
 /// With -i the albums of the list run one after another on one runner, each into the folder
 /// that ProgramInfo::albumFolder names under FOLDER: before each, a line naming it
