@@ -6,35 +6,22 @@
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/RequestLog.h"
+#include "common/cli/StandardStreams.h"
+#include "common/cli/Terminal.h"
 #include "common/cli/TerminalText.h"
 #include "common/core/AddressPassword.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
-#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace ag::cli {
 
 namespace {
-
-bool StatusIsLive() {
-    const char* term = std::getenv("TERM");
-    return isatty(STDERR_FILENO) && !(term && std::strcmp(term, "dumb") == 0);
-}
-
-int TerminalColumns() {
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
-}
 
 /// A failure's message as a terminal shows it: its lines (ended by "\r\n" or "\n") each with
 /// its control characters escaped, joined by "\n".
@@ -53,15 +40,32 @@ std::string ForTerminal(std::string_view message) {
     }
 }
 
+/// The notice of the first Ctrl-C for `invocation`; on a terminal broken at its spaces to the
+/// terminal's width, so that no word is split at its edge, the first line leaving room for an
+/// echoed "^C" when `live` does not erase it first.
+std::string StopNotice(const Invocation& invocation, bool live) {
+    const std::string notice =
+        invocation.jobs > 1 ? texts::kStopAfterPhotos : texts::kStopAfterPhoto;
+    if (!isatty(STDERR_FILENO))
+        return notice;
+    return BrokenAtSpaces(notice, TerminalColumns(STDERR_FILENO),
+                          live ? 0 : EchoedInterruptColumns(STDERR_FILENO));
+}
+
 /// Runs the album of `invocation` and gives its exit status. `live`: the status is drawn as
 /// one live line. Each photo stored is also counted in `stored`.
 int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
              std::atomic<int>& stored) {
+    ConsoleWindow::Display display{live, [] { return TerminalColumns(STDERR_FILENO); },
+                                   invocation.quiet};
+    // The final status goes to standard output: one terminal behind both shows it once.
+    display.finalStatusElsewhere = !invocation.listOnly && OutputsShareATerminal();
     ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
-                         {live, TerminalColumns, invocation.quiet}, InterruptWatch::Presses);
+                         display, InterruptWatch::Presses);
     window.AlsoCountStoredIn(stored);
+    // The list's file names are the bytes a download would write to disk.
     if (invocation.listOnly)
-        window.ListPhotosTo(std::cout);
+        window.ListPhotosTo(StandardOutputBytes());
     RequestLog requests(window, invocation.verbose);
     // A job that fails removes the folders it made for FOLDER while they are empty.
     const CreatedFolders created(invocation.folder);
@@ -135,8 +139,11 @@ int RunJob(const Invocation& invocation, const ProgramInfo& program,
     // The end notice counts the photos stored, of every album so far.
     const std::string erase = live ? "\r\033[K" : "";
     std::atomic<int> stored{0};
-    const InterruptWatch watch(erase + texts::kStopAfterPhoto + "\n", STDERR_FILENO,
-                               erase + texts::kInterrupted + texts::kStoredSoFar + "\n", &stored);
+    // They are written in the codeset of standard error, converted here once.
+    const InterruptWatch watch(
+        InStandardStreamsCodeset(erase + StopNotice(invocation, live) + "\n"), STDERR_FILENO,
+        InStandardStreamsCodeset(erase + texts::kInterrupted + texts::kStoredSoFar + "\n"),
+        &stored);
     JobRunner job;
     try {
         job = makeJob(invocation);

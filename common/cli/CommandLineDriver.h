@@ -23,10 +23,11 @@ using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& i
 using JobRunnerFactory = std::function<JobRunner(const Invocation& invocation)>;
 
 /// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),
-/// and for a job sets up a ConsoleWindow
-/// on standard error (live when that is a terminal, silent with --quiet) and the Ctrl-C watch
-/// (whose first press says that the job stops after the photo under way), runs `job`, and
-/// gives the exit status:
+/// and for a job sets up a ConsoleWindow on standard error (live when that is a terminal,
+/// silent with --quiet; when standard output is the same terminal, without a line of the final
+/// status, which standard output shows) and the Ctrl-C watch (whose first press says that the
+/// job stops after the photo under way, or with -j N after the photos under way; on a terminal
+/// broken between words at its width), runs `job`, and gives the exit status:
 /// - 0: "Готово..." — the final status printed alone on standard output;
 /// - 1: a failure ended the job — its message on standard error, after the page it came
 ///   from when the job names one ("Страница альбома <address>: "); the folders that the job
@@ -43,9 +44,11 @@ using JobRunnerFactory = std::function<JobRunner(const Invocation& invocation)>;
 /// - 143 / 129: SIGTERM / SIGHUP — the job stops at once, as after a second Ctrl-C.
 /// After a job that ran through or was cancelled, when a photo was skipped or not stored, the
 /// last line on standard error counts the photos stored, skipped and not stored.
-/// Every line printed has its control characters escaped (TerminalText).
+/// Every line printed has its control characters escaped (TerminalText), and is written in
+/// the locale's codeset (WriteStandardStreamsInLocaleCodeset), the Ctrl-C notices included.
 /// With -g (Invocation::listOnly) the window lists the photos on standard output
-/// (ConsoleWindow::ListPhotosTo) and neither the final status nor the photo tally is printed:
+/// (ConsoleWindow::ListPhotosTo), as the bytes a download would write (StandardOutputBytes),
+/// and neither the final status nor the photo tally is printed:
 /// the exit status is 0, 1, 3 or 130 as above, or 4 when the listing lacks a photo of those
 /// taken (the pages gave fewer than the album declares, up to ag::kMaxAlbumPhotos) or a photo's
 /// address cannot be requested (named on standard error as a download names it).

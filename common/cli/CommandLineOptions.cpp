@@ -4,6 +4,7 @@
 #include "common/cli/HelpLayout.h"
 #include "common/cli/InputFiles.h"
 #include "common/cli/Messages.h"
+#include "common/cli/StandardStreams.h"
 #include "common/core/AlbumLimit.h"
 #include "common/core/PageLimit.h"
 #include "common/core/SiteBase.h"
@@ -262,9 +263,11 @@ std::string HelpText(const ProgramInfo& program) {
                  "       cannot be fetched, ...)\n");
     // The blocks of text are written as they are printed, lines broken by hand within 79
     // characters; a translation breaks its own lines likewise. A line that a number filled in
-    // makes wider is broken again where it is drawn (FittedLines).
+    // makes wider is broken again where it is drawn (FittedLines), and so is one that a
+    // codeset without some of its characters widens ("«" written "<<").
     return FittedLines(
-        Usage(program) + "\n" +
+        AsStandardStreamsShowIt(
+            Usage(program) + "\n" +
             Tr("Downloads every photo of an album into FOLDER without a window, as the window's\n"
                "Download button does. Status texts go to standard error (on a terminal as one\n"
                "line with a progress bar); the final status is printed alone on standard output.\n"
@@ -290,9 +293,12 @@ std::string HelpText(const ProgramInfo& program) {
                "  DISPLAY, WAYLAND_DISPLAY\n"
                "                       The display for the window (no arguments); the command\n"
                "                       line needs none.\n") +
+            Tr("  COLUMNS              The width of a terminal that reports none, for the\n"
+               "                       status line; 80 without it.\n") +
             "\n" + LimitsText(program) + "\n" +
-            Tr("Ctrl-C: the first one stops after the photo under way, like the Cancel button,\n"
-               "and says so; the second one stops at once and leaves no partial photo behind.\n") +
+            Tr("Ctrl-C: the first one stops after the photo under way (with -j, after the\n"
+               "photos under way), like the Cancel button, and says so; the second one stops at\n"
+               "once and leaves no partial photo behind.\n") +
             "\n" +
             Tr("Exit status:\n"
                "  0    done: every photo was stored or skipped\n") +
@@ -306,7 +312,7 @@ std::string HelpText(const ProgramInfo& program) {
                    "       press)\n"
                    "  143  stopped by SIGTERM\n"
                    "  129  stopped by SIGHUP\n"),
-                kMaxAlbumPhotos),
+                kMaxAlbumPhotos)),
         kHelpWidth);
 }
 

@@ -32,23 +32,6 @@ std::string ClockText(std::chrono::seconds duration) {
     return text;
 }
 
-bool IsContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-/// `text` cut to at most `characters` UTF-8 characters.
-std::string CutToCharacters(const std::string& text, int characters) {
-    int seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsContinuationByte(text[i]))
-            continue;
-        if (seen == characters)
-            return text.substr(0, i);
-        ++seen;
-    }
-    return text;
-}
-
 } // namespace
 
 ConsoleWindow::ConsoleWindow(Arguments arguments, std::ostream& out, Display display,
@@ -64,6 +47,13 @@ void ConsoleWindow::StatusChanged(const std::string& text) {
         Redraw();
     else
         out_ << TerminalText(text) + '\n' << std::flush; // one write per status
+}
+
+void ConsoleWindow::FinalStatusChanged(const std::string& text) {
+    if (display_.finalStatusElsewhere && !display_.live)
+        status_ = text;
+    else
+        StatusChanged(text);
 }
 
 void ConsoleWindow::JobStarted() {
@@ -186,7 +176,7 @@ std::string ConsoleWindow::LiveLine(const std::string& status, int position, int
             line += "~" + ClockText(*throughput.left) + " ";
     }
     line += status;
-    return CutToCharacters(line, std::max(columns - 1, 1));
+    return std::string(FittingStart(line, std::max(columns - 1, 1)));
 }
 
 Throughput ConsoleWindow::Measure(Clock::time_point now) {

@@ -54,6 +54,10 @@ public:
         std::function<std::chrono::steady_clock::time_point()> now = [] {
             return std::chrono::steady_clock::now();
         };
+        /// True: the final status gets no line of its own on the status output (the caller
+        /// prints it where the same terminal would show it a second time); it is still drawn
+        /// on the live line.
+        bool finalStatusElsewhere = false;
     };
 
     /// The live line is drawn again at most this often, except that a phase's start and its
@@ -84,6 +88,9 @@ public:
 
     void JobStarted() override;
     void StatusChanged(const std::string& text) override;
+    /// As StatusChanged, except that with Display::finalStatusElsewhere a display that is not
+    /// live shows nothing.
+    void FinalStatusChanged(const std::string& text) override;
     void PhaseStarted(int steps) override;
     void StepDone() override;
     void RunningChanged(bool running) override { running_ = running; }
@@ -130,8 +137,9 @@ public:
     /// edge; does nothing otherwise.
     void CloseStatusLine();
 
-    /// The live line for a status, a progress and a width: a bar, "position/max" and the
-    /// status text, cut at a character boundary to fit `columns` - 1 characters.
+    /// The live line for a status (escaped), a progress and a width: a bar, "position/max" and
+    /// the status text, cut at a character boundary to fit `columns` - 1 columns of the
+    /// terminal (a wide character takes two), so that it never fills the last column.
     /// With bytes in `throughput`, they follow "position/max": "3,4 МБ 512 КБ/с ~0:07".
     static std::string LiveLine(const std::string& status, int position, int max, int columns,
                                 const Throughput& throughput = {});

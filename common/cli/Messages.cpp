@@ -1,6 +1,7 @@
 #include "common/cli/Messages.h"
 
 #include "common/cli/OwnFolder.h"
+#include "common/cli/StandardStreams.h"
 
 #include <clocale>
 #include <cstdarg>
@@ -17,6 +18,7 @@ void SetUpMessages(const char* domain, const std::string& localeFolder) {
         bindtextdomain(domain, folder.c_str());
     bind_textdomain_codeset(domain, "UTF-8");
     textdomain(domain);
+    WriteStandardStreamsInLocaleCodeset();
 }
 
 const char* Tr(const char* message) {

@@ -7,11 +7,13 @@ namespace ag::cli {
 /// Sets up the messages of a program at the start of its main routine, before any text is
 /// made: the message and character-type categories of the C library's locale are taken from
 /// the environment (LC_ALL, LC_MESSAGES, LC_CTYPE, LANG; LANGUAGE as gettext reads it), so that
-/// strerror speaks the user's language in the terminal's character set, and `domain` becomes
-/// the program's catalog, found as <folder>/<language>/LC_MESSAGES/<domain>.mo, where <folder>
-/// is `localeFolder` relative to the folder of the running executable, and read as UTF-8.
-/// It reads no folder: the one catalog of the user's language is opened when the first
-/// message is looked up, and none in the C locale.
+/// strerror speaks the user's language, and `domain` becomes the program's catalog, found as
+/// <folder>/<language>/LC_MESSAGES/<domain>.mo, where <folder> is `localeFolder` relative to the
+/// folder of the running executable, and read as UTF-8. Every text stays UTF-8 inside the
+/// program, the system's error texts included; standard output and standard error write it in
+/// the locale's codeset (WriteStandardStreamsInLocaleCodeset). It reads no folder: the one
+/// catalog of the user's language is opened when the first message is looked up, and none in
+/// the C locale.
 void SetUpMessages(const char* domain, const std::string& localeFolder);
 
 /// `message` in the user's language: its translation from the program's catalog, or

@@ -10,9 +10,7 @@ void RequestLog::BytesReceived(std::size_t bytes) {
 
 void RequestLog::TryEnded(const RequestRecord& record) {
     if (verbose_)
-        window_.Note(texts::RequestLine(record.method, record.address, record.status, record.reason,
-                                        record.bytes, record.duration.count(),
-                                        record.newConnection));
+        window_.Note(texts::RequestLine(record));
 }
 
 void RequestLog::RetryWaiting(const RetryWait& wait) {

@@ -4,6 +4,7 @@
 
 #include <unictype.h>
 #include <unistr.h>
+#include <uniwidth.h>
 
 #include <cstdint>
 
@@ -74,6 +75,21 @@ void AppendOctal(std::string& out, std::string_view bytes) {
     }
 }
 
+/// Calls `each(width, length)` for the characters of `text` in order, `length` in bytes, until it
+/// gives false.
+template <typename Each> void ForEachCharacter(std::string_view text, Each each) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        ucs4_t c = 0;
+        const int length = u8_mbtouc(&c, bytes + i, text.size() - i);
+        // A control character counts as one column; TerminalText leaves none.
+        const int width = uc_width(c, "UTF-8");
+        if (!each(width < 0 ? 1 : width, static_cast<std::size_t>(length)))
+            return;
+        i += static_cast<std::size_t>(length);
+    }
+}
+
 } // namespace
 
 std::string TerminalText(std::string_view text) {
@@ -89,6 +105,53 @@ std::string TerminalText(std::string_view text) {
         text.remove_prefix(sequence.size());
     }
     return out;
+}
+
+int ColumnsOf(std::string_view text) {
+    int columns = 0;
+    ForEachCharacter(text, [&columns](int width, std::size_t) {
+        columns += width;
+        return true;
+    });
+    return columns;
+}
+
+std::string_view FittingStart(std::string_view text, int columns) {
+    int used = 0;
+    std::size_t end = 0;
+    ForEachCharacter(text, [&](int width, std::size_t length) {
+        if (used + width > columns)
+            return false;
+        used += width;
+        end += length;
+        return true;
+    });
+    return text.substr(0, end);
+}
+
+std::string BrokenAtSpaces(std::string_view text, int columns, int indent) {
+    std::string lines;
+    int used = indent;
+    bool lineEmpty = true;
+    for (;;) {
+        const auto space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        const int width = ColumnsOf(word);
+        if (lineEmpty) {
+            used += width;
+        } else if (used + 1 + width < columns) {
+            lines += ' ';
+            used += 1 + width;
+        } else {
+            lines += '\n';
+            used = width;
+        }
+        lines += word;
+        lineEmpty = false;
+        if (space == std::string_view::npos)
+            return lines;
+        text.remove_prefix(space + 1);
+    }
 }
 
 } // namespace ag::cli

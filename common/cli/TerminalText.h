@@ -17,4 +17,17 @@ namespace ag::cli {
 /// backslash itself is kept.
 std::string TerminalText(std::string_view text);
 
+/// The columns of a terminal that `text` (well-formed UTF-8 without controls, as TerminalText
+/// gives it) fills: a wide character (CJK, say) takes two, a combining one none, any other one.
+int ColumnsOf(std::string_view text);
+
+/// The longest start of `text` (as for ColumnsOf) that fills at most `columns` columns, cut at
+/// a character boundary.
+std::string_view FittingStart(std::string_view text, int columns);
+
+/// `text` (one line, as for ColumnsOf) broken at its spaces into lines joined by "\n", each
+/// filling fewer than `columns` columns, the first starting `indent` columns in. A word too
+/// wide for a line stands on a line of its own.
+std::string BrokenAtSpaces(std::string_view text, int columns, int indent = 0);
+
 } // namespace ag::cli

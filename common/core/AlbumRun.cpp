@@ -76,8 +76,9 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
         .Run();
 
     const bool cancelled = inputs_.CancelRequested();
-    events_.StatusChanged(inputs_.ListOnly() ? texts::ListedStatus(cancelled, result.listed)
-                                             : texts::FinalStatus(cancelled, result.downloaded));
+    events_.FinalStatusChanged(inputs_.ListOnly()
+                                   ? texts::ListedStatus(cancelled, result.listed)
+                                   : texts::FinalStatus(cancelled, result.downloaded));
     inputs_.ProcessMessages();
     result.end = cancelled ? JobResult::End::Cancelled : JobResult::End::Done;
     return result;

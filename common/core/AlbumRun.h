@@ -43,7 +43,8 @@ namespace ag {
 /// pages are read in page order, each after its status text and a pump, so names are those of
 /// width 1. A photo is stored (or told as failed) only once every page asked for before it
 /// started has been read, so a page that fails ends the job with no photo stored, as at width
-/// 1. The status counts the photos as they finish. A stop request starts no further page or
+/// 1. The status counts the photos as they finish, against the photos taken (the declared
+/// count, at most the ceiling) from the first to the last. A stop request starts no further page or
 /// photo, and those under way finish.
 ///
 /// The inputs, events, layout and requests must outlive Run().

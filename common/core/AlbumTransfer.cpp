@@ -216,9 +216,10 @@ void AlbumTransfer::PhotoFailed(int number, const std::string& fileName, const s
 
 void AlbumTransfer::Finish() {
     ++finished_;
+    // Photos finish while pages are still read: the count they are told against is the one
+    // the first page declared (at most the ceiling), which no later page changes.
     if (width_ > 1 && !inputs_.ListOnly())
-        events_.StatusChanged(
-            texts::PhotoStatus(finished_, scanOpen_ ? PhotosReady() : photoCount_));
+        events_.StatusChanged(texts::PhotoStatus(finished_, album_.taken));
     // During the scan the steps are the pages'; the photos finished by then count when the
     // photos' phase starts.
     if (!scanOpen_)

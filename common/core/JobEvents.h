@@ -16,6 +16,10 @@ public:
     virtual void JobStarted() = 0;
     /// The status line's text.
     virtual void StatusChanged(const std::string& text) = 0;
+    /// The job's final status text ("Готово...", "Отменено..."), told once in place of
+    /// StatusChanged when the job ran to its end or stopped; a front end that shows it in a
+    /// place of its own keeps it from the status line, any other shows it there.
+    virtual void FinalStatusChanged(const std::string& text) { StatusChanged(text); }
     /// A phase of `steps` steps begins (the album's pages, its photos); none is done yet.
     virtual void PhaseStarted(int steps) = 0;
     /// One more step of the current phase is done.

@@ -149,23 +149,28 @@ std::string LineTooLong(std::size_t maxBytes, std::string_view start) {
            " байт: " + Shortened(start);
 }
 
-std::string RequestLine(const std::string& method, const std::string& address, int status,
-                        const std::string& reason, long long bytes, long long milliseconds,
-                        bool newConnection) {
-    const std::string start = method + " " + WithoutPassword(address) + " — " +
-                              (status == 0 ? std::string("нет ответа") : reason) + ", " +
-                              std::to_string(bytes) + " байт, " + std::to_string(milliseconds) +
-                              " мс";
-    // Without an answer the connection may never have stood, and libcurl counts none made.
-    if (status == 0)
-        return start;
-    return start + (newConnection ? ", новое соединение" : ", соединение повторно");
+std::string RequestLine(const RequestRecord& record) {
+    const char* connection = ", соединения не было";
+    switch (record.connection) {
+    case RequestRecord::Connection::New:
+        connection = ", новое соединение";
+        break;
+    case RequestRecord::Connection::Reused:
+        connection = ", соединение повторно";
+        break;
+    case RequestRecord::Connection::None:
+        break;
+    }
+    return record.method + " " + Shortened(WithoutPassword(record.address)) + " — " +
+           (record.status == 0 ? std::string("нет ответа") : Shortened(record.reason)) + ", " +
+           std::to_string(record.bytes) + " байт, " + std::to_string(record.duration.count()) +
+           " мс" + connection;
 }
 
 std::string RetryLine(long long milliseconds, int tryNumber, int tries, const std::string& reason) {
     const long long seconds = (milliseconds + 999) / 1000;
     return "повтор через " + std::to_string(seconds) + " с (попытка " + IntToStr(tryNumber) +
-           " из " + IntToStr(tries) + "): " + WithoutPasswords(reason);
+           " из " + IntToStr(tries) + "): " + Shortened(WithoutPasswords(reason));
 }
 
 std::string FirstPageStep(const std::string& address) {

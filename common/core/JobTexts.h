@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/RequestObserver.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,9 +45,13 @@ inline constexpr const char* kHeaderLineTooLong = "header line too long";
 /// address as it was given, without its password.
 std::string ProxyFailure(const std::string& proxy, const std::string& reason);
 
-/// The command line's notice at the first Ctrl-C.
+/// The command line's notice at the first Ctrl-C, with one photo at a time and with several
+/// (-j N).
 inline constexpr const char* kStopAfterPhoto =
     "Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы остановить сразу";
+inline constexpr const char* kStopAfterPhotos =
+    "Остановка после изображений, которые уже скачиваются; нажмите Ctrl-C ещё раз, чтобы "
+    "остановить сразу";
 /// The album address is no http or https address with a host: the failure that ends a job
 /// before its first request.
 inline constexpr const char* kBadAlbumAddress =
@@ -159,14 +165,13 @@ std::string AlbumListUnread(const std::string& list, std::int64_t line, const st
 /// <its start>", the start Shortened.
 std::string LineTooLong(std::size_t maxBytes, std::string_view start);
 /// One request's try as the verbose command line lists it: "GET <address> — 200 OK, <bytes>
-/// байт, <ms> мс, новое соединение" ("соединение повторно" for a reused one); when no answer
-/// came, "нет ответа" in place of the status and no connection named. The address is shown
-/// without its password.
-std::string RequestLine(const std::string& method, const std::string& address, int status,
-                        const std::string& reason, long long bytes, long long milliseconds,
-                        bool newConnection);
+/// байт, <ms> мс, новое соединение", ending in "соединение повторно" for a kept connection
+/// that was reused and "соединения не было" when none stood; when no answer came, "нет
+/// ответа" in place of the status. The address is shown without its password; it and the
+/// reason phrase are Shortened.
+std::string RequestLine(const RequestRecord& record);
 /// "повтор через <seconds> с (попытка <tryNumber> из <tries>): <reason>", the seconds rounded
-/// up; the reason without passwords.
+/// up; the reason without passwords, Shortened.
 std::string RetryLine(long long milliseconds, int tryNumber, int tries, const std::string& reason);
 /// The step of a failure of the album's first page: "Первая страница альбома <address>"; of a
 /// later page: "Страница альбома <address>". The address without its password, Shortened.

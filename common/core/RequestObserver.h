@@ -20,8 +20,13 @@ struct RequestRecord {
     long long bytes = 0;
     /// From the try's start to its end.
     std::chrono::milliseconds duration{0};
-    /// True when the try opened a connection of its own; false when it reused a kept one.
-    bool newConnection = false;
+    /// How the try reached its server, whatever way it ended.
+    enum class Connection {
+        None,   ///< no connection stood (refused, no such host, the connect limit passed)
+        New,    ///< it opened a connection of its own (to the server or to its proxy)
+        Reused, ///< it went over a kept connection
+    };
+    Connection connection = Connection::None;
 };
 
 /// A wait before a request is tried again.

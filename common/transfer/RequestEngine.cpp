@@ -223,7 +223,12 @@ void RequestEngine::Record(const Slot& slot) const {
     record.bytes = slot.tryBytes;
     record.duration =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - slot.tryStart);
-    record.newConnection = transfer.ConnectionsOpened() > 0;
+    // A connection opened to a proxy whose tunnel then failed is counted too, though the
+    // request never went out.
+    if (transfer.ConnectionsOpened() > 0)
+        record.connection = RequestRecord::Connection::New;
+    else if (transfer.Connected())
+        record.connection = RequestRecord::Connection::Reused;
     observer_->TryEnded(record);
 }
 

@@ -53,8 +53,10 @@ public:
     std::string ErrorText() const { return errorText_; }
     /// The system's error number of a failure in the socket layer (refused, reset, ...), else 0.
     long OsErrno() const { return osErrno_; }
-    /// New connections this transfer opened (0 when it reused one).
+    /// New connections this transfer opened (0 when it reused one or none stood).
     long ConnectionsOpened() const { return connects_; }
+    /// True once a connection, new or reused, stood and the request went out on it.
+    bool Connected() const { return connected_; }
     /// The status of a proxy's answer to the tunnel (CONNECT) this transfer asked for; 0 when
     /// it asked for none or got no answer.
     long TunnelStatus() const { return tunnelStatus_; }

@@ -23,9 +23,11 @@ struct Console {
     std::chrono::milliseconds tick{1000};
     ConsoleWindow window;
 
-    explicit Console(bool live, int columns = 120, bool quiet = false)
+    explicit Console(bool live, int columns = 120, bool quiet = false,
+                     bool finalStatusElsewhere = false)
         : window({"http://127.0.0.1:1/users/u/1/", "/tmp/photos", true}, out,
-                 {live, [columns] { return columns; }, quiet, [this] { return clock += tick; }},
+                 {live, [columns] { return columns; }, quiet, [this] { return clock += tick; },
+                  finalStatusElsewhere},
                  [this] { return presses; }) {}
 };
 
@@ -65,6 +67,24 @@ TEST(ConsoleWindow, PlainOutputGivesEachStatusALineOfItsOwn) {
     EXPECT_EQ(console.window.Status(), "Готово. Скачано 0 изображений");
 }
 
+// The final status printed elsewhere gets no line of its own; the live line still shows it
+// until it is erased.
+TEST(ConsoleWindow, FinalStatusShownElsewhereGetsNoLine) {
+    for (const bool elsewhere : {false, true}) {
+        Console plain(false, 120, false, elsewhere);
+        plain.window.StatusChanged("Скачивание: изображение 1 из 1 ...");
+        plain.window.FinalStatusChanged("Готово. Скачано 1 изображений");
+        EXPECT_EQ(plain.out.str(), elsewhere ? "Скачивание: изображение 1 из 1 ...\n"
+                                             : "Скачивание: изображение 1 из 1 ...\n"
+                                               "Готово. Скачано 1 изображений\n");
+        EXPECT_EQ(plain.window.Status(), "Готово. Скачано 1 изображений");
+    }
+    Console live(true, 120, false, true);
+    live.window.PhaseStarted(1);
+    live.window.FinalStatusChanged("Готово. Скачано 1 изображений");
+    EXPECT_EQ(live.out.str(), "\r[....................] 0/1 Готово. Скачано 1 изображений\033[K");
+}
+
 TEST(ConsoleWindow, LiveOutputRedrawsOneLineWithABar) {
     Console console(true);
     console.window.PhaseStarted(10);
@@ -93,6 +113,21 @@ TEST(ConsoleWindow, LiveLineFitsTheTerminalAtACharacterBoundary) {
     EXPECT_TRUE(ConsoleWindow::LiveLine("x", 3, 0, 80).starts_with("[....................] 3/0"))
         << "a maximum of 0 draws an empty bar";
     EXPECT_TRUE(ConsoleWindow::LiveLine("x", 9, 4, 80).starts_with("[####################] 9/4"));
+}
+
+// A wide character takes two columns of the terminal, a combining one none: the line is cut by
+// the columns it fills, one short of the width.
+TEST(ConsoleWindow, LiveLineCountsTheColumnsThatItsCharactersFill) {
+    const std::string bar = "[....................] 0/1 "; // 27 columns
+    EXPECT_EQ(ConsoleWindow::LiveLine("下载中下载中下载中", 0, 1, 40), bar + "下载中下载中");
+    EXPECT_EQ(ConsoleWindow::LiveLine("下载中下载中下载中", 0, 1, 41), bar + "下载中下载中")
+        << "half a wide character is not drawn";
+    EXPECT_EQ(ConsoleWindow::LiveLine("е\u0301ж\u0301з\u0301и\u0301", 0, 1, 30),
+              bar + "е\u0301ж\u0301")
+        << "a combining accent stays with its letter";
+    const std::string exact(39 - bar.size(), 'x');
+    EXPECT_EQ(ConsoleWindow::LiveLine(exact + "y", 0, 1, 40), bar + exact)
+        << "a line as wide as the terminal is cut one shorter";
 }
 
 TEST(ConsoleWindow, StatusFromTheNetworkReachesTheTerminalEscapedInBothDisplays) {

@@ -1,13 +1,17 @@
 #include "tests/cli/EndToEnd.h"
 
+#include "common/core/CharsetConverter.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/TestFiles.h"
 #include "tools/sample-site/SiteAddresses.h"
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <csignal>
+#include <locale.h>
 #include <thread>
+#include <utility>
 
 namespace clitest {
 
@@ -111,6 +115,31 @@ std::vector<std::string> Lines(const std::string& text) {
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool LocaleInstalled(const char* name) {
+    const locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr))
+        return false;
+    freelocale(locale);
+    return true;
+}
+
+std::optional<std::string> DecodedFrom(const std::string& bytes, const char* codeset) {
+    bool whole = true;
+    std::string text = ag::CharsetConverter("UTF-8", codeset).Convert(bytes, [&whole](auto) {
+        whole = false;
+        return std::pair(std::string("?"), std::size_t{1});
+    });
+    if (!whole)
+        return std::nullopt;
+    return text;
+}
+
+std::string EncodedIn(const std::string& utf8, const char* codeset) {
+    return ag::CharsetConverter(codeset, "UTF-8").Convert(utf8, [](auto) {
+        return std::pair(std::string("?"), std::size_t{1});
+    });
 }
 
 std::vector<std::string> FailureLines(const std::string& err) {

@@ -72,9 +72,23 @@ std::vector<std::string> Lines(const std::string& text);
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line);
 
-/// The notice of the first Ctrl-C.
+/// The notice of the first Ctrl-C, and with -j N.
 inline const std::string kStoppingNotice =
     "Остановка после текущего изображения; нажмите Ctrl-C ещё раз, чтобы остановить сразу";
+inline const std::string kStoppingNoticeOfParallel =
+    "Остановка после изображений, которые уже скачиваются; нажмите Ctrl-C ещё раз, чтобы "
+    "остановить сразу";
+
+/// True when the C library has the locale `name` ("ru_RU.KOI8-R"): scripts/setup generates the
+/// ones the tests use.
+bool LocaleInstalled(const char* name);
+
+/// `bytes` read as text of `codeset` (as iconv names it), in UTF-8; none when they hold a byte
+/// that is no text of it.
+std::optional<std::string> DecodedFrom(const std::string& bytes, const char* codeset);
+
+/// `utf8` written in `codeset` (as iconv names it), "?" for what it lacks.
+std::string EncodedIn(const std::string& utf8, const char* codeset);
 
 /// The lines that name a photo as not stored.
 std::vector<std::string> FailureLines(const std::string& err);

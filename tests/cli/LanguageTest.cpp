@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <locale.h>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -54,7 +55,7 @@ std::vector<std::string> EnglishWords(std::string text) {
     static const std::vector<std::regex> names = {
         std::regex(R"(\balbumgrab(-legacy)?\b|\bCtrl-C\b|\bRetry-After\b|\bcurl\b|)"
                    R"(\bhttps?\b|\bdumb\b|\b5xx\b|\bid=)"),
-        std::regex("«.*?»"),                                       // what the user typed
+        std::regex("«.*?»|<<.*?>>"),                               // what the user typed
         std::regex(R"([^\s"]*/[^\s"]*)"),                          // addresses and paths
         std::regex(R"((^|[^A-Za-z0-9])--?[A-Za-z][A-Za-z0-9-]*)"), // options
         std::regex(R"(\b[A-Z][A-Z0-9_]*\b)"), // ALBUMGRAB_SITE_BASE, SIGTERM, N
@@ -110,6 +111,8 @@ struct LanguageCase {
     /// What the output must be as a whole; else what it must start with.
     ExpectedLines whole;
     ExpectedLines start;
+    /// The codeset (as iconv names it) that the output is written in, when it is not UTF-8.
+    const char* codeset = nullptr;
 };
 
 void PrintTo(const LanguageCase& c, std::ostream* os) {
@@ -140,6 +143,10 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
         << "the " << kRussian << " locale is missing: scripts/setup generates it";
     freelocale(russian);
 
+    for (const auto& [name, value] : c.locale)
+        if (c.codeset != nullptr && !clitest::LocaleInstalled(value))
+            GTEST_SKIP() << "the " << value << " locale is missing: scripts/setup generates it";
+
     for (const Program& program : {kAlbumgrab, kLegacy}) {
         SCOPED_TRACE(program.name);
         if (program.exe.empty())
@@ -167,8 +174,12 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
         const auto result = clitest::Run(program.exe, arguments, RowEnvironment(c));
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-        const std::string& said = c.scene == Scene::Help ? result.out : result.err;
+        const std::string& written = c.scene == Scene::Help ? result.out : result.err;
         EXPECT_EQ(c.scene == Scene::Help ? result.err : result.out, "");
+        const std::optional<std::string> decoded =
+            c.codeset != nullptr ? clitest::DecodedFrom(written, c.codeset) : written;
+        ASSERT_TRUE(decoded) << written;
+        const std::string& said = *decoded;
 
         if (c.whole)
             EXPECT_EQ(said, c.whole(program, folder));
@@ -194,9 +205,13 @@ TEST_P(Languages, BothProgramsSpeakTheLocalesLanguage) {
     }
 }
 
-std::string RussianUnknownOption(const Program& program, const std::string&) {
-    return program.name + ": нераспознанный параметр «--bogus»\nПодробнее: " + program.name +
-           " --help\n";
+/// The Russian usage error, the typed option between `open` and `close` (a codeset without
+/// guillemets writes them "<<" and ">>").
+ExpectedLines RussianUnknownOption(const char* open = "«", const char* close = "»") {
+    return [open, close](const Program& program, const std::string&) {
+        return program.name + ": нераспознанный параметр " + open + "--bogus" + close +
+               "\nПодробнее: " + program.name + " --help\n";
+    };
 }
 
 std::string EnglishUnknownOption(const Program& program, const std::string&) {
@@ -208,10 +223,12 @@ std::string EnglishUnknownOption(const Program& program, const std::string&) {
 /// (the folder named as the job names it, with its "/"); the reason is the system's, in the
 /// locale's language. A Russian reason without Cyrillic would mean that the C library's Russian
 /// messages are missing, and the row would prove nothing.
-ExpectedLines FolderLine(const char* locale) {
-    return [locale](const Program&, const std::string& folder) {
-        const std::string reason = SystemMessage(ENAMETOOLONG, locale);
-        EXPECT_EQ(HasCyrillic(reason), std::string(locale) == kRussian) << reason;
+ExpectedLines FolderLine(const char* locale, const char* codeset = nullptr) {
+    return [locale, codeset](const Program&, const std::string& folder) {
+        const std::string system = SystemMessage(ENAMETOOLONG, locale);
+        const std::string reason =
+            codeset != nullptr ? clitest::DecodedFrom(system, codeset).value_or(system) : system;
+        EXPECT_EQ(HasCyrillic(reason), std::string(locale).starts_with("ru_RU")) << reason;
         return std::string("Получение информации об альбоме...\n") +
                "Не удалось создать папку для фотографий " + folder + "/: " + reason + "\n";
     };
@@ -262,6 +279,8 @@ std::string EnglishNoDisplay(const Program& program, const std::string&) {
 using Variables = std::vector<std::pair<const char*, const char*>>;
 const Variables kLangRussian{{"LANG", kRussian}};
 const Variables kLangC{{"LANG", "C"}};
+const Variables kLangKoi8r{{"LANG", "ru_RU.KOI8-R"}};
+const Variables kLangCp1251{{"LANG", "ru_RU.CP1251"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Languages,
@@ -277,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Scene::UnknownOption,
                      Language::Russian,
                      2,
-                     RussianUnknownOption,
+                     RussianUnknownOption(),
                      {}},
         LanguageCase{"UnknownOptionEnglish",
                      kLangC,
@@ -300,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Scene::UnknownOption,
                      Language::Russian,
                      2,
-                     RussianUnknownOption,
+                     RussianUnknownOption(),
                      {}},
         LanguageCase{"LanguageOverLang",
                      {{"LANG", kRussian}, {"LANGUAGE", "en"}},
@@ -343,7 +362,57 @@ INSTANTIATE_TEST_SUITE_P(
                      Language::English,
                      1,
                      EnglishNoDisplay,
-                     {}}),
+                     {}},
+        // Under a codeset that is not UTF-8 every text comes in that codeset, the system's own
+        // included; what the codeset lacks is transliterated.
+        LanguageCase{"HelpKoi8r",
+                     kLangKoi8r,
+                     Scene::Help,
+                     Language::Russian,
+                     0,
+                     {},
+                     RussianHelpStart,
+                     "KOI8-R"},
+        LanguageCase{"UnknownOptionKoi8r",
+                     kLangKoi8r,
+                     Scene::UnknownOption,
+                     Language::Russian,
+                     2,
+                     RussianUnknownOption("<<", ">>"),
+                     {},
+                     "KOI8-R"},
+        LanguageCase{"UnknownOptionCp1251",
+                     kLangCp1251,
+                     Scene::UnknownOption,
+                     Language::Russian,
+                     2,
+                     RussianUnknownOption(),
+                     {},
+                     "CP1251"},
+        LanguageCase{"FolderKoi8r",
+                     kLangKoi8r,
+                     Scene::FolderNameTooLong,
+                     Language::Russian,
+                     1,
+                     FolderLine("ru_RU.KOI8-R", "KOI8-R"),
+                     {},
+                     "KOI8-R"},
+        LanguageCase{"FolderCp1251",
+                     kLangCp1251,
+                     Scene::FolderNameTooLong,
+                     Language::Russian,
+                     1,
+                     FolderLine("ru_RU.CP1251", "CP1251"),
+                     {},
+                     "CP1251"},
+        LanguageCase{"NoDisplayKoi8r",
+                     kLangKoi8r,
+                     Scene::NoDisplay,
+                     Language::Russian,
+                     1,
+                     RussianNoDisplay,
+                     {},
+                     "KOI8-R"}),
     [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
 
 } // namespace

@@ -41,7 +41,7 @@ TEST_P(RequestLogLines, ShowTriesWhenVerboseAndWaitsAlsoOnALiveLine) {
                          {c.live, [] { return 200; }, c.quiet}, [] { return 0; });
     RequestLog log(window, c.verbose);
     log.TryEnded({"GET", "http://u:secret@127.0.0.1:1/p?a=1", 503, "503 Service Unavailable", 17,
-                  42ms, true});
+                  42ms, ag::RequestRecord::Connection::New});
     log.RetryWaiting({1500ms, 2, 4, "503 Service Unavailable"});
     const std::string shown = out.str();
     EXPECT_EQ(shown.find(kRequestLine) != std::string::npos, c.requestLine) << shown;
@@ -62,6 +62,32 @@ INSTANTIATE_TEST_SUITE_P(Displays, RequestLogLines,
                          [](const testing::TestParamInfo<LogCase>& info) {
                              return info.param.name;
                          });
+
+/// `times` copies of `text`.
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+// An address (a link, a redirect's target) and a reason phrase are the site's: each is cut to
+// its first 300 characters and "…", an escape and a character never split.
+TEST(RequestLog, LinesCutWhatCameFromTheNetworkKeepingItsEscapes) {
+    std::ostringstream out;
+    ConsoleWindow window({"http://127.0.0.1:1/a/", "/tmp/photos", false}, out,
+                         {false, [] { return 80; }, false}, [] { return 0; });
+    RequestLog log(window, true);
+    // 13 characters before the pairs once the password is hidden (control bytes make the address
+    // one no parser reads, so all before its "@" goes); 4 before them in the reasons.
+    log.TryEnded({"GET", "http://u:secret@h/" + Repeated("я\x1b", 30000), 404,
+                  "404 " + Repeated("Ж\a", 25000), 0, 3ms, ag::RequestRecord::Connection::New});
+    log.RetryWaiting({1000ms, 2, 4, "503 " + Repeated("Ж\a", 25000)});
+    EXPECT_EQ(out.str(), "GET http://***@h/" + Repeated("я\\033", 143) + "я… — 404 " +
+                             Repeated("Ж\\007", 148) + "…, 0 байт, 3 мс, новое соединение\n" +
+                             "повтор через 1 с (попытка 2 из 4): 503 " + Repeated("Ж\\007", 148) +
+                             "…\n");
+}
 
 TEST(RequestLog, LinesGoAboveTheLiveStatusLineWhichIsDrawnAgain) {
     std::ostringstream out;

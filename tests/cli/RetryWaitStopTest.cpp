@@ -67,7 +67,9 @@ TEST_P(RetryWaitStop, OneCtrlCEndsTheWaitAtOnce) {
     ASSERT_TRUE(ended) << "still waiting 20 s after the press\n" << result.err;
     EXPECT_LT(took, std::chrono::seconds(10)) << "the wait was not ended at once";
     EXPECT_EQ(result.exitCode, 130) << result.err;
-    EXPECT_TRUE(Contains(Lines(result.err), kStoppingNotice)) << result.err;
+    EXPECT_TRUE(Contains(Lines(result.err),
+                         c.options.contains("-j") ? kStoppingNoticeOfParallel : kStoppingNotice))
+        << result.err;
 
     const std::vector<std::string> failures = FailureLines(result.err);
     if (c.waiting > 0) {

@@ -71,4 +71,50 @@ INSTANTIATE_TEST_SUITE_P(
                                "\u00A0\u2010\u2009\u202F\u0628"}),
     [](const testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
 
+struct BreakCase {
+    std::string name;
+    std::string text;
+    int columns;
+    int indent;
+    std::string lines;
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrokenAtSpaces : public testing::TestWithParam<BreakCase> {};
+
+TEST_P(BrokenAtSpaces, EveryLineKeepsOffTheLastColumnAndNoWordIsSplit) {
+    const BreakCase& c = GetParam();
+    EXPECT_EQ(ag::cli::BrokenAtSpaces(c.text, c.columns, c.indent), c.lines);
+}
+
+const std::string kNotice = "Остановка после изображений, которые уже скачиваются; нажмите Ctrl-C "
+                            "ещё раз, чтобы остановить сразу";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenAtSpaces,
+    testing::Values(BreakCase{"FitsWhole", kNotice, 200, 0, kNotice},
+                    BreakCase{"FortyColumns", kNotice, 40, 0,
+                              "Остановка после изображений, которые\nуже скачиваются; нажмите "
+                              "Ctrl-C ещё\nраз, чтобы остановить сразу"},
+                    // "которые" would end the first line in column 37, past 40 with an echoed
+                    // "^C" before it.
+                    BreakCase{"RoomForAnEchoBefore", kNotice, 38, 2,
+                              "Остановка после изображений,\nкоторые уже скачиваются; нажмите\n"
+                              "Ctrl-C ещё раз, чтобы остановить\nсразу"},
+                    // Exactly the width is one column too many.
+                    BreakCase{"ExactWidthBreaks", "aaaa bbbb", 9, 0, "aaaa\nbbbb"},
+                    BreakCase{"OneShortFits", "aaaa bbbb", 10, 0, "aaaa bbbb"},
+                    BreakCase{"WordWiderThanALine", "a bbbbbbbbbb c", 5, 0, "a\nbbbbbbbbbb\nc"},
+                    BreakCase{"WideCharactersTakeTwo", "下载 下载 下载", 10, 0, "下载 下载\n下载"}),
+    [](const testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
+
+TEST(TerminalColumnsOf, WideCharactersTakeTwoCombiningOnesNone) {
+    EXPECT_EQ(ag::cli::ColumnsOf("Фото 下载 e\u0301"), 11);
+    EXPECT_EQ(ag::cli::FittingStart("Фото下载", 5), "Фото");
+    EXPECT_EQ(ag::cli::FittingStart("Фото下载", 6), "Фото下");
+}
+
 } // namespace

@@ -19,22 +19,18 @@ struct RequestLine {
     std::string address;
     std::string status;
     std::size_t bytes;
-    bool newConnection;
+    std::string connection;
 };
 
 std::vector<RequestLine> RequestLines(const std::string& err) {
-    static const std::regex kLine(R"(^([A-Z]+) (\S+) — (\d{3} [^,]*), (\d+) байт, (\d+) мс, )"
-                                  R"((новое соединение|соединение повторно)$)"
-                                  R"(|^([A-Z]+) (\S+) — (нет ответа), (\d+) байт, (\d+) мс()$)");
+    static const std::regex kLine(R"(^([A-Z]+) (\S+) — (\d{3} [^,]*|нет ответа), (\d+) байт, )"
+                                  R"((\d+) мс, (новое соединение|соединение повторно|)"
+                                  R"(соединения не было)$)");
     std::vector<RequestLine> lines;
     for (const std::string& line : Lines(err)) {
         std::smatch m;
-        if (!std::regex_match(line, m, kLine))
-            continue;
-        // The second form, with no answer, names no connection.
-        const int at = m[1].matched ? 1 : 7;
-        lines.push_back(
-            {m[at], m[at + 1], m[at + 2], std::stoul(m[at + 3]), m[at + 5] == "новое соединение"});
+        if (std::regex_match(line, m, kLine))
+            lines.push_back({m[1], m[2], m[3], std::stoul(m[4]), m[6]});
     }
     return lines;
 }
@@ -49,8 +45,10 @@ struct VerboseRow {
     QStringList siteOptions = {};
     QStringList options = {}; ///< given before the album address
     bool verbose = true;
-    /// Photo 3 is answered 503 once, and tried again.
-    bool retried = false;
+    /// Photo 3 fails once, and is tried again: its first try's status as the line shows it.
+    std::optional<std::string> retried = {};
+    /// The end of the wait's line: the failure of the try before (any, when empty).
+    std::string waitReason = {};
     std::optional<VerboseEnd> albumgrab = {};
     std::optional<VerboseEnd> legacy = {};
 };
@@ -71,20 +69,21 @@ TEST_P(Verbose, EveryTryAndEveryWaitGetsALine) {
 
     const std::vector<RequestLine> requests = RequestLines(result.err);
     const std::vector<std::string> lines = Lines(result.err);
-    const std::string retryLine = "повтор через 1 с (попытка 2 из 4): 503 Service Unavailable";
+    const std::string retryLine = "повтор через 1 с (попытка 2 из 4): ";
     if (!c.verbose) {
         EXPECT_TRUE(requests.empty()) << result.err;
         EXPECT_EQ(result.err.find("повтор через"), std::string::npos) << result.err;
         return;
     }
     ASSERT_FALSE(requests.empty()) << result.err;
-    EXPECT_TRUE(requests.front().newConnection) << "the first request opens a connection";
+    EXPECT_EQ(requests.front().connection, "новое соединение")
+        << "the first request opens a connection";
     EXPECT_EQ(requests.front().status, "200 OK");
     for (const RequestLine& line : requests)
         EXPECT_EQ(line.method, "GET") << line.address;
     bool reused = false;
     for (const RequestLine& line : requests)
-        reused = reused || !line.newConnection;
+        reused = reused || line.connection == "соединение повторно";
     EXPECT_EQ(reused, Expected().reusesConnections) << result.err;
 
     for (int number = 1; number <= 25; ++number) {
@@ -96,7 +95,7 @@ TEST_P(Verbose, EveryTryAndEveryWaitGetsALine) {
         const bool retried = c.retried && number == 3;
         ASSERT_EQ(tries.size(), retried ? 2u : 1u) << address << "\n" << result.err;
         if (retried) {
-            EXPECT_TRUE(tries.front().status.starts_with("503 ")) << tries.front().status;
+            EXPECT_EQ(tries.front().status, *c.retried);
         }
         EXPECT_EQ(tries.back().status, "200 OK") << address;
         EXPECT_EQ(tries.back().bytes, DefaultAlbum().At(number - 1).jpeg.size()) << address;
@@ -110,8 +109,8 @@ TEST_P(Verbose, EveryTryAndEveryWaitGetsALine) {
     };
     if (c.retried) {
         const std::string photo = PhotoAddressOf(TheProgram(), site.Base(), 3);
-        const long failed = at(" " + photo + " — 503 ");
-        const long wait = at(retryLine);
+        const long failed = at(" " + photo + " — " + *c.retried + ",");
+        const long wait = at(retryLine + c.waitReason);
         const long stored = at(" " + photo + " — 200 OK");
         EXPECT_LT(failed, wait) << result.err;
         EXPECT_LT(wait, stored) << result.err;
@@ -133,7 +132,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, Verbose,
                              {.name = "RetriedPhoto",
                               .siteOptions = {"--flaky-photo", "3"},
                               .options = {"-v", "--retries", "3"},
-                              .retried = true,
+                              .retried = "503 Service Unavailable",
+                              .waitReason = "503 Service Unavailable",
+                              .albumgrab = VerboseEnd{true},
+                              .legacy = VerboseEnd{false}},
+                             // The try whose connection dropped halfway names its connection too.
+                             {.name = "DroppedTry",
+                              .siteOptions = {"--flaky-photo", "3", "--flaky-status", "0"},
+                              .options = {"-v", "--retries", "3"},
+                              .retried = "нет ответа",
                               .albumgrab = VerboseEnd{true},
                               .legacy = VerboseEnd{false}},
                              {.name = "NotVerboseToAPipe",

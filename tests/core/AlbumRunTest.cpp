@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -328,6 +329,24 @@ TEST_P(RunOverlap, PhotosStartBeforeTheLastPageOnlyAboveWidthOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, RunOverlap, testing::Values(1, 2, 4));
+
+// N at a time, the photos' statuses count against the album's declared photos from the first,
+// while most pages are still to come, and to the last, also when the pages gave fewer.
+TEST(AlbumRun, AtAWidthAboveOneEveryPhotoStatusCountsTheDeclaredPhotos) {
+    for (const std::vector<int>& onPages : {std::vector<int>{2, 2, 2, 2, 1}, {2, 2, 2, 1, 0}}) {
+        RunScene scene(9, 2, onPages);
+        scene.Run(4);
+        std::vector<std::string> photoStatuses;
+        for (const std::string& status : scene.window.statuses)
+            if (status.starts_with("Скачивание"))
+                photoStatuses.push_back(status);
+        std::vector<std::string> expected;
+        const int found = std::accumulate(onPages.begin(), onPages.end(), 0);
+        for (int n = 1; n <= found; ++n)
+            expected.push_back(texts::PhotoStatus(n, 9));
+        EXPECT_EQ(photoStatuses, expected) << found << " found";
+    }
+}
 
 TEST(AlbumRun, OneAtATimeEveryRequestFollowsItsStatusAndAPump) {
     RunScene scene(3, 2, {2, 1});

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -84,20 +86,39 @@ TEST_P(RequestTexts, SayWhatTheRequestGotOrWhyItWaits) {
 
 using ag::texts::RequestLine;
 using ag::texts::RetryLine;
+using Connection = ag::RequestRecord::Connection;
+constexpr Connection New = Connection::New;
+constexpr Connection Reused = Connection::Reused;
+constexpr Connection None = Connection::None;
+
+/// A GET's try.
+ag::RequestRecord Try(std::string address, int status, std::string reason, long long bytes,
+                      long long milliseconds, Connection connection) {
+    return {"GET",     std::move(address),
+            status,    std::move(reason),
+            bytes,     std::chrono::milliseconds(milliseconds),
+            connection};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RequestTexts,
     testing::Values(
-        RequestTextCase{"Answer", RequestLine("GET", "http://h/p", 200, "200 OK", 1234, 5, true),
+        RequestTextCase{"Answer", RequestLine(Try("http://h/p", 200, "200 OK", 1234, 5, New)),
                         "GET http://h/p — 200 OK, 1234 байт, 5 мс, новое соединение"},
         RequestTextCase{"ReusedConnection",
-                        RequestLine("GET", "http://h/p", 404, "404 Not Found", 0, 0, false),
+                        RequestLine(Try("http://h/p", 404, "404 Not Found", 0, 0, Reused)),
                         "GET http://h/p — 404 Not Found, 0 байт, 0 мс, соединение повторно"},
-        // With no answer the connection may never have stood: none is named.
-        RequestTextCase{"NoAnswer", RequestLine("GET", "http://h:1/", 0, "", 0, 30000, true),
-                        "GET http://h:1/ — нет ответа, 0 байт, 30000 мс"},
+        // A try that got no answer still says how it reached the server, if it did.
+        RequestTextCase{"NoAnswerOnANewConnection",
+                        RequestLine(Try("http://h/p", 0, "", 15088, 1500, New)),
+                        "GET http://h/p — нет ответа, 15088 байт, 1500 мс, новое соединение"},
+        RequestTextCase{"NoAnswerOnAKeptConnection",
+                        RequestLine(Try("http://h/p", 0, "", 0, 60000, Reused)),
+                        "GET http://h/p — нет ответа, 0 байт, 60000 мс, соединение повторно"},
+        RequestTextCase{"NoConnection", RequestLine(Try("http://h:1/", 0, "", 0, 30000, None)),
+                        "GET http://h:1/ — нет ответа, 0 байт, 30000 мс, соединения не было"},
         RequestTextCase{"PasswordHidden",
-                        RequestLine("GET", "https://u:pw@h/p", 200, "200 OK", 1, 1, true),
+                        RequestLine(Try("https://u:pw@h/p", 200, "200 OK", 1, 1, New)),
                         "GET https://u:***@h/p — 200 OK, 1 байт, 1 мс, новое соединение"},
         RequestTextCase{"WholeSeconds", RetryLine(2000, 2, 4, "503 Service Unavailable"),
                         "повтор через 2 с (попытка 2 из 4): 503 Service Unavailable"},

@@ -3,12 +3,14 @@
 
 #include "common/transfer/RequestEngine.h"
 
+#include "tests/support/ClosedPort.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedServer.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -20,6 +22,7 @@ namespace {
 
 using agtest::ScriptedServer;
 using Reply = agtest::LoopbackServer::Reply;
+using namespace std::chrono_literals;
 
 /// Requests the address as it stands, refuses an address that begins with "refused", follows
 /// the Location of a 3xx answer, and fails a try that got no answer.
@@ -170,8 +173,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-/// Writes down what the engine tells: "try <target> <status> <bytes> new|reused" and
+/// Writes down what the engine tells: "try <target> <status> <bytes> new|reused|none" and
 /// "wait <try>/<tries> <reason>", and counts the bytes.
+const char* ConnectionWord(ag::RequestRecord::Connection connection) {
+    switch (connection) {
+    case ag::RequestRecord::Connection::New:
+        return " new";
+    case ag::RequestRecord::Connection::Reused:
+        return " reused";
+    case ag::RequestRecord::Connection::None:
+        break;
+    }
+    return " none";
+}
+
 class RecordingObserver : public ag::RequestObserver {
 public:
     explicit RecordingObserver(std::string base) : base_(std::move(base)) {}
@@ -179,7 +194,7 @@ public:
     void TryEnded(const ag::RequestRecord& r) override {
         told.push_back("try " + r.method + " " + r.address.substr(base_.size()) + " " +
                        std::to_string(r.status) + " " + r.reason + " " + std::to_string(r.bytes) +
-                       (r.newConnection ? " new" : " reused"));
+                       ConnectionWord(r.connection));
     }
     void RetryWaiting(const ag::RetryWait& w) override {
         told.push_back("wait " + std::to_string(w.tryNumber) + "/" + std::to_string(w.tries) + " " +
@@ -215,6 +230,38 @@ TEST(RequestEngineObserver, HearsEveryTryEveryWaitAndEveryByte) {
                                         "wait 2/2 503 Service Unavailable",
                                         "try GET /a 200 200 OK 1 reused"}));
     EXPECT_EQ(observer.bytes, 10u);
+}
+
+// A try that got no answer says how it reached the server all the same: over the kept
+// connection (which then drops halfway), over one of its own (which then stalls), or not at all
+// (refused).
+TEST(RequestEngineObserver, TellsTheConnectionOfEveryTryAlsoWithoutAnAnswer) {
+    ScriptedServer site;
+    site.Script("/a", {Reply::Ok("a")});
+    Reply dropped = Reply::Ok("0123456789");
+    dropped.dropAfter = 4;
+    site.Script("/dropped", {dropped});
+    Reply stalled = Reply::Ok("late");
+    stalled.headStall = 1s;
+    site.Script("/stalled", {stalled});
+    PlainPolicy policy;
+    ag::RequestEngine engine(policy);
+    engine.SetTimeLimits({5s, 200ms, ag::LowSpeedRule::kWindow});
+    RecordingObserver observer(site.Base());
+    engine.SetObserver(&observer);
+    RecordingSink sink;
+    const std::string refused = "http://127.0.0.1:" + std::to_string(agtest::ClosedPort());
+
+    for (const std::string target : {"/a", "/dropped", "/stalled"})
+        engine.Run({site.Base() + target, "", &sink});
+    RecordingObserver refusedObserver(refused);
+    engine.SetObserver(&refusedObserver);
+    EXPECT_NE(engine.Run({refused + "/b", "", &sink}).failure, nullptr);
+
+    EXPECT_EQ(observer.told, (std::vector<std::string>{"try GET /a 200 200 OK 1 new",
+                                                       "try GET /dropped 0  4 reused",
+                                                       "try GET /stalled 0  0 new"}));
+    EXPECT_EQ(refusedObserver.told, std::vector<std::string>{"try GET /b 0  0 none"});
 }
 
 } // namespace
