@@ -108,7 +108,8 @@ albumgrab_describe_packages(albumgrab-legacy "Albumgrab Legacy"
     "Albumgrab Legacy stores every photo of an album in the older page layout of a
 photo-hosting site as a JPEG file in a folder, named after its photo's title.")
 
-# Read by cpack at the start of each run: gives the run's one package its program's version.
+# Read by cpack at the start of each run: gives the run's packages, the two of one program, that
+# program's version.
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackPackageVersion.cmake")
 file(WRITE "${CPACK_PROJECT_CONFIG_FILE}" "${albumgrab_package_versions}" [=[
 set(albumgrab_run_versions)
