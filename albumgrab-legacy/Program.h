@@ -6,6 +6,9 @@ namespace legacy {
 
 /// Name of the program and of its executable.
 inline constexpr const char* kProgramName = "albumgrab-legacy";
+/// The Debian package that installs the window program (cmake/Install.cmake), which a user
+/// of the command line alone (package albumgrab-legacy-cli) is told to install for the window.
+inline constexpr const char* kWindowPackage = "albumgrab-legacy";
 /// Scheme and host of the example album address in the window's album edit, which the user
 /// overwrites (ALBUMGRAB_SITE_BASE, when set, stands there instead). No request is built on
 /// it: a job takes its site from the album address.

@@ -1,10 +1,13 @@
-# Every install rule of the project. Each program installs as its own component, named after
-# the program, which holds everything its package needs: the executable, its desktop entry,
-# icons and AppStream data, its man page, its bash completion, its copyright and changelog, and
-# for each language of po/LINGUAS its message catalog and its man page in that language.
-# The executable is two (cmake/ProgramLayout.cmake): the command line in the bin folder and the
-# window program, private, in the program's own folder under libexec.
-# Nothing is shared between the components, so both packages can be installed side by side.
+# Every install rule of the project. Each program installs as two components, each named after
+# the Debian package that it becomes (cmake/Package.cmake):
+# - <program>-cli, the command line and what a server needs of it: the executable in the bin
+#   folder, its man page, its bash completion, and for each language of po/LINGUAS its message
+#   catalog and its man page in that language. It needs no window toolkit;
+# - <program>, the window: the window program, private, in the program's own folder under
+#   libexec (cmake/ProgramLayout.cmake), its desktop entry, icons and AppStream data. It is
+#   started through the command line, which its package depends on.
+# Each holds its own copyright and Debian changelog under doc/<package>. Nothing is shared
+# between the programs, so all four packages can be installed side by side.
 include(GNUInstallDirs)
 
 set(ALBUMGRAB_RESOURCES "${PROJECT_SOURCE_DIR}/resources")
@@ -23,13 +26,22 @@ function(albumgrab_gzip source output)
     set(albumgrab_compressed_files ${albumgrab_compressed_files} "${output}" PARENT_SCOPE)
 endfunction()
 
+# albumgrab_install_docs(<package> <compressed folder>): the copyright and the Debian changelog
+# of <package>, which are those of its program (both packages of a program come from one
+# source).
+function(albumgrab_install_docs package compressed)
+    install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian/copyright" "${compressed}/changelog.Debian.gz"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${package}" COMPONENT ${package})
+endfunction()
+
 # albumgrab_install_program(<program> <application id>)
 function(albumgrab_install_program program id)
+    set(cli ${program}-cli)
     set(compressed "${PROJECT_BINARY_DIR}/install-files/${program}")
     file(MAKE_DIRECTORY "${compressed}")
     albumgrab_gzip("${PROJECT_SOURCE_DIR}/man/${program}.1" "${compressed}/${program}.1.gz")
     albumgrab_gzip("${PROJECT_SOURCE_DIR}/cmake/debian/${program}.changelog"
-                   "${compressed}/changelog.gz")
+                   "${compressed}/changelog.Debian.gz")
     foreach(language IN LISTS ALBUMGRAB_LANGUAGES)
         file(MAKE_DIRECTORY "${compressed}/${language}")
         albumgrab_gzip("${PROJECT_SOURCE_DIR}/man/${language}/man1/${program}.1"
@@ -37,7 +49,22 @@ function(albumgrab_install_program program id)
     endforeach()
     set(albumgrab_compressed_files ${albumgrab_compressed_files} PARENT_SCOPE)
 
-    install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${program})
+    # The command line.
+    install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${cli})
+    install(FILES "${compressed}/${program}.1.gz"
+            DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT ${cli})
+    foreach(language IN LISTS ALBUMGRAB_LANGUAGES)
+        install(FILES "${compressed}/${language}/${program}.1.gz"
+                DESTINATION "${CMAKE_INSTALL_MANDIR}/${language}/man1" COMPONENT ${cli})
+        install(FILES "${ALBUMGRAB_BUILD_LOCALEDIR}/${language}/LC_MESSAGES/${program}.mo"
+                DESTINATION "${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES"
+                COMPONENT ${cli})
+    endforeach()
+    install(FILES "${PROJECT_SOURCE_DIR}/completion/${program}"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" COMPONENT ${cli})
+    albumgrab_install_docs(${cli} "${compressed}")
+
+    # The window.
     install(TARGETS ${program}-window RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/${program}"
             COMPONENT ${program})
     install(FILES "${ALBUMGRAB_RESOURCES}/${id}.desktop"
@@ -53,20 +80,17 @@ function(albumgrab_install_program program id)
     endforeach()
     install(FILES "${icons}/scalable/apps/${id}.svg"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps" COMPONENT ${program})
-    install(FILES "${compressed}/${program}.1.gz"
-            DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT ${program})
-    foreach(language IN LISTS ALBUMGRAB_LANGUAGES)
-        install(FILES "${compressed}/${language}/${program}.1.gz"
-                DESTINATION "${CMAKE_INSTALL_MANDIR}/${language}/man1" COMPONENT ${program})
-        install(FILES "${ALBUMGRAB_BUILD_LOCALEDIR}/${language}/LC_MESSAGES/${program}.mo"
-                DESTINATION "${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES"
-                COMPONENT ${program})
-    endforeach()
-    install(FILES "${PROJECT_SOURCE_DIR}/completion/${program}"
-            DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
-            COMPONENT ${program})
-    install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian/copyright" "${compressed}/changelog.gz"
-            DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${program}" COMPONENT ${program})
+    # The desktop entry runs the command line (Exec=<program>), which the -cli package holds;
+    # lintian looks for the command in this package alone and is told so.
+    set(override "${compressed}/lintian-override")
+    file(WRITE "${override}"
+         "# Exec=${program} is the command line of ${cli}, which this package depends on in\n"
+         "# exactly its own version; run without arguments it starts this package's window.\n"
+         "${program}: desktop-command-not-in-package ${program} "
+         "[usr/share/applications/${id}.desktop]\n")
+    install(FILES "${override}" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+            RENAME ${program} COMPONENT ${program})
+    albumgrab_install_docs(${program} "${compressed}")
 endfunction()
 
 if(TARGET albumgrab)

@@ -1,11 +1,22 @@
-# Debian packages through CPack: one package per program, made from the program's install
-# component (cmake/Install.cmake). The run-time dependencies are computed by dpkg-shlibdeps.
+# Debian packages through CPack: two packages per program, each made from the install
+# component of the same name (cmake/Install.cmake):
+# - <program>-cli, the command line alone, which pulls no window toolkit;
+# - <program>, the window, which depends on <program>-cli of exactly its own version and
+#   recommends Qt's own translations (qt6-translations-l10n), so that the standard buttons of
+#   its message boxes speak the user's language.
+# The run-time dependencies of the executables are computed by dpkg-shlibdeps.
 #
-# The programs have versions of their own, and CPack gives every package of one run the same
-# version, so each package is made by a run of its own:
-#   cpack -G DEB -D CPACK_COMPONENTS_ALL=<program>
-# (scripts/package does this). The versions are those the programs show, set in the top
-# CMakeLists.txt.
+# A package's version is its program's with the Debian revision, both set in the top
+# CMakeLists.txt: <program version>-<revision>. The programs have versions of their own, and
+# CPack gives every package of one run the same version, so each program's packages are made by
+# a run of their own:
+#   cpack -G DEB -D CPACK_COMPONENTS_ALL="<program>-cli;<program>"
+# (scripts/package does this).
+#
+# albumgrab 0.45 and albumgrab-legacy 0.2 (native versions, without a revision) were one
+# package per program, which held both executables. The -cli package holds some of its files,
+# so it Breaks and Replaces the program's package of an older version: apt upgrades the one
+# package to the two without a file conflict.
 set(albumgrab_version_albumgrab "${ALBUMGRAB_VERSION}")
 set(albumgrab_version_albumgrab-legacy "${ALBUMGRAB_LEGACY_VERSION}")
 
@@ -13,9 +24,11 @@ set(albumgrab_packaged)
 set(albumgrab_package_versions "")
 foreach(program albumgrab albumgrab-legacy)
     if(TARGET ${program})
-        list(APPEND albumgrab_packaged ${program})
-        string(APPEND albumgrab_package_versions
-               "set(albumgrab_package_version_${program} \"${albumgrab_version_${program}}\")\n")
+        list(APPEND albumgrab_packaged ${program}-cli ${program})
+        foreach(component ${program}-cli ${program})
+            string(APPEND albumgrab_package_versions
+                   "set(albumgrab_package_version_${component} \"${albumgrab_version_${program}}\")\n")
+        endforeach()
     endif()
 endforeach()
 if(NOT albumgrab_packaged)
@@ -46,37 +59,71 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-set(CPACK_DEBIAN_ALBUMGRAB_PACKAGE_NAME albumgrab)
-set(CPACK_COMPONENT_ALBUMGRAB_DISPLAY_NAME "Albumgrab")
-set(CPACK_COMPONENT_ALBUMGRAB_DESCRIPTION
-    "download whole photo albums from a photo-hosting site
-Albumgrab stores every photo of an album of a photo-hosting site as a JPEG
+# albumgrab_describe_packages(<program> <display name> <summary> <description>): names, texts
+# and relations of the program's two packages. <description> tells what the program does, for
+# both; each package adds what it holds.
+function(albumgrab_describe_packages program display summary description)
+    string(TOUPPER "${program}" window)
+    set(cli "${window}-CLI")
+    set(full_version "${albumgrab_version_${program}}-${ALBUMGRAB_PACKAGE_REVISION}")
+    set(older "${program} (<< ${full_version})")
+
+    set(CPACK_DEBIAN_${cli}_PACKAGE_NAME ${program}-cli PARENT_SCOPE)
+    set(CPACK_DEBIAN_${cli}_PACKAGE_SOURCE ${program} PARENT_SCOPE)
+    set(CPACK_COMPONENT_${cli}_DISPLAY_NAME "${display}, command line" PARENT_SCOPE)
+    set(CPACK_COMPONENT_${cli}_DESCRIPTION "${summary} (command line)
+${description}
+.
+This package holds the command line, which needs no display and no window
+toolkit, for servers, cron jobs and scripts. The window is in the package
+${program}." PARENT_SCOPE)
+    set(CPACK_DEBIAN_${cli}_PACKAGE_BREAKS "${older}" PARENT_SCOPE)
+    set(CPACK_DEBIAN_${cli}_PACKAGE_REPLACES "${older}" PARENT_SCOPE)
+
+    set(CPACK_DEBIAN_${window}_PACKAGE_NAME ${program} PARENT_SCOPE)
+    set(CPACK_DEBIAN_${window}_PACKAGE_SOURCE ${program} PARENT_SCOPE)
+    set(CPACK_COMPONENT_${window}_DISPLAY_NAME "${display}" PARENT_SCOPE)
+    set(CPACK_COMPONENT_${window}_DESCRIPTION "${summary}
+${description}
+.
+This package holds the window, which the command line opens when it is run
+without arguments, and its desktop entry. The command line is in
+${program}-cli." PARENT_SCOPE)
+    set(CPACK_COMPONENT_${window}_DEPENDS ${program}-cli PARENT_SCOPE)
+    set(CPACK_DEBIAN_${window}_PACKAGE_RECOMMENDS qt6-translations-l10n PARENT_SCOPE)
+endfunction()
+
+# Each window package depends on its -cli package of exactly the same version.
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${ALBUMGRAB_PACKAGE_REVISION})
+
+albumgrab_describe_packages(albumgrab "Albumgrab"
+    "download whole photo albums from a photo-hosting site"
+    "Albumgrab stores every photo of an album of a photo-hosting site as a JPEG
 file in a folder. It reads the site's current page layout, accepts its content
 warning, names every file after its photo's title and can leave alone the
-photos already downloaded.
-.
-It has a window and a command line: albumgrab ALBUM_ADDRESS FOLDER downloads
-an album with no window and no display.")
+photos already downloaded.")
+albumgrab_describe_packages(albumgrab-legacy "Albumgrab Legacy"
+    "download whole photo albums from a photo site's older layout"
+    "Albumgrab Legacy stores every photo of an album in the older page layout of a
+photo-hosting site as a JPEG file in a folder, named after its photo's title.")
 
-set(CPACK_DEBIAN_ALBUMGRAB-LEGACY_PACKAGE_NAME albumgrab-legacy)
-set(CPACK_COMPONENT_ALBUMGRAB-LEGACY_DISPLAY_NAME "Albumgrab Legacy")
-set(CPACK_COMPONENT_ALBUMGRAB-LEGACY_DESCRIPTION
-    "download whole photo albums from the older layout of a photo site
-Albumgrab Legacy stores every photo of an album in the older page layout of a
-photo-hosting site as a JPEG file in a folder, named after its photo's title.
-.
-It has a window and a command line: albumgrab-legacy ALBUM_ADDRESS FOLDER
-downloads an album with no window and no display.")
-
-# Read by cpack at the start of each run: gives the run's one package its program's version.
+# Read by cpack at the start of each run: gives the run's packages, the two of one program, that
+# program's version.
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackPackageVersion.cmake")
 file(WRITE "${CPACK_PROJECT_CONFIG_FILE}" "${albumgrab_package_versions}" [=[
-list(LENGTH CPACK_COMPONENTS_ALL albumgrab_package_count)
-if(NOT albumgrab_package_count EQUAL 1)
-    message(FATAL_ERROR "Each program has its own version: make one package per cpack run, "
-                        "cpack -G DEB -D CPACK_COMPONENTS_ALL=<program> (scripts/package)")
+set(albumgrab_run_versions)
+foreach(component IN LISTS CPACK_COMPONENTS_ALL)
+    list(APPEND albumgrab_run_versions "${albumgrab_package_version_${component}}")
+endforeach()
+list(REMOVE_DUPLICATES albumgrab_run_versions)
+list(LENGTH albumgrab_run_versions albumgrab_version_count)
+if(NOT albumgrab_version_count EQUAL 1)
+    message(FATAL_ERROR "Each program has its own version: make one program's packages per "
+                        "cpack run, cpack -G DEB -D CPACK_COMPONENTS_ALL=\"<program>-cli;<program>\" "
+                        "(scripts/package)")
 endif()
-set(CPACK_DEBIAN_PACKAGE_VERSION "${albumgrab_package_version_${CPACK_COMPONENTS_ALL}}")
+set(CPACK_DEBIAN_PACKAGE_VERSION "${albumgrab_run_versions}")
 ]=])
 
 include(CPack)

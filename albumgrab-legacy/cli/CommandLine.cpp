@@ -18,6 +18,7 @@ ag::cli::ProgramInfo CommandLineProgram() {
     ag::cli::ProgramInfo program;
     program.name = kProgramName;
     program.version = kVersion;
+    program.windowPackage = kWindowPackage;
     program.albumExample = "http://photohost.example/album.php?id=205177";
     program.hasSkipOption = true;
     program.hasJobsOption = true;

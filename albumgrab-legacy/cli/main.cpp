@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
     ag::cli::SetUpMessages(legacy::kProgramName, ALBUMGRAB_LOCALE_FOLDER);
     if (argc > 1)
         return legacy::RunCommandLine(argc, argv);
-    return ag::cli::HandOverToWindow(legacy::kProgramName, ALBUMGRAB_WINDOW_PROGRAM, argv);
+    return ag::cli::HandOverToWindow(legacy::kProgramName, legacy::kWindowPackage,
+                                     ALBUMGRAB_WINDOW_PROGRAM, argv);
 }

@@ -18,6 +18,7 @@ int RunCommandLine(int argc, char** argv) {
     ag::cli::ProgramInfo program;
     program.name = kProgramName;
     program.version = kVersion;
+    program.windowPackage = kWindowPackage;
     program.albumExample = "http://photohost.example/users/vasya/123456/";
     program.hasSkipOption = true;
     program.hasJobsOption = true;

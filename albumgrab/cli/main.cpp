@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
     ag::cli::SetUpMessages(albumgrab::kProgramName, ALBUMGRAB_LOCALE_FOLDER);
     if (argc > 1)
         return albumgrab::RunCommandLine(argc, argv);
-    return ag::cli::HandOverToWindow(albumgrab::kProgramName, ALBUMGRAB_WINDOW_PROGRAM, argv);
+    return ag::cli::HandOverToWindow(albumgrab::kProgramName, albumgrab::kWindowPackage,
+                                     ALBUMGRAB_WINDOW_PROGRAM, argv);
 }

@@ -274,7 +274,10 @@ std::string HelpText(const ProgramInfo& program) {
                "Each photo that is not stored gets a line of its own on standard error, with its\n"
                "number, file name, reason and address; when any photo was skipped or not stored,\n"
                "the last line there says how many were stored, skipped and not stored.\n") +
-            from + "\n" + options + "\n" +
+            from +
+            Format(Tr("The window (no arguments) comes with the package %s.\n"),
+                   program.windowPackage.c_str()) +
+            "\n" + options + "\n" +
             Tr("Environment:\n"
                "  ALBUMGRAB_SITE_BASE  Scheme and host of the photo-hosting site, for the window\n"
                "                       and the command line, in place of the album address's\n"

@@ -16,6 +16,8 @@ namespace ag::cli {
 struct ProgramInfo {
     std::string name;    ///< name of the executable ("albumgrab")
     std::string version; ///< "0.45"
+    /// The package that installs the window program ("albumgrab"), which the help names.
+    std::string windowPackage;
     /// Whether the program has the "do not touch files already downloaded" option.
     bool hasSkipOption = false;
     /// Whether the program has -j/--jobs (photos fetched in parallel).

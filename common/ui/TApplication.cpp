@@ -3,6 +3,7 @@
 #include "common/core/AddressPassword.h"
 #include "common/core/Exceptions.h"
 #include "common/ui/StopSignalWatch.h"
+#include "common/ui/ToolkitTranslation.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -97,6 +98,8 @@ TApplication::~TApplication() {
         if (owned.clearReference)
             owned.clearReference();
     }
+    // Before the toolkit that it is installed in.
+    toolkitTranslation_.reset();
     ownQApplication_.reset();
     if (Application == this)
         Application = nullptr;
@@ -108,6 +111,9 @@ void TApplication::Initialize() {
     // The windows' own closing decides when the program ends (TForm::Close).
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
+    // The windows' own texts are Russian in every locale; the toolkit's standard buttons
+    // follow the user's language.
+    toolkitTranslation_ = InstallToolkitTranslation(QLocale());
 }
 
 std::string TApplication::Title() const {

@@ -12,6 +12,7 @@
 
 class QApplication;
 class QEventLoop;
+class QTranslator;
 
 namespace ag {
 
@@ -31,12 +32,13 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    /// Starts the widget toolkit (a QApplication) unless one exists already, and gives the
-    /// program its own icon, built in as :/ag/icons/<size>.png. Must run before any form is
-    /// created. When the toolkit cannot open its display or platform (it would abort the
-    /// process with its own messages), OnNoDisplay runs instead, while the toolkit's messages
-    /// of its start are held back; those messages are given out as usual once the toolkit has
-    /// started.
+    /// Starts the widget toolkit (a QApplication) unless one exists already, gives the
+    /// program its own icon, built in as :/ag/icons/<size>.png, and the toolkit's own texts
+    /// in the user's language (the locale that QLocale() gives) while this object lives
+    /// (InstallToolkitTranslation). Must run before any form is created. When the toolkit cannot
+    /// open its display or platform (it would abort the process with its own messages), OnNoDisplay
+    /// runs instead, while the toolkit's messages of its start are held back; those messages are
+    /// given out as usual once the toolkit has started.
     void Initialize();
 
     /// What the program does when the toolkit cannot start (see Initialize): it must end the
@@ -110,6 +112,7 @@ private:
     int& argc_;
     char** argv_;
     std::unique_ptr<QApplication> ownQApplication_;
+    std::unique_ptr<QTranslator> toolkitTranslation_;
     std::string title_;
     bool titleSet_ = false;
     std::vector<OwnedForm> forms_;

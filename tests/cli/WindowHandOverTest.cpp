@@ -1,7 +1,8 @@
 // Both programs started without arguments become their window program, found by its place
 // relative to the command line's own file: in a copy of the two executables at another place,
 // as a package installs them under another prefix. When the window program cannot be started
-// the command line says so in one line and ends with status 1.
+// the command line says so in one line and ends with status 1; when it is missing, that line
+// names the package that installs it, as the help always does.
 
 #include "tests/cli/EndToEnd.h"
 #include "tests/cli/ProgramRun.h"
@@ -40,6 +41,7 @@ struct BrokenCase {
     Window window;
     std::string said; ///< what the line says of the window program, before its path
     std::string reason;
+    std::string hint; ///< what the line says after the reason, before the pointer to --help
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) {
@@ -105,22 +107,24 @@ TEST_P(BrokenWindow, SaysSoInOneLineAndEndsWithStatus1) {
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.program.name + ": " + c.said + " (" + window.toStdString() +
-                              "): " + c.reason +
+                              "): " + c.reason + c.hint +
                               "; the command line needs none: " + c.program.name + " --help\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenWindow,
     testing::Values(BrokenCase{"Missing", kAlbumgrab, Window::Missing,
-                               "the window is not installed", "No such file or directory"},
+                               "the window is not installed", "No such file or directory",
+                               "; the package albumgrab installs it"},
                     BrokenCase{"NotExecutable", kAlbumgrab, Window::NotExecutable,
-                               "the window cannot be started", "Permission denied"},
+                               "the window cannot be started", "Permission denied", ""},
                     BrokenCase{"NotAProgram", kAlbumgrab, Window::NotAProgram,
-                               "the window cannot be started", "Exec format error"},
+                               "the window cannot be started", "Exec format error", ""},
                     BrokenCase{"LegacyMissing", kLegacy, Window::Missing,
-                               "the window is not installed", "No such file or directory"},
+                               "the window is not installed", "No such file or directory",
+                               "; the package albumgrab-legacy installs it"},
                     BrokenCase{"LegacyNotExecutable", kLegacy, Window::NotExecutable,
-                               "the window cannot be started", "Permission denied"}),
+                               "the window cannot be started", "Permission denied", ""}),
     [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
 
 /// An X display number at which no server runs: neither its socket nor its lock file is there.
@@ -189,6 +193,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
 
 class WindowHandOver : public testing::TestWithParam<Program> {};
+
+/// The help names, in one line of its own, the package that installs the window program, so
+/// that a user of the command line alone knows what to install for the window.
+TEST_P(WindowHandOver, HelpNamesThePackageOfTheWindow) {
+    const Program& program = GetParam();
+    if (program.exe.empty())
+        GTEST_SKIP() << program.name << " is not built";
+    const auto result = clitest::Run(program.exe, {"--help"}, clitest::HeadlessEnvironment(""));
+    ASSERT_TRUE(result.finished);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string line =
+        "\nThe window (no arguments) comes with the package " + program.name + ".\n";
+    EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+}
 
 /// The window program in place: the process becomes it under the same process id, the window
 /// program's file has the program's own name (the default title and the window class come
