@@ -14,7 +14,7 @@
 
 namespace legacy {
 
-int RunCommandLine(int argc, char** argv) {
+ag::cli::ProgramInfo CommandLineProgram() {
     ag::cli::ProgramInfo program;
     program.name = kProgramName;
     program.version = kVersion;
@@ -25,8 +25,13 @@ int RunCommandLine(int argc, char** argv) {
     program.albumHelp = ag::cli::Tr("Address of the album, such as <site>/album.php?id=<album "
                                     "number>; only the number after \"id=\" is used.");
     program.albumFolder = [](const std::string& album) { return AlbumIdOf(album); };
+    return program;
+}
+
+int RunCommandLine(int argc, char** argv) {
     return ag::cli::RunFromCommandLine(
-        argc, argv, program, [](const ag::cli::Invocation& invocation) -> ag::cli::JobRunner {
+        argc, argv, CommandLineProgram(),
+        [](const ag::cli::Invocation& invocation) -> ag::cli::JobRunner {
             // One component for every album, so that each keeps the options given once.
             auto getter = std::make_shared<Http10Client>();
             getter->SetProxy(invocation.proxy);
