@@ -33,28 +33,21 @@
 
 namespace {
 
-/// A meaning for each exit status, or nullptr for a number that is none. The switch has no
-/// default, so that a status added to ExitStatus and left out here stops the build.
-const char* Meaning(ag::cli::ExitStatus status) {
+/// Whether `status` is one of ExitStatus. The switch has no default, so that a status added to
+/// ExitStatus and left out here stops the build.
+bool IsExitStatus(ag::cli::ExitStatus status) {
     switch (status) {
     case ag::cli::kExitDone:
-        return "done";
     case ag::cli::kExitFailure:
-        return "failure";
     case ag::cli::kExitUsage:
-        return "usage";
     case ag::cli::kExitEmptyAlbum:
-        return "empty album";
     case ag::cli::kExitSomeFailed:
-        return "some photos failed";
     case ag::cli::kExitInterrupted:
-        return "Ctrl-C";
     case ag::cli::kExitHangUp:
-        return "SIGHUP";
     case ag::cli::kExitTerminated:
-        return "SIGTERM";
+        return true;
     }
-    return nullptr;
+    return false;
 }
 
 void PrintOptions(const ag::cli::ProgramInfo& program) {
@@ -68,7 +61,7 @@ void PrintOptions(const ag::cli::ProgramInfo& program) {
 void PrintExitStatuses() {
     // Exit statuses are 0 to 255.
     for (int value = 0; value <= 255; ++value)
-        if (Meaning(static_cast<ag::cli::ExitStatus>(value)) != nullptr)
+        if (IsExitStatus(static_cast<ag::cli::ExitStatus>(value)))
             std::printf("%d\n", value);
 }
 
@@ -77,6 +70,7 @@ void Limit(const char* name, std::uint64_t figure, const char* unit = "") {
     std::printf("%s\t%llu\t%s\n", name, static_cast<unsigned long long>(figure), unit);
 }
 
+/// A line of the limits: `name` and `time` in whole seconds.
 void TimeLimit(const char* name, std::chrono::milliseconds time) {
     Limit(
         name,
