@@ -14,7 +14,7 @@
 
 namespace albumgrab {
 
-int RunCommandLine(int argc, char** argv) {
+ag::cli::ProgramInfo CommandLineProgram() {
     ag::cli::ProgramInfo program;
     program.name = kProgramName;
     program.version = kVersion;
@@ -25,8 +25,13 @@ int RunCommandLine(int argc, char** argv) {
     program.albumHelp = ag::cli::Tr("Address of the album's first page, such as "
                                     "<site>/users/<login>/<album number>/ (used as typed).");
     program.albumFolder = &AlbumFolderName;
+    return program;
+}
+
+int RunCommandLine(int argc, char** argv) {
     return ag::cli::RunFromCommandLine(
-        argc, argv, program, [](const ag::cli::Invocation& invocation) -> ag::cli::JobRunner {
+        argc, argv, CommandLineProgram(),
+        [](const ag::cli::Invocation& invocation) -> ag::cli::JobRunner {
             PrepareMatcher();
             // A stop also ends a pattern scan under way, which may take up to a second.
             SetMatchStopCheck(&ag::cli::InterruptWatch::AbortRequested);

@@ -431,6 +431,13 @@ std::string SecondsProblem(const char* option, bool aboveZero) {
 
 } // namespace
 
+std::vector<OptionName> OptionNames(const ProgramInfo& program) {
+    std::vector<OptionName> names;
+    for (const OptionRow& option : OptionsOf(program))
+        names.push_back({option.shortName, option.longName, option.valueName != nullptr});
+    return names;
+}
+
 ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
                                    const std::vector<std::string>& arguments) {
     const std::vector<OptionRow> options = OptionsOf(program);

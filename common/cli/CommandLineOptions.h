@@ -101,6 +101,17 @@ struct ParsedCommandLine {
     std::string err;
 };
 
+/// One option of the option table, named as the help and the man pages name it.
+struct OptionName {
+    char shortName = 0;   ///< 0 when it has none
+    std::string longName; ///< without its leading "--"
+    bool takesValue = false;
+};
+
+/// Every option that `program` takes, in the order its help lists them: the table that the
+/// parse, the help and the checks of the documents all go by.
+std::vector<OptionName> OptionNames(const ProgramInfo& program);
+
 /// Parses `arguments` (the first one is the program's own name):
 ///   NAME [-q|--quiet] [-v|--verbose] [-g|--get-urls] [--skip-existing] [-j|--jobs N]
 ///        [--site-base URL] [--proxy URL] [--retries N] [--cookies FILE] [--wait SECONDS]

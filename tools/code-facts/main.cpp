@@ -1,0 +1,128 @@
+// ag-code-facts options PROGRAM | exit-statuses | limits
+//
+// Prints what the code says of the facts that the README, the help and the man pages state, one
+// line each, for the tests that compare those documents with the code:
+//   options PROGRAM  every option of the option table that PROGRAM (albumgrab or
+//                    albumgrab-legacy) takes: its short name, if any, and its long name
+//                    ("-j --jobs", "--site-base");
+//   exit-statuses    every exit status of the command lines ("130");
+//   limits           every ceiling that no site can move: a name, a tab, the figure, a tab and
+//                    its unit (B for bytes, s for seconds, nothing for a count):
+//                    "photo-bytes	268435456	B". A figure below a second is
+//                    cut to whole seconds.
+// Exit status: 0 printed, 2 usage.
+
+#include "albumgrab-legacy/cli/CommandLine.h"
+#include "albumgrab/cli/CommandLine.h"
+#include "common/cli/CommandLineOptions.h"
+#include "common/cli/ExitStatus.h"
+#include "common/core/AlbumLimit.h"
+#include "common/core/LowSpeedRule.h"
+#include "common/core/PageLimit.h"
+#include "common/core/PhotoFile.h"
+#include "common/transfer/RetryRule.h"
+#include "common/transfer/TransferLimits.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+/// Whether `status` is one of ExitStatus. The switch has no default, so that a status added to
+/// ExitStatus and left out here stops the build.
+bool IsExitStatus(ag::cli::ExitStatus status) {
+    switch (status) {
+    case ag::cli::kExitDone:
+    case ag::cli::kExitFailure:
+    case ag::cli::kExitUsage:
+    case ag::cli::kExitEmptyAlbum:
+    case ag::cli::kExitSomeFailed:
+    case ag::cli::kExitInterrupted:
+    case ag::cli::kExitHangUp:
+    case ag::cli::kExitTerminated:
+        return true;
+    }
+    return false;
+}
+
+void PrintOptions(const ag::cli::ProgramInfo& program) {
+    for (const ag::cli::OptionName& option : ag::cli::OptionNames(program)) {
+        if (option.shortName != 0)
+            std::printf("-%c ", option.shortName);
+        std::printf("--%s\n", option.longName.c_str());
+    }
+}
+
+void PrintExitStatuses() {
+    // Exit statuses are 0 to 255.
+    for (int value = 0; value <= 255; ++value)
+        if (IsExitStatus(static_cast<ag::cli::ExitStatus>(value)))
+            std::printf("%d\n", value);
+}
+
+/// A line of the limits: `name`, the figure and its unit.
+void Limit(const char* name, std::uint64_t figure, const char* unit = "") {
+    std::printf("%s\t%llu\t%s\n", name, static_cast<unsigned long long>(figure), unit);
+}
+
+/// A line of the limits: `name` and `time` in whole seconds.
+void TimeLimit(const char* name, std::chrono::milliseconds time) {
+    Limit(
+        name,
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(time).count()),
+        "s");
+}
+
+// The caps of a line of a list (-i) and of a cookies file, and of the cookies kept per host and
+// in all, belong here once the code has them, each with a row in tests/packaging/limits-agree.
+void PrintLimits() {
+    const ag::TransferLimits transfer;
+    Limit("album-photos", ag::kMaxAlbumPhotos);
+    Limit("photo-bytes", ag::kMaxPhotoBytes, "B");
+    Limit("page-bytes", ag::kMaxPageBytes, "B");
+    // The page files held at once at the widest -j.
+    Limit("page-files", ag::kMaxPageBytes * ag::cli::kMaxJobs, "B");
+    Limit("width", ag::cli::kMaxJobs);
+    TimeLimit("connect-time", transfer.connect);
+    TimeLimit("stall-time", transfer.stall);
+    Limit("low-speed-bytes", ag::LowSpeedRule::kMinBytes, "B");
+    TimeLimit("low-speed-window", transfer.lowSpeedWindow);
+    TimeLimit("retry-total", ag::RetryRule::kMaxTotal);
+    Limit("header-line-bytes", CURL_MAX_HTTP_HEADER, "B");
+}
+
+int Usage() {
+    std::fputs("usage: ag-code-facts options albumgrab|albumgrab-legacy | exit-statuses | limits\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string_view what = argc > 1 ? argv[1] : "";
+    if (what == "options" && argc == 3) {
+        const std::string_view name = argv[2];
+        for (const ag::cli::ProgramInfo& program :
+             {albumgrab::CommandLineProgram(), legacy::CommandLineProgram()})
+            if (program.name == name) {
+                PrintOptions(program);
+                return 0;
+            }
+        return Usage();
+    }
+    if (what == "exit-statuses" && argc == 2) {
+        PrintExitStatuses();
+        return 0;
+    }
+    if (what == "limits" && argc == 2) {
+        PrintLimits();
+        return 0;
+    }
+    return Usage();
+}
