@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 #include <tuple>
 #include <variant>
 
@@ -99,7 +100,10 @@ const OptionRow kCookiesOption{
     0, "cookies", "FILE",
     TrMark("Send the cookies of FILE, a cookies.txt in the Netscape format as browsers' export "
            "add-ons write it, each only to the host and path it belongs to (a secure one only "
-           "over https). FILE is read once, before the first request, and never written."),
+           "over https). FILE is read once, before the first request, and never written. Of the "
+           "cookies that sites set, the latest 50 per domain and 3000 in all are kept. A request "
+           "whose Cookie line would pass 8190 bytes goes without its largest cookies, named once "
+           "on standard error."),
     kCookies};
 const OptionRow kWaitOption{
     0, "wait", "SECONDS",
@@ -362,6 +366,20 @@ std::variant<std::string, int> FileContents(const std::string& path) {
     if (error != 0)
         return error;
     return text;
+}
+
+/// The lines of `text`, each without its line end ("\n", or "\r\n").
+std::vector<std::string> LinesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
 }
 
 /// The album addresses of the list in `path` ("-": standard input), or nothing with the
@@ -650,7 +668,7 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
             // TRANSLATORS: the file as given, then the system's reason.
             return BadUsage(program, Format(Tr("cannot read the cookies file '%s': %s"),
                                             cookiesValue->c_str(), std::strerror(*error)));
-        invocation.cookies = std::move(std::get<std::string>(contents));
+        invocation.cookies = LinesOf(std::get<std::string>(contents));
     }
     // Read last, so that standard input is not taken up by a command line that is refused.
     if (inputFile) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ag {
 
@@ -158,6 +159,13 @@ std::string PageStep(const std::string& address);
 /// What follows texts::kInterrupted when the count of the photos stored is told:
 /// "; сохранено изображений: " (the count after it).
 inline constexpr const char* kStoredSoFar = "; сохранено изображений: ";
+/// The most cookie names that CookiesLeftOut shows.
+inline constexpr std::size_t kMaxCookieNamesShown = 10;
+/// "Куки для <host> не отправлены, строка «Cookie» была бы длиннее <limitBytes> байт: <names>":
+/// the names apart by ", ", at most kMaxCookieNamesShown of them and then " (и ещё <rest>)";
+/// the host and each name Shortened.
+std::string CookiesLeftOut(const std::string& host, const std::vector<std::string>& names,
+                           std::size_t limitBytes);
 } // namespace texts
 
 } // namespace ag
