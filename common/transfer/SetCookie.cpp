@@ -109,6 +109,8 @@ std::optional<SetCookie> ParseSetCookie(std::string_view value, const CookieOrig
     if (cookie.secure && !origin.secure)
         return std::nullopt;
     cookie.path = path.value_or(DefaultCookiePath(origin.path));
+    if (HoldsControlByte(cookie.path))
+        return std::nullopt;
     if (!domain || (*domain == origin.host && suffixes.IsPublicSuffix(*domain))) {
         cookie.domain = origin.host;
     } else if (suffixes.Accepts(origin.host, *domain)) {

@@ -29,7 +29,7 @@ inline constexpr std::size_t kMaxSetCookieBytes = 4096;
 /// (whole seconds; it wins over Expires), Domain (a leading dot dropped), Path (one that does
 /// not start with "/" gives the default path), Secure, HttpOnly; the last of a name counts, the
 /// rest are ignored. A cookie without Domain is the host's own (host-only). Nothing when the
-/// header has no "=" in its first part, an empty name, a control byte in name or value, more
+/// header has no "=" in its first part, an empty name, a control byte in name, value or path, more
 /// than kMaxSetCookieBytes of them, a Domain that the host may not set cookies for (not the host
 /// or a domain above it, or a public suffix other than the host itself: `suffixes`), or Secure
 /// from an origin that is not secure.

@@ -213,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {{"http://example.com/",
                     {"novalue", "=nameless", "  =x", "a=1\rX-Injected: yes", "b\x01=2",
+                     std::string("c=3; Path=/\0x", 13), "d=4; Path=/\rX-Injected: yes",
                      "big=" + std::string(4094, 'v'), "fits=" + std::string(4092, 'v')}}},
                   {{"http://example.com/", "fits=" + std::string(4092, 'v')}}}),
     [](const auto& info) { return std::string(info.param.name); });
