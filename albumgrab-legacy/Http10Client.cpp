@@ -239,8 +239,8 @@ void Http10Client::SetPacing(ag::RequestEngine::Pacing pacing) {
     impl_->engine.SetPacing(pacing);
 }
 
-void Http10Client::SetCookies(const std::string& netscapeText) {
-    impl_->engine.SetCookies(netscapeText);
+void Http10Client::SetCookies(const std::vector<std::string>& lines) {
+    impl_->engine.SetCookies(lines);
 }
 
 void Http10Client::SetObserver(ag::RequestObserver* observer) {

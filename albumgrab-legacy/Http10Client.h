@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace legacy {
 
@@ -138,10 +139,13 @@ public:
     void SetPacing(ag::RequestEngine::Pacing pacing);
 
     /// Cookies for every request from now on: those of a cookies file in the Netscape format
-    /// (`netscapeText`, its contents, as ag::CookieStore reads them), each sent only to the
-    /// host and path it belongs to, a secure one only over https, and those that answers set.
-    /// None are sent before this is called.
-    void SetCookies(const std::string& netscapeText);
+    /// (`lines`, its lines without their line ends, in order, as ag::CookieStore reads them),
+    /// each sent only to the host and path it belongs to, a secure one only over https, and
+    /// those that answers set, within ag::CookieStore's caps. A request whose cookies would
+    /// pass ag::CookieStore::kMaxLineBytes goes without the largest of them, and the observer
+    /// hears their names (RequestObserver::CookiesLeftOut). None are sent before this is
+    /// called.
+    void SetCookies(const std::vector<std::string>& lines);
     /// `observer` (none when null, the default) hears the bytes and the end of every try of
     /// every request from now on, and every wait before a retry (ag::RequestObserver); it must
     /// outlive the client or be replaced first.

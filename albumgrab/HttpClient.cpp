@@ -330,8 +330,8 @@ void HttpClient::SetPacing(ag::RequestEngine::Pacing pacing) {
     impl_->engine.SetPacing(pacing);
 }
 
-void HttpClient::SetCookies(const std::string& netscapeText) {
-    impl_->engine.SetCookies(netscapeText);
+void HttpClient::SetCookies(const std::vector<std::string>& lines) {
+    impl_->engine.SetCookies(lines);
 }
 
 void HttpClient::SetObserver(ag::RequestObserver* observer) {

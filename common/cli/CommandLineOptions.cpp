@@ -105,7 +105,10 @@ const OptionRow kCookiesOption{
     0, "cookies", TrMark("FILE"),
     TrMark("Send the cookies of FILE, a cookies.txt in the Netscape format as browsers' export "
            "add-ons write it, each only to the host and path it belongs to (a secure one only "
-           "over https). FILE is read once, before the first request, and never written."),
+           "over https). FILE is read once, before the first request, and never written. Of the "
+           "cookies that sites set, the latest 50 per domain and 3000 in all are kept. A request "
+           "whose Cookie line would pass 8190 bytes goes without its largest cookies, named once "
+           "on standard error."),
     kCookies};
 const OptionRow kWaitOption{
     0, "wait", TrMark("SECONDS"),
@@ -619,13 +622,10 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
     // Last, as the arguments are otherwise good: the file is read once, before any request.
     if (cookiesValue) {
         std::string problem;
-        const std::optional<std::vector<std::string>> lines = CookieLines(*cookiesValue, problem);
+        std::optional<std::vector<std::string>> lines = CookieLines(*cookiesValue, problem);
         if (!lines)
             return BadUsage(program, problem);
-        // The clients take the file's text: its lines, each ended by "\n".
-        invocation.cookies.emplace();
-        for (const std::string& line : *lines)
-            *invocation.cookies += line + "\n";
+        invocation.cookies = std::move(*lines);
     }
     // Read last, so that standard input is not taken up by a command line that is refused.
     if (inputFile) {

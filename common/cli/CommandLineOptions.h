@@ -68,10 +68,10 @@ struct Invocation {
     int retries = 0;
     /// -j, --jobs: photos fetched at once (1 when the program has no such option).
     int jobs = 1;
-    /// --cookies: the contents of the cookies file (Netscape format), read while the arguments
-    /// are parsed, before any request, each line ended by "\n" (a byte order mark at its start
-    /// left out); nothing when not given.
-    std::optional<std::string> cookies;
+    /// --cookies: the lines of the cookies file (Netscape format), each without its line end,
+    /// in file order, read while the arguments are parsed, before any request (a byte order
+    /// mark at its start left out); nothing when not given.
+    std::optional<std::vector<std::string>> cookies;
     /// --wait: the pause before every request but the first; 0 for none.
     std::chrono::milliseconds wait{0};
     /// --limit-rate: the most bytes per second for the whole run; 0 for no limit.

@@ -18,4 +18,8 @@ void RequestLog::RetryWaiting(const RetryWait& wait) {
         window_.Note(texts::RetryLine(wait.wait.count(), wait.tryNumber, wait.tries, wait.reason));
 }
 
+void RequestLog::CookiesLeftOut(const LeftOutCookies& cookies) {
+    window_.Note(texts::CookiesLeftOut(cookies.host, cookies.names, cookies.limitBytes));
+}
+
 } // namespace ag::cli

@@ -7,9 +7,10 @@
 namespace ag::cli {
 
 /// Gives `client` (a program's HTTP client: SetCookies, SetPacing, SetTimeLimits) what
-/// `invocation` asks of its requests: the cookies, the pause and rate, and the time limits,
-/// --timeout standing for the low-speed window too. What the invocation leaves out stays as
-/// the client has it, so that a run without these options sends what the window sends.
+/// `invocation` asks of its requests: the cookies (the lines of the cookies file), the pause
+/// and rate, and the time limits, --timeout standing for the low-speed window too. What the
+/// invocation leaves out stays as the client has it, so that a run without these options sends
+/// what the window sends.
 template <class Client> void ApplyTransferOptions(Client& client, const Invocation& invocation) {
     if (invocation.cookies)
         client.SetCookies(*invocation.cookies);

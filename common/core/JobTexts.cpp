@@ -244,4 +244,16 @@ std::string WithTries(const std::string& reason, int tries) {
     return reason + " (попыток: " + IntToStr(tries) + ")";
 }
 
+std::string CookiesLeftOut(const std::string& host, const std::vector<std::string>& names,
+                           std::size_t limitBytes) {
+    std::string text = "Куки для " + Shortened(host) +
+                       " не отправлены, строка «Cookie» была бы длиннее " +
+                       std::to_string(limitBytes) + " байт: ";
+    for (std::size_t i = 0; i < names.size() && i < kMaxCookieNamesShown; ++i)
+        text += (i > 0 ? ", " : "") + Shortened(names[i]);
+    if (names.size() > kMaxCookieNamesShown)
+        text += " (и ещё " + std::to_string(names.size() - kMaxCookieNamesShown) + ")";
+    return text;
+}
+
 } // namespace ag::texts

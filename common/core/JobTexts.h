@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ag {
 
@@ -220,6 +221,14 @@ std::string TooManyRedirects(int redirects);
 std::string NetworkError(const std::string& detail);
 /// "прокси <proxy>: <reason>", the proxy's address without its password.
 std::string AtProxy(const std::string& proxy, const std::string& reason);
+
+/// The most cookie names that CookiesLeftOut shows.
+inline constexpr std::size_t kMaxCookieNamesShown = 10;
+/// "Куки для <host> не отправлены, строка «Cookie» была бы длиннее <limitBytes> байт: <names>":
+/// the names apart by ", ", at most kMaxCookieNamesShown of them and then " (и ещё <rest>)";
+/// the host and each name Shortened.
+std::string CookiesLeftOut(const std::string& host, const std::vector<std::string>& names,
+                           std::size_t limitBytes);
 } // namespace texts
 
 } // namespace ag

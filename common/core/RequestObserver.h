@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace ag {
 
@@ -39,6 +40,16 @@ struct RetryWait {
     std::string reason;
 };
 
+/// Cookies that a request went without, as its Cookie line would have been too long.
+struct LeftOutCookies {
+    /// The host the request went to.
+    std::string host;
+    /// Their names, each only the first time it is left out in the client's life.
+    std::vector<std::string> names;
+    /// The longest Cookie line sent, in bytes.
+    std::size_t limitBytes = 0;
+};
+
 /// Hears the requests of a client as they run, on the thread that runs them. Its calls must not
 /// throw and must not start requests.
 class RequestObserver {
@@ -50,6 +61,8 @@ public:
     virtual void TryEnded(const RequestRecord& /*record*/) {}
     /// A wait before a retry starts.
     virtual void RetryWaiting(const RetryWait& /*wait*/) {}
+    /// A request is about to go out without some of its cookies.
+    virtual void CookiesLeftOut(const LeftOutCookies& /*cookies*/) {}
 };
 
 } // namespace ag

@@ -1,5 +1,7 @@
 #include "common/transfer/RequestEngine.h"
 
+#include "common/transfer/CookieOrigin.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -127,8 +129,22 @@ void RequestEngine::SetPacing(Pacing pacing) {
         gate_.emplace(pacing.bytesPerSecond);
 }
 
-void RequestEngine::SetCookies(const std::string& netscapeText) {
-    cookies_ = std::make_unique<CookieStore>(netscapeText);
+void RequestEngine::SetCookies(const std::vector<std::string>& lines) {
+    cookies_ = std::make_unique<CookieStore>(lines);
+}
+
+void RequestEngine::SendCookies(Slot& slot) {
+    const std::optional<CookieOrigin> origin = CookieOrigin::Of(slot.state.url);
+    if (!origin)
+        return;
+    CookieStore::Header header = cookies_->For(*origin);
+    if (!header.value.empty()) {
+        slot.headers.Add("Cookie: " + header.value);
+        curl_easy_setopt(slot.easy.get(), CURLOPT_HTTPHEADER, slot.headers.get());
+    }
+    if (!header.leftOut.empty() && observer_ != nullptr)
+        observer_->CookiesLeftOut(
+            {origin->host, std::move(header.leftOut), CookieStore::kMaxLineBytes});
 }
 
 bool RequestEngine::StartTry(Slot& slot) {
@@ -140,14 +156,14 @@ bool RequestEngine::StartTry(Slot& slot) {
     anyTry_ = true;
     try {
         policy_.Prepare(slot.easy, slot.headers, slot.state);
+        if (cookies_)
+            SendCookies(slot);
         // Each try's body is all the sink holds.
         slot.request.sink->Clear();
     } catch (...) {
         Finish(slot, 0, std::current_exception());
         return false;
     }
-    if (cookies_)
-        cookies_->Use(slot.easy.get());
     slot.tryStart = Clock::now();
     slot.tryBytes = 0;
     if (++slot.state.tries == 1)
@@ -169,6 +185,10 @@ bool RequestEngine::StartTry(Slot& slot) {
 void RequestEngine::TryEnded(Slot& slot) {
     const Transfer& transfer = *slot.transfer;
     connectionsOpened_ += transfer.ConnectionsOpened();
+    // Before anything follows: the next hop, a retry or another request may carry them.
+    if (cookies_ && !transfer.CookiesSet().empty())
+        if (const std::optional<CookieOrigin> origin = CookieOrigin::Of(slot.state.url))
+            cookies_->Receive(*origin, transfer.CookiesSet());
     Record(slot);
     if (transfer.Ended() == Transfer::End::SinkFailed) {
         std::exception_ptr failure;

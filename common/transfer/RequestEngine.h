@@ -74,7 +74,8 @@ public:
     virtual ~RequestPolicy() = default;
 
     /// Sets `easy` up for a try of `request`'s hop (address, request lines in `headers`, which
-    /// stays untouched until the next Prepare on that handle, proxy), and sets request.url and
+    /// stays untouched until the next Prepare on that handle but for the Cookie line that the
+    /// engine adds at its end after Prepare, proxy), and sets request.url and
     /// request.proxy. Throws the request's failure when its address is refused: nothing is
     /// requested then and the sink is not touched.
     virtual void Prepare(EasyHandle& easy, HeaderList& headers, RequestState& request) = 0;
@@ -160,9 +161,12 @@ public:
     };
     void SetPacing(Pacing pacing);
 
-    /// Sends and keeps cookies from now on, those of `netscapeText` first (see CookieStore),
-    /// for the engine's life.
-    void SetCookies(const std::string& netscapeText);
+    /// Sends and keeps cookies from now on, for the engine's life: those of a cookies file
+    /// first, `lines` being its lines (see CookieStore), then those that answers set. Each try
+    /// carries the Cookie line that the store gives for its address, after the policy's lines;
+    /// the observer hears of the cookies left out of it. Throws std::bad_alloc when it cannot
+    /// keep them.
+    void SetCookies(const std::vector<std::string>& lines);
 
     /// Runs `request` to its end. Throws std::logic_error when called while the engine runs
     /// (from its hook).
@@ -213,6 +217,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> ResumeReceiving();
     /// Tells the observer how the slot's ended transfer went.
     void Record(const Slot& slot) const;
+    /// Adds the Cookie line for the slot's hop to its request lines.
+    void SendCookies(Slot& slot);
 
     RequestPolicy& policy_;
     TransferLoop loop_;

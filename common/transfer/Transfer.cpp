@@ -68,6 +68,7 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
         self.status_ = std::move(*status);
         self.location_.clear();
         self.retryAfter_.clear();
+        self.cookiesSet_.clear();
         self.headerDone_ = false;
     } else if (Trim(line).empty()) {
         self.headerDone_ = true;
@@ -81,6 +82,10 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
         self.location_ = std::string(Trim(line.substr(9)));
     } else if (!self.headerDone_ && length >= 12 && ::strncasecmp(data, "Retry-After:", 12) == 0) {
         self.retryAfter_ = std::string(Trim(line.substr(12)));
+    } else if (self.connected_ && !self.headerDone_ && length >= 11 &&
+               ::strncasecmp(data, "Set-Cookie:", 11) == 0) {
+        // Before the connection stands, an answer is the proxy's to a tunnel: no site's.
+        self.cookiesSet_.emplace_back(Trim(line.substr(11)));
     }
     return length;
 }
@@ -115,6 +120,7 @@ int Transfer::OnConnected(void* user, char*, char*, int, int) {
     self.connected_ = true;
     self.requestSent_ = self.lastByte_ = Clock::now();
     self.finalHeaderDone_ = false;
+    self.cookiesSet_.clear();
     self.pace_ = LowSpeedRule(self.limits_.lowSpeedWindow);
     return CURL_PREREQFUNC_OK;
 }
@@ -130,6 +136,7 @@ void Transfer::Begin(Clock::time_point now) {
     status_ = {};
     location_.clear();
     retryAfter_.clear();
+    cookiesSet_.clear();
     headerDone_ = false;
     finalHeaderDone_ = false;
     sinkFailure_ = nullptr;

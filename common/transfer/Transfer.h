@@ -9,6 +9,7 @@
 #include <chrono>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace ag {
 
@@ -68,6 +69,9 @@ public:
     const std::string& Location() const { return location_; }
     /// The Retry-After header of the latest answer, as sent, spaces trimmed; empty when none.
     const std::string& RetryAfter() const { return retryAfter_; }
+    /// The values of the Set-Cookie lines of the latest answer, as sent, spaces trimmed, in
+    /// order; none of a proxy's own answer to a tunnel (CONNECT).
+    const std::vector<std::string>& CookiesSet() const { return cookiesSet_; }
     /// True once the latest answer's header has ended (its body, if any, follows).
     bool HeaderComplete() const { return headerDone_; }
     /// True once the header of the final answer (not a 1xx one) has ended.
@@ -119,6 +123,7 @@ private:
     StatusLine status_;
     std::string location_;
     std::string retryAfter_;
+    std::vector<std::string> cookiesSet_;
     bool headerDone_ = false;
     bool finalHeaderDone_ = false;
     std::exception_ptr sinkFailure_;

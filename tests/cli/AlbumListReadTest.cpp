@@ -216,9 +216,9 @@ struct FileUsageCase {
     const char* name;
     bool cookies; ///< the file is --cookies, else -i
     std::string text;
-    std::string path = {};       ///< a file of the system in place of the text
-    std::string message;         ///< after "<path>"; "" for none (the file is good)
-    std::string cookieText = {}; ///< for a good cookies file: what the job gets
+    std::string path = {};                     ///< a file of the system in place of the text
+    std::string message;                       ///< after "<path>"; "" for none (the file is good)
+    std::vector<std::string> cookieLines = {}; ///< for a good cookies file: what the job gets
 };
 
 void PrintTo(const FileUsageCase& c, std::ostream* os) {
@@ -244,7 +244,7 @@ TEST_P(FileUsage, LongLineIsBadUsageNamingTheFileAndTheLine) {
                                   : Parse({"-i", path, "out"});
     if (c.message.empty()) {
         ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
-        EXPECT_EQ(parsed.invocation->cookies, c.cookieText);
+        EXPECT_EQ(parsed.invocation->cookies, c.cookieLines);
         return;
     }
     EXPECT_FALSE(parsed.invocation.has_value());
@@ -284,9 +284,12 @@ INSTANTIATE_TEST_SUITE_P(
         FileUsageCase{"CookiesOfNuls", true, "", "/dev/zero",
                       "line 1 of @ is longer than 16384 bytes: ***"},
         FileUsageCase{"CookiesFolder", true, "", "/", "cannot read @: Is a directory"},
-        FileUsageCase{"CookieLineOfTheCap", true,
-                      kBom + kCookie + "\r\n" + std::string(kMaxCookieLineBytes, 'c') + "\n", "",
-                      "", kCookie + "\n" + std::string(kMaxCookieLineBytes, 'c') + "\n"}),
+        FileUsageCase{"CookieLineOfTheCap",
+                      true,
+                      kBom + kCookie + "\r\n" + std::string(kMaxCookieLineBytes, 'c') + "\n",
+                      "",
+                      "",
+                      {kCookie, std::string(kMaxCookieLineBytes, 'c')}}),
     [](const testing::TestParamInfo<FileUsageCase>& info) { return info.param.name; });
 
 } // namespace

@@ -634,8 +634,14 @@ void PrintTo(const RequestOptionsCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const std::string kCookiesText = "# Netscape HTTP Cookie File\n"
-                                 "127.0.0.1\tFALSE\t/\tFALSE\t0\tpass\tsesame\n";
+const std::string kCookiesText = "# Netscape HTTP Cookie File\r\n"
+                                 "127.0.0.1\tFALSE\t/\tFALSE\t0\tpass\tsesame\n"
+                                 "\n"
+                                 "127.0.0.1\tFALSE\t/\tFALSE\t0\tlast\tline";
+/// The file's lines, each without its line end.
+const std::vector<std::string> kCookiesLines{"# Netscape HTTP Cookie File",
+                                             "127.0.0.1\tFALSE\t/\tFALSE\t0\tpass\tsesame", "",
+                                             "127.0.0.1\tFALSE\t/\tFALSE\t0\tlast\tline"};
 
 class RequestOptionsTest : public testing::TestWithParam<RequestOptionsCase> {
 protected:
@@ -682,7 +688,7 @@ TEST_P(RequestOptionsTest, TakeTheirValuesOrAreBadUsage) {
         EXPECT_EQ(job.timeout, c.timeout);
         EXPECT_EQ(job.connectTimeout, c.connectTimeout);
         if (c.cookies)
-            EXPECT_EQ(job.cookies, kCookiesText);
+            EXPECT_EQ(job.cookies, kCookiesLines);
         else
             EXPECT_FALSE(job.cookies.has_value());
         EXPECT_EQ(job.folder, kFolder);

@@ -47,6 +47,8 @@ struct OptionsRow {
     /// The run takes at least this long, and ends within `within`.
     std::chrono::milliseconds atLeast{0};
     std::chrono::milliseconds within{120s};
+    /// When not empty, standard error holds this exactly once.
+    std::string errOnce = {};
     std::optional<OptionsEnd> albumgrab = {};
     std::optional<OptionsEnd> legacy = {};
 };
@@ -80,6 +82,10 @@ TEST_P(TransferOptions, ShapeTheRequests) {
     EXPECT_GE(took, c.atLeast);
     EXPECT_LT(took, c.within);
     EXPECT_NE(result.err.find(end.errHolds), std::string::npos) << result.err;
+    if (const auto once = result.err.find(c.errOnce); !c.errOnce.empty()) {
+        EXPECT_NE(once, std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find(c.errOnce, once + 1), std::string::npos) << result.err;
+    }
     if (end.exitStatus == 2)
         EXPECT_NE(result.err.find("Try '" + TheProgram().name + " --help'"), std::string::npos)
             << result.err;
@@ -144,6 +150,18 @@ INSTANTIATE_TEST_SUITE_P(
          .cookies = "127.0.0.1\tFALSE\t/elsewhere\tFALSE\t0\tpass\topen-sesame\n",
          .albumgrab = kAlbumForbidden,
          .legacy = kNoAlbumPage},
+        // Two cookies that would pass the Cookie line's limit beside the site's: every request
+        // goes without them, and one line names them.
+        {.name = "CookiesPastTheLineLimit",
+         .siteOptions = {"--require-cookie", kSiteCookie},
+         .cookieFile = CookieFile::Written,
+         .cookies = kSiteCookies + "127.0.0.1\tFALSE\t/\tFALSE\t0\tbig1\t" +
+                    std::string(8170, '1') + "\n127.0.0.1\tFALSE\t/\tFALSE\t0\tbig2\t" +
+                    std::string(8170, '2') + "\n",
+         .errOnce = "Куки для 127.0.0.1 не отправлены, строка «Cookie» была бы длиннее 8190 байт: "
+                    "big1, big2\n",
+         .albumgrab = kAllStored,
+         .legacy = kAllStored},
         // Refused as bad usage, before the job starts: no folder is made.
         {.name = "MissingCookiesFile",
          .cookieFile = CookieFile::Missing,

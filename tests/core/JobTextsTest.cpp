@@ -84,6 +84,7 @@ TEST_P(RequestTexts, SayWhatTheRequestGotOrWhyItWaits) {
     EXPECT_EQ(GetParam().line, GetParam().expected);
 }
 
+using ag::texts::CookiesLeftOut;
 using ag::texts::RequestLine;
 using ag::texts::RetryLine;
 using Connection = ag::RequestRecord::Connection;
@@ -126,7 +127,21 @@ INSTANTIATE_TEST_SUITE_P(
                         "повтор через 2 с (попытка 3 из 4): 429 Too Many Requests"},
         RequestTextCase{"ReasonWithoutPassword",
                         RetryLine(500, 2, 2, "Request for http://u:pw@h/ failed"),
-                        "повтор через 1 с (попытка 2 из 2): Request for http://u:***@h/ failed"}),
+                        "повтор через 1 с (попытка 2 из 2): Request for http://u:***@h/ failed"},
+        RequestTextCase{"CookiesLeftOut", CookiesLeftOut("h", {"big1", "big2"}, 8190),
+                        "Куки для h не отправлены, строка «Cookie» была бы длиннее 8190 байт: "
+                        "big1, big2"},
+        // A site's flood of names takes one short line.
+        RequestTextCase{
+            "ManyCookiesLeftOut",
+            CookiesLeftOut("h",
+                           {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", Times(400, "l")},
+                           8190),
+            "Куки для h не отправлены, строка «Cookie» была бы длиннее 8190 байт: "
+            "a, b, c, d, e, f, g, h, i, j (и ещё 2)"},
+        RequestTextCase{"LongCookieNameShortened", CookiesLeftOut("h", {Times(400, "n")}, 8190),
+                        "Куки для h не отправлены, строка «Cookie» была бы длиннее 8190 байт: " +
+                            Times(kMaxShownCharacters, "n") + "…"}),
     [](const testing::TestParamInfo<RequestTextCase>& info) { return info.param.name; });
 
 } // namespace

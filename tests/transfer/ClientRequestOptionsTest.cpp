@@ -29,6 +29,15 @@ using agtest::StringSink;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+/// The lines of a cookies file, as split at its LFs (a CR before one stays).
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 /// One program's client, as these tests drive it.
 class Client {
 public:
@@ -46,7 +55,7 @@ public:
 
 template <typename Http> class ClientOf : public Client {
 public:
-    void SetCookies(const std::string& text) override { http_.SetCookies(text); }
+    void SetCookies(const std::string& text) override { http_.SetCookies(LinesOf(text)); }
     void SetPacing(ag::RequestEngine::Pacing pacing) override { http_.SetPacing(pacing); }
     void SetStopWaiting(std::function<bool()> stop) override { http_.SetRetries(0, stop); }
     void SetLowSpeedWindow(std::chrono::milliseconds window) override {
