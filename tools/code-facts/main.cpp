@@ -14,12 +14,14 @@
 
 #include "albumgrab-legacy/cli/CommandLine.h"
 #include "albumgrab/cli/CommandLine.h"
+#include "common/cli/BoundedLineReader.h"
 #include "common/cli/CommandLineOptions.h"
 #include "common/cli/ExitStatus.h"
 #include "common/core/AlbumLimit.h"
 #include "common/core/LowSpeedRule.h"
 #include "common/core/PageLimit.h"
 #include "common/core/PhotoFile.h"
+#include "common/transfer/CookieStore.h"
 #include "common/transfer/RetryRule.h"
 #include "common/transfer/TransferLimits.h"
 
@@ -78,8 +80,8 @@ void TimeLimit(const char* name, std::chrono::milliseconds time) {
         "s");
 }
 
-// The caps of a line of a list (-i) and of a cookies file, and of the cookies kept per host and
-// in all, belong here once the code has them, each with a row in tests/packaging/limits-agree.
+/// Every ceiling of the code that the documents state; each has a row in
+/// tests/packaging/limits-agree that says where.
 void PrintLimits() {
     const ag::TransferLimits transfer;
     Limit("album-photos", ag::kMaxAlbumPhotos);
@@ -94,6 +96,11 @@ void PrintLimits() {
     TimeLimit("low-speed-window", transfer.lowSpeedWindow);
     TimeLimit("retry-total", ag::RetryRule::kMaxTotal);
     Limit("header-line-bytes", CURL_MAX_HTTP_HEADER, "B");
+    Limit("list-line-bytes", ag::cli::kMaxListLineBytes, "B");
+    Limit("cookie-line-bytes", ag::cli::kMaxCookieLineBytes, "B");
+    Limit("site-cookies-per-domain", ag::CookieStore::kMaxPerDomainFromSites);
+    Limit("site-cookies", ag::CookieStore::kMaxFromSites);
+    Limit("cookie-line-of-a-request-bytes", ag::CookieStore::kMaxLineBytes, "B");
 }
 
 int Usage() {
