@@ -3,6 +3,8 @@
 
 #include "common/cli/AlbumListRun.h"
 
+#include "tests/support/TestText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,13 +38,7 @@ void PrintTo(const RunCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using agtest::LinesOf;
 
 class AlbumListRunTest : public testing::TestWithParam<RunCase> {
 protected:

@@ -3,6 +3,7 @@
 #include "common/core/CharsetConverter.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestText.h"
 #include "tools/sample-site/SiteAddresses.h"
 
 #include <algorithm>
@@ -104,13 +105,7 @@ void ExpectFolderHolds(const std::string& folder, const std::map<std::string, in
 }
 
 std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
+    return agtest::LinesOf(text);
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {

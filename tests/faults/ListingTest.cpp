@@ -3,11 +3,13 @@
 // a download names it, and the exit status says that photos are missing. Nothing is written.
 
 #include "common/core/JobTexts.h"
+
 #include "tests/faults/AlbumSites.h"
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TestText.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -65,13 +67,7 @@ void PrintTo(const ListingCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using agtest::LinesOf;
 
 std::vector<std::string> TabFields(const std::string& line) {
     std::vector<std::string> fields;

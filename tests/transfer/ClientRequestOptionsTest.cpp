@@ -2,9 +2,11 @@
 // cookies file, a pause before each request, run alone and in parallel.
 
 #include "albumgrab-legacy/Http10Client.h"
+
 #include "albumgrab/HttpClient.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StringSink.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +31,7 @@ using agtest::StringSink;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-/// The lines of a cookies file, as split at its LFs (a CR before one stays).
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using agtest::LinesOf;
 
 /// One program's client, as these tests drive it.
 class Client {
