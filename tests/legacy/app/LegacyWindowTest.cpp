@@ -3,13 +3,14 @@
 // while a request waits, Exit during a job, a failure shown under the default title).
 
 #include "albumgrab-legacy/Program.h"
-#include "albumgrab-legacy/app/StartUp.h"
 #include "albumgrab-legacy/app/TAboutBox.h"
 #include "albumgrab-legacy/app/TMainForm.h"
+#include "albumgrab-legacy/cli/CommandLine.h"
 #include "common/core/Cp1251.h"
 #include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
 #include "common/ui/TApplication.h"
+#include "common/ui/WindowStartUp.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackRelay.h"
 #include "tests/support/LoopbackServer.h"
@@ -231,7 +232,9 @@ TEST(LegacyStartUp, SetsNoTitleAndEndsWithTheExitButton) {
                                  title = ag::Application->Title();
                                  MainForm->ExitButton->Click();
                              });
-    EXPECT_EQ(legacy::RunWindows(gArgc, gArgv), 0);
+    EXPECT_EQ(
+        ag::RunWindows(gArgc, gArgv, legacy::Description(), ag::MainAndAbout(MainForm, AboutBox)),
+        0);
     EXPECT_TRUE(running.Fired());
     EXPECT_TRUE(formsUp);
     EXPECT_EQ(title, TApplication::DefaultTitle(ExecutablePath()));
