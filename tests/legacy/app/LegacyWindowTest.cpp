@@ -10,13 +10,13 @@
 #include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
 #include "common/ui/TApplication.h"
-#include "common/ui/WindowStartUp.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackRelay.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/ui/ControlLayout.h"
 #include "tests/ui/ProxyRoute.h"
+#include "tests/ui/StartUpRun.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <QCheckBox>
@@ -223,24 +223,15 @@ TEST(LegacyTitle, IsTheExecutableNameBeforeItsFirstDotWithLowerCaseAfterTheFirst
 }
 
 TEST(LegacyStartUp, SetsNoTitleAndEndsWithTheExitButton) {
-    std::string title;
-    bool formsUp = false;
-    uitest::WhenTrue running([] { return MainForm && AboutBox && MainForm->isVisible(); },
-                             [&] {
-                                 formsUp = !AboutBox->isVisible() &&
-                                           ag::Application->MainForm() == MainForm;
-                                 title = ag::Application->Title();
-                                 MainForm->ExitButton->Click();
-                             });
-    EXPECT_EQ(
-        ag::RunWindows(gArgc, gArgv, legacy::Description(), ag::MainAndAbout(MainForm, AboutBox)),
-        0);
-    EXPECT_TRUE(running.Fired());
-    EXPECT_TRUE(formsUp);
-    EXPECT_EQ(title, TApplication::DefaultTitle(ExecutablePath()));
-    EXPECT_EQ(title, "legacy_window_tests");
-    EXPECT_EQ(MainForm, nullptr) << "the windows are gone with the application";
-    EXPECT_EQ(AboutBox, nullptr);
+    const uitest::StartUpSeen seen =
+        uitest::RunStartUpToExit(gArgc, gArgv, legacy::Description(), MainForm, AboutBox);
+    EXPECT_EQ(seen.status, 0);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.formsUp);
+    EXPECT_EQ(seen.title, TApplication::DefaultTitle(ExecutablePath()));
+    EXPECT_EQ(seen.title, "legacy_window_tests");
+    EXPECT_EQ(seen.desktopId, "io.github.albumgrab.albumgrab_legacy");
+    EXPECT_TRUE(seen.formsGone) << "the windows are gone with the application";
 }
 
 // --- Jobs from the window ---------------------------------------------------------------
