@@ -15,9 +15,6 @@ namespace legacy {
 
 namespace {
 
-// An album address of the older layout, for the help and the message that refuses one.
-constexpr const char* kAlbumExample = "http://photohost.example/album.php?id=205177";
-
 ag::cli::JobRunner MakeJob(const ag::cli::Invocation& invocation) {
     // One component for every album, so that each keeps the options given once.
     auto getter = std::make_shared<Http10Client>();
@@ -44,7 +41,7 @@ ag::cli::ProgramDescription Description() {
     program.commandLine.name = kProgramName;
     program.commandLine.version = kVersion;
     program.commandLine.windowPackage = kWindowPackage;
-    program.commandLine.albumExample = kAlbumExample;
+    program.commandLine.albumExample = ExampleAlbum(kExampleSite);
     program.commandLine.hasSkipOption = true;
     program.commandLine.hasJobsOption = true;
     program.commandLine.pagesFromSiteBase = true;
@@ -53,14 +50,15 @@ ag::cli::ProgramDescription Description() {
     program.albumHelp = ag::cli::TrMark("Address of the album, such as <site>/album.php?id=<album "
                                         "number>; only the number of its parameter \"id\" is "
                                         "used.");
-    program.commandLine.albumProblem = [](const std::string& album) {
-        if (!AlbumIdOf(album).empty())
-            return std::string();
-        return ag::cli::Format(ag::cli::Tr("ALBUM_ADDRESS names no album number: its query "
-                                           "needs a parameter \"id\" whose value begins with "
-                                           "a digit, such as %s"),
-                               kAlbumExample);
-    };
+    program.commandLine.albumProblem =
+        [example = program.commandLine.albumExample](const std::string& album) {
+            if (!AlbumIdOf(album).empty())
+                return std::string();
+            return ag::cli::Format(ag::cli::Tr("ALBUM_ADDRESS names no album number: its query "
+                                               "needs a parameter \"id\" whose value begins with "
+                                               "a digit, such as %s"),
+                                   example.c_str());
+        };
     program.desktopFileName = "io.github.albumgrab.albumgrab_legacy";
     program.makeJob = &MakeJob;
     return program;

@@ -46,7 +46,7 @@ ag::cli::ProgramDescription Description() {
     program.commandLine.name = kProgramName;
     program.commandLine.version = kVersion;
     program.commandLine.windowPackage = kWindowPackage;
-    program.commandLine.albumExample = "http://photohost.example/users/vasya/123456/";
+    program.commandLine.albumExample = ExampleAlbum(kExampleSite);
     program.commandLine.hasSkipOption = true;
     program.commandLine.hasJobsOption = true;
     program.commandLine.albumFolder = &AlbumFolderName;
