@@ -2,6 +2,8 @@
 
 #include "albumgrab-legacy/Version.h"
 
+#include <string>
+
 namespace legacy {
 
 /// Name of the program and of its executable.
@@ -13,5 +15,13 @@ inline constexpr const char* kWindowPackage = "albumgrab-legacy";
 /// overwrites (ALBUMGRAB_SITE_BASE, when set, stands there instead). No request is built on
 /// it: a job takes its site from the album address.
 inline constexpr const char* kExampleSite = "http://photohost.example";
+/// The number of the example album, which the window's two edits and the command line's help
+/// show.
+inline constexpr const char* kExampleAlbum = "205177";
+
+/// The example album's address on `site` (a scheme and host, no trailing "/").
+inline std::string ExampleAlbum(const std::string& site) {
+    return site + "/album.php?id=" + kExampleAlbum;
+}
 
 } // namespace legacy

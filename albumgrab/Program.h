@@ -2,6 +2,8 @@
 
 #include "albumgrab/Version.h"
 
+#include <string>
+
 namespace albumgrab {
 
 /// Name of the program and of its executable.
@@ -15,5 +17,14 @@ inline constexpr const char* kTitle = "Albumgrab";
 /// overwrites (ALBUMGRAB_SITE_BASE, when set, stands there instead). No request is built on
 /// it: a job takes its site from the album address.
 inline constexpr const char* kExampleSite = "http://photohost.example";
+/// The example album: one album of one user, which the window's two edits and the command
+/// line's help show.
+inline constexpr const char* kExampleLogin = "vasya";
+inline constexpr const char* kExampleAlbum = "123456";
+
+/// The example album's address on `site` (a scheme and host, no trailing "/").
+inline std::string ExampleAlbum(const std::string& site) {
+    return site + "/users/" + kExampleLogin + "/" + kExampleAlbum + "/";
+}
 
 } // namespace albumgrab

@@ -8,13 +8,6 @@ namespace legacy {
 
 TMainForm* MainForm = nullptr;
 
-namespace {
-
-// The example in the two edits: one album, which the user overwrites.
-constexpr const char* kExampleAlbum = "205177";
-
-} // namespace
-
 TMainForm::TMainForm(QWidget* owner) : ag::TDownloadForm(owner) {
     Placement placement;
     placement.clientHeight = 184;
@@ -22,7 +15,7 @@ TMainForm::TMainForm(QWidget* owner) : ag::TDownloadForm(owner) {
     placement.top = 105;
     placement.buttonsTop = 152;
     placement.version = kVersion;
-    placement.albumExample = ExampleSite(kExampleSite) + "/album.php?id=" + kExampleAlbum;
+    placement.albumExample = ExampleAlbum(ExampleSite(kExampleSite));
     placement.folderExample = kExampleAlbum;
     CreateDownloadControls(placement);
     Getter.SetPump([this] { ProcessMessages(); });

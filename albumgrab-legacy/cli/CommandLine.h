@@ -1,20 +1,15 @@
 #pragma once
 
-#include "common/cli/CommandLineOptions.h"
+#include "common/cli/ProgramDescription.h"
 
 namespace legacy {
 
-/// What the command line knows of albumgrab-legacy: its name, version, options and how an
-/// album address names its album (AlbumIdOf): one whose query has no parameter "id" beginning
-/// with a digit is bad usage.
-ag::cli::ProgramInfo CommandLineProgram();
-
-/// Runs albumgrab-legacy from the command line, headless (no window, no display needed):
+/// albumgrab-legacy as its command line and its window are run by: its name, version,
+/// options, how an album address names its album (AlbumIdOf: one whose query has no parameter
+/// "id" beginning with a digit is bad usage), folder naming, no window title of its own, and
+/// its command line's job (LegacyAlbumJob on one Http10Client for every album):
 ///   albumgrab-legacy [-q] [--skip-existing] [--site-base URL] ALBUM_ADDRESS FOLDER
 ///   albumgrab-legacy -h | --help | -V | --version
-/// Returns the process exit status: 0 done, 1 a failure ended the job, 2 bad usage,
-/// 3 the album page gave no photo count or no photo link, 4 some photos were not stored,
-/// 130 stopped with Ctrl-C, 143 / 129 stopped by SIGTERM / SIGHUP.
-int RunCommandLine(int argc, char** argv);
+ag::cli::ProgramDescription Description();
 
 } // namespace legacy

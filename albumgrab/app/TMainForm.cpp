@@ -14,14 +14,6 @@ namespace albumgrab {
 
 TMainForm* MainForm = nullptr;
 
-namespace {
-
-// The example in the two edits: one album of one user, which the user overwrites.
-constexpr const char* kExampleLogin = "vasya";
-constexpr const char* kExampleAlbum = "123456";
-
-} // namespace
-
 TMainForm::TMainForm(QWidget* owner) : ag::TDownloadForm(owner) {
     Placement placement;
     placement.clientHeight = 197;
@@ -29,8 +21,7 @@ TMainForm::TMainForm(QWidget* owner) : ag::TDownloadForm(owner) {
     placement.top = 100;
     placement.buttonsTop = 165;
     placement.version = kVersion;
-    placement.albumExample =
-        ExampleSite(kExampleSite) + "/users/" + kExampleLogin + "/" + kExampleAlbum + "/";
+    placement.albumExample = ExampleAlbum(ExampleSite(kExampleSite));
     placement.folderExample = std::string(kExampleLogin) + "_" + kExampleAlbum;
     CreateDownloadControls(placement);
 

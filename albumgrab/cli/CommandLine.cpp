@@ -5,7 +5,6 @@
 #include "albumgrab/HttpClient.h"
 #include "albumgrab/PatternMatcher.h"
 #include "albumgrab/Program.h"
-#include "common/cli/CommandLineDriver.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/Messages.h"
 #include "common/cli/TransferOptions.h"
@@ -14,47 +13,49 @@
 
 namespace albumgrab {
 
-ag::cli::ProgramInfo CommandLineProgram() {
-    ag::cli::ProgramInfo program;
-    program.name = kProgramName;
-    program.version = kVersion;
-    program.windowPackage = kWindowPackage;
-    program.albumExample = "http://photohost.example/users/vasya/123456/";
-    program.hasSkipOption = true;
-    program.hasJobsOption = true;
-    program.albumHelp = ag::cli::Tr("Address of the album's first page, such as "
-                                    "<site>/users/<login>/<album number>/ (used as typed).");
-    program.albumFolder = &AlbumFolderName;
-    return program;
+namespace {
+
+ag::cli::JobRunner MakeJob(const ag::cli::Invocation& invocation) {
+    PrepareMatcher();
+    // A stop also ends a pattern scan under way, which may take up to a second.
+    SetMatchStopCheck(&ag::cli::InterruptWatch::AbortRequested);
+    // One client for every album, so that its connections serve them all.
+    auto getter = std::make_shared<HttpClient>();
+    // The second Ctrl-C (or SIGTERM, SIGHUP) stops a request at once; its photo is then
+    // not stored.
+    getter->SetAbortCheck(&ag::cli::InterruptWatch::AbortRequested);
+    getter->SetProxy(invocation.proxy);
+    // Ctrl-C, the first press included, ends a wait before a retry at once.
+    getter->SetRetries(invocation.retries, [] { return ag::cli::InterruptWatch::Presses() >= 1; });
+    ag::cli::ApplyTransferOptions(*getter, invocation);
+    return [getter](ag::JobWindow& window, const ag::cli::Invocation& album,
+                    ag::RequestObserver& requests) {
+        getter->SetObserver(&requests);
+        // The window draws its live line again, now and then, while a request waits.
+        getter->SetPump([&window] { window.ProcessMessages(); });
+        AlbumJob job(window, *getter, album.siteBase);
+        job.SetParallelPhotos(album.jobs);
+        return job.Run();
+    };
 }
 
-int RunCommandLine(int argc, char** argv) {
-    return ag::cli::RunFromCommandLine(
-        argc, argv, CommandLineProgram(),
-        [](const ag::cli::Invocation& invocation) -> ag::cli::JobRunner {
-            PrepareMatcher();
-            // A stop also ends a pattern scan under way, which may take up to a second.
-            SetMatchStopCheck(&ag::cli::InterruptWatch::AbortRequested);
-            // One client for every album, so that its connections serve them all.
-            auto getter = std::make_shared<HttpClient>();
-            // The second Ctrl-C (or SIGTERM, SIGHUP) stops a request at once; its photo is then
-            // not stored.
-            getter->SetAbortCheck(&ag::cli::InterruptWatch::AbortRequested);
-            getter->SetProxy(invocation.proxy);
-            // Ctrl-C, the first press included, ends a wait before a retry at once.
-            getter->SetRetries(invocation.retries,
-                               [] { return ag::cli::InterruptWatch::Presses() >= 1; });
-            ag::cli::ApplyTransferOptions(*getter, invocation);
-            return [getter](ag::JobWindow& window, const ag::cli::Invocation& album,
-                            ag::RequestObserver& requests) {
-                getter->SetObserver(&requests);
-                // The window draws its live line again, now and then, while a request waits.
-                getter->SetPump([&window] { window.ProcessMessages(); });
-                AlbumJob job(window, *getter, album.siteBase);
-                job.SetParallelPhotos(album.jobs);
-                return job.Run();
-            };
-        });
+} // namespace
+
+ag::cli::ProgramDescription Description() {
+    ag::cli::ProgramDescription program;
+    program.commandLine.name = kProgramName;
+    program.commandLine.version = kVersion;
+    program.commandLine.windowPackage = kWindowPackage;
+    program.commandLine.albumExample = ExampleAlbum(kExampleSite);
+    program.commandLine.hasSkipOption = true;
+    program.commandLine.hasJobsOption = true;
+    program.commandLine.albumFolder = &AlbumFolderName;
+    program.albumHelp = ag::cli::TrMark("Address of the album's first page, such as "
+                                        "<site>/users/<login>/<album number>/ (used as typed).");
+    program.title = kTitle;
+    program.desktopFileName = "io.github.albumgrab.albumgrab";
+    program.makeJob = &MakeJob;
+    return program;
 }
 
 } // namespace albumgrab

@@ -54,7 +54,7 @@ TEST_P(AlbumNumber, IsWhatTheWindowAsksFor) {
 
 TEST_P(AlbumNumber, IsNeededOnTheCommandLine) {
     const AlbumNumberCase& c = GetParam();
-    const ag::cli::ProgramInfo program = legacy::CommandLineProgram();
+    const ag::cli::ProgramInfo program = ag::cli::CommandLineInfo(legacy::Description());
     const ag::cli::ParsedCommandLine parsed =
         ag::cli::ParseCommandLine(program, {program.name, "http://h" + c.rest, "photos"});
     if (c.refused) {

@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     if (what == "options" && argc == 3) {
         const std::string_view name = argv[2];
         for (const ag::cli::ProgramInfo& program :
-             {albumgrab::CommandLineProgram(), legacy::CommandLineProgram()})
+             {ag::cli::CommandLineInfo(albumgrab::Description()),
+              ag::cli::CommandLineInfo(legacy::Description())})
             if (program.name == name) {
                 PrintOptions(program);
                 return 0;

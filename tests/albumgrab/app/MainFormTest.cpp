@@ -1,12 +1,14 @@
-// The main window and the about box of albumgrab as laid out at start-up: places, sizes,
-// texts, anchors, tab order, focus, title-bar buttons; the about box's history, placement and
-// keys.
+// The start-up of albumgrab's windows, and the main window and the about box as laid out at
+// start-up: places, sizes, texts, anchors, tab order, focus, title-bar buttons; the about box's
+// history, placement and keys.
 
 #include "albumgrab/Program.h"
 #include "albumgrab/app/TAboutBox.h"
 #include "albumgrab/app/TMainForm.h"
+#include "albumgrab/cli/CommandLine.h"
 #include "common/ui/TApplication.h"
 #include "tests/ui/ControlLayout.h"
+#include "tests/ui/StartUpRun.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <QApplication>
@@ -77,6 +79,18 @@ std::vector<uitest::ControlLayout> MainFormRows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, MainFormLayout, testing::ValuesIn(MainFormRows()), uitest::RowName);
+
+TEST(AlbumgrabStartUp, TitlesTheApplicationAlbumgrabAndEndsWithTheExitButton) {
+    const uitest::StartUpSeen seen =
+        uitest::RunStartUpToExit(gArgc, gArgv, albumgrab::Description(), MainForm, AboutBox);
+    EXPECT_EQ(seen.status, 0);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.formsUp);
+    EXPECT_EQ(seen.title, "Albumgrab");
+    EXPECT_EQ(seen.desktopId, "io.github.albumgrab.albumgrab")
+        << "the name of the program's desktop file";
+    EXPECT_TRUE(seen.formsGone) << "the windows are gone with the application";
+}
 
 TEST_F(StartedProgram, WindowsShowAlbumgrabsOwnIcon) {
     uitest::ExpectProgramIcon("io.github.albumgrab.albumgrab");

@@ -3,9 +3,9 @@
 // while a request waits, Exit during a job, a failure shown under the default title).
 
 #include "albumgrab-legacy/Program.h"
-#include "albumgrab-legacy/app/StartUp.h"
 #include "albumgrab-legacy/app/TAboutBox.h"
 #include "albumgrab-legacy/app/TMainForm.h"
+#include "albumgrab-legacy/cli/CommandLine.h"
 #include "common/core/Cp1251.h"
 #include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
@@ -16,6 +16,7 @@
 #include "tests/support/ScopedVariable.h"
 #include "tests/ui/ControlLayout.h"
 #include "tests/ui/ProxyRoute.h"
+#include "tests/ui/StartUpRun.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <QCheckBox>
@@ -222,22 +223,15 @@ TEST(LegacyTitle, IsTheExecutableNameBeforeItsFirstDotWithLowerCaseAfterTheFirst
 }
 
 TEST(LegacyStartUp, SetsNoTitleAndEndsWithTheExitButton) {
-    std::string title;
-    bool formsUp = false;
-    uitest::WhenTrue running([] { return MainForm && AboutBox && MainForm->isVisible(); },
-                             [&] {
-                                 formsUp = !AboutBox->isVisible() &&
-                                           ag::Application->MainForm() == MainForm;
-                                 title = ag::Application->Title();
-                                 MainForm->ExitButton->Click();
-                             });
-    EXPECT_EQ(legacy::RunWindows(gArgc, gArgv), 0);
-    EXPECT_TRUE(running.Fired());
-    EXPECT_TRUE(formsUp);
-    EXPECT_EQ(title, TApplication::DefaultTitle(ExecutablePath()));
-    EXPECT_EQ(title, "legacy_window_tests");
-    EXPECT_EQ(MainForm, nullptr) << "the windows are gone with the application";
-    EXPECT_EQ(AboutBox, nullptr);
+    const uitest::StartUpSeen seen =
+        uitest::RunStartUpToExit(gArgc, gArgv, legacy::Description(), MainForm, AboutBox);
+    EXPECT_EQ(seen.status, 0);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.formsUp);
+    EXPECT_EQ(seen.title, TApplication::DefaultTitle(ExecutablePath()));
+    EXPECT_EQ(seen.title, "legacy_window_tests");
+    EXPECT_EQ(seen.desktopId, "io.github.albumgrab.albumgrab_legacy");
+    EXPECT_TRUE(seen.formsGone) << "the windows are gone with the application";
 }
 
 // --- Jobs from the window ---------------------------------------------------------------

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/cli/CommandLineDriver.h"
+#include "common/cli/CommandLineOptions.h"
+
+#include <string>
+
+namespace ag::cli {
+
+/// Everything that tells one program from the other to the routines that run it: the command
+/// line (RunProgram) and the window's start-up (ag::RunWindows). Needs no widget, so that both
+/// front ends take it from the same place.
+struct ProgramDescription {
+    /// What the command line parses by, but for its albumHelp, which CommandLineInfo fills.
+    ProgramInfo commandLine;
+    /// What ALBUM_ADDRESS is, for the help text: English, marked with TrMark, translated by
+    /// CommandLineInfo once the messages are set up.
+    const char* albumHelp = "";
+    /// The window's application title (the task-bar text and the caption of the error box);
+    /// empty for none set, which leaves the default title of the running executable.
+    std::string title;
+    /// The application id that the window gives the desktop ("io.github.albumgrab.albumgrab"),
+    /// the name of the program's .desktop file without its ".desktop".
+    std::string desktopFileName;
+    /// Makes the command line's job on the program's own client and album run.
+    JobRunnerFactory makeJob;
+};
+
+/// What the command line of `program` parses by, its album help in the user's language.
+ProgramInfo CommandLineInfo(const ProgramDescription& program);
+
+} // namespace ag::cli
