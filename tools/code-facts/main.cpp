@@ -88,8 +88,8 @@ void PrintLimits() {
     Limit("photo-bytes", ag::kMaxPhotoBytes, "B");
     Limit("page-bytes", ag::kMaxPageBytes, "B");
     // The page files held at once at the widest -j.
-    Limit("page-files", ag::kMaxPageBytes * ag::cli::kMaxJobs, "B");
-    Limit("width", ag::cli::kMaxJobs);
+    Limit("page-files", ag::kMaxPageBytes * ag::cli::kMaxWidth, "B");
+    Limit("width", ag::cli::kMaxWidth);
     TimeLimit("connect-time", transfer.connect);
     TimeLimit("stall-time", transfer.stall);
     Limit("low-speed-bytes", ag::LowSpeedRule::kMinBytes, "B");
