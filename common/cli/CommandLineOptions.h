@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/cli/AlbumList.h"
+#include "common/core/Limits.h"
 
 #include <chrono>
 #include <cstdint>
@@ -44,7 +45,7 @@ struct ProgramInfo {
 /// The most --retries takes.
 constexpr int kMaxRetries = 100;
 /// The most --jobs takes: the widest a run goes.
-constexpr int kMaxWidth = 16;
+constexpr int kMaxWidth = limits::kWidth;
 /// The most seconds --wait, --timeout and --connect-timeout take (a day).
 constexpr int kMaxSeconds = 24 * 60 * 60;
 

@@ -5,10 +5,10 @@
 #include "common/cli/Messages.h"
 #include "common/cli/OptionTable.h"
 #include "common/cli/StandardStreams.h"
-#include "common/core/AlbumLimit.h"
-#include "common/core/PageLimit.h"
+#include "common/core/Limits.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -80,23 +80,32 @@ std::string Usage(const ProgramInfo& program) {
            "  " + Tr("(no arguments: opens the window)") + "\n";
 }
 
+/// `time` in whole seconds, for a %lld.
+long long Seconds(std::chrono::milliseconds time) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(time).count());
+}
+
 /// The help's account of the ceilings that no site can raise. Each number is joined to its
 /// unit by a no-break space, as a terminal that wraps the line must not part them.
 std::string LimitsText(const ProgramInfo& program) {
-    const int pageMiB = static_cast<int>(kMaxPageBytes / (1024 * 1024));
+    const int pageMiB = static_cast<int>(limits::kPageBytes / (1024 * 1024));
     std::string text = Format(
         Tr("Limits:\n"
            "  An album gives at most its first %d photos (when it declares more, a line on\n"
            "  standard error says so, and the rest count as not stored). A photo larger\n"
-           "  than 256\u00a0MiB is not stored (its line says so), and a page larger than\n"
-           "  %d\u00a0MiB ends the job. A request has 30\u00a0s to connect; the status line and\n"
-           "  header of its answer, interim answers included, must be whole within 60\u00a0s\n"
-           "  of the request; 60\u00a0s without a byte, or a body that brings less than\n"
-           "  16\u00a0KiB in 60\u00a0s, fails it like a stall. With --retries, no try starts\n"
-           "  once 10\u00a0minutes have passed since the first. A line of an -i list may\n"
+           "  than %d\u00a0MiB is not stored (its line says so), and a page larger than\n"
+           "  %d\u00a0MiB ends the job. A request has %lld\u00a0s to connect; the status line and\n"
+           "  header of its answer, interim answers included, must be whole within %lld\u00a0s\n"
+           "  of the request; %lld\u00a0s without a byte, or a body that brings less than\n"
+           "  %d\u00a0KiB in %lld\u00a0s, fails it like a stall. With --retries, no try starts\n"
+           "  once %lld\u00a0minutes have passed since the first. A line of an -i list may\n"
            "  have at most %zu\u00a0KiB, a line of a cookies file %zu\u00a0KiB; a longer one\n"
            "  is bad usage, before any request.\n"),
-        kMaxAlbumPhotos, pageMiB, kMaxListLineBytes / 1024, kMaxCookieLineBytes / 1024);
+        limits::kAlbumPhotos, static_cast<int>(limits::kPhotoBytes / (1024 * 1024)), pageMiB,
+        Seconds(limits::kConnect), Seconds(limits::kStall), Seconds(limits::kStall),
+        static_cast<int>(limits::kLowSpeedBytes / 1024), Seconds(limits::kLowSpeedWindow),
+        static_cast<long long>(limits::kRetryTotal.count()), limits::kListLineBytes / 1024,
+        limits::kCookieLineBytes / 1024);
     if (program.hasJobsOption)
         text +=
             Format(Tr("  With -j N, up to N page files of at most %d\u00a0MiB each are held in\n"
@@ -178,7 +187,7 @@ std::string HelpText(const ProgramInfo& program) {
                    "       press)\n"
                    "  143  stopped by SIGTERM\n"
                    "  129  stopped by SIGHUP\n"),
-                kMaxAlbumPhotos)),
+                limits::kAlbumPhotos)),
         kHelpWidth);
 }
 
