@@ -24,7 +24,8 @@ std::string OptionsBlock(const ProgramInfo& program) {
         name += std::string("--") + option.longName;
         if (option.valueName)
             name += std::string(" <") + Tr(option.valueName) + ">";
-        options.emplace_back(std::move(name), Tr(option.help));
+        options.emplace_back(std::move(name), Format(Tr(option.help), option.figures[0],
+                                                     option.figures[1], option.figures[2]));
     }
     const std::vector<std::pair<std::string, std::string>> arguments{
         // TRANSLATORS: the names of the two arguments, in capitals with no blank, as the usage

@@ -1,6 +1,9 @@
 #include "common/cli/OptionTable.h"
 
 #include "common/cli/Messages.h"
+#include "common/core/Limits.h"
+
+#include <chrono>
 
 #include <string>
 
@@ -31,11 +34,12 @@ const OptionRow kSkip{0,
 const OptionRow kJobs{'j',
                       "jobs",
                       TrMark("N"),
-                      TrMark("Fetch up to N pages and photos at once (1 to 16), over up to N "
+                      TrMark("Fetch up to N pages and photos at once (1 to %lld), over up to N "
                              "connections; default 1, one after another as the window does. "
                              "Names and files are those of a run with 1."),
                       'j',
-                      &ProgramInfo::hasJobsOption};
+                      &ProgramInfo::hasJobsOption,
+                      {limits::kWidth}};
 const OptionRow kSiteBaseOption{0, "site-base", TrMark("URL"),
                                 TrMark("Scheme and host of the photo-hosting site, such as "
                                        "http://127.0.0.1:8080; wins over ALBUMGRAB_SITE_BASE."),
@@ -46,13 +50,17 @@ const OptionRow kProxyOption{
            "https_proxy and all_proxy (no_proxy still applies); --proxy \"\" turns proxies off."),
     kProxy};
 const OptionRow kRetriesOption{
-    0, "retries", TrMark("N"),
+    0,
+    "retries",
+    TrMark("N"),
     TrMark("Try a page or photo that failed for a passing reason (an answer 5xx or 429, a "
            "connection refused, reset or dropped, a stall) up to N times more, after 1, 2, 4 ... s "
-           "(at most 30 s; a Retry-After of up to 60 s is waited for). No try starts once 10 "
+           "(at most %lld s; a Retry-After of up to %lld s is waited for). No try starts once %lld "
            "minutes have passed since the first; the last failure stands. Other failures are not "
            "retried. Default 0."),
-    kRetries};
+    kRetries,
+    nullptr,
+    {limits::kRetryBackoff.count(), limits::kRetryAfter.count(), limits::kRetryTotal.count()}};
 const OptionRow kGetUrls{'g', "get-urls", nullptr,
                          TrMark("Request no photo and write nothing: read the album's pages, then "
                                 "print one line per photo on standard output, its number, file "
@@ -91,16 +99,25 @@ const OptionRow kLimitRateOption{
            "as 2.5k). Default no limit."),
     kLimitRate};
 const OptionRow kTimeoutOption{
-    0, "timeout", TrMark("SECONDS"),
+    0,
+    "timeout",
+    TrMark("SECONDS"),
     TrMark("Fail a request when SECONDS pass without a byte of its answer or before its header "
-           "is whole, or when its body brings less than 16 KiB in SECONDS; fractions allowed. "
-           "Default 60."),
-    kTimeout};
+           "is whole, or when its body brings less than %lld KiB in SECONDS; fractions allowed. "
+           "Default %lld."),
+    kTimeout,
+    nullptr,
+    {static_cast<long long>(limits::kLowSpeedBytes / 1024),
+     std::chrono::duration_cast<std::chrono::seconds>(limits::kStall).count()}};
 const OptionRow kConnectTimeoutOption{
-    0, "connect-timeout", TrMark("SECONDS"),
+    0,
+    "connect-timeout",
+    TrMark("SECONDS"),
     TrMark("Fail a request that has no connection within SECONDS (name look-up included); "
-           "fractions allowed. Default 30."),
-    kConnectTimeout};
+           "fractions allowed. Default %lld."),
+    kConnectTimeout,
+    nullptr,
+    {std::chrono::duration_cast<std::chrono::seconds>(limits::kConnect).count()}};
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "common/cli/CommandLineOptions.h"
 
+#include <array>
 #include <vector>
 
 namespace ag::cli {
@@ -16,6 +17,9 @@ struct OptionRow {
     /// The ProgramInfo flag that a program sets to take the option; nullptr: every program
     /// takes it. Every option is the command line's alone; the window takes none.
     bool ProgramInfo::*takenWhen = nullptr;
+    /// The figures that fill the "%lld"s of `help`, in order: the ceilings it states, from
+    /// common/core/Limits.h.
+    std::array<long long, 3> figures{};
 };
 
 /// getopt_long's values of the options that have no short name.
