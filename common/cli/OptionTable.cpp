@@ -4,7 +4,6 @@
 #include "common/core/Limits.h"
 
 #include <chrono>
-
 #include <string>
 
 namespace ag::cli {
