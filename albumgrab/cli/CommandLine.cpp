@@ -34,7 +34,7 @@ ag::cli::JobRunner MakeJob(const ag::cli::Invocation& invocation) {
         // The window draws its live line again, now and then, while a request waits.
         getter->SetPump([&window] { window.ProcessMessages(); });
         AlbumJob job(window, *getter, album.siteBase);
-        job.SetParallelPhotos(album.jobs);
+        job.SetParallelPhotos(album.width);
         return job.Run();
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/Limits.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,10 +10,10 @@
 namespace ag::cli {
 
 /// The longest line of a list of albums (-i) that is read, in bytes, its line end not counted.
-inline constexpr std::size_t kMaxListLineBytes = 8 * 1024;
+inline constexpr std::size_t kMaxListLineBytes = limits::kListLineBytes;
 /// The longest line of a cookies file (--cookies) that is read, in bytes, its line end not
 /// counted: a cookie as large as browsers keep one (4 KiB) with its domain and path.
-inline constexpr std::size_t kMaxCookieLineBytes = 16 * 1024;
+inline constexpr std::size_t kMaxCookieLineBytes = limits::kCookieLineBytes;
 
 /// Reads the lines of a file descriptor one at a time, holding no more than one line of at most
 /// a given length, whatever the size of the file: a line is ended by "\n" (a "\r" before it is

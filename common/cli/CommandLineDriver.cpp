@@ -45,7 +45,7 @@ std::string ForTerminal(std::string_view message) {
 /// echoed "^C" when `live` does not erase it first.
 std::string StopNotice(const Invocation& invocation, bool live) {
     const std::string notice =
-        invocation.jobs > 1 ? texts::kStopAfterPhotos : texts::kStopAfterPhoto;
+        invocation.width > 1 ? texts::kStopAfterPhotos : texts::kStopAfterPhoto;
     if (!isatty(STDERR_FILENO))
         return notice;
     return BrokenAtSpaces(notice, TerminalColumns(STDERR_FILENO),

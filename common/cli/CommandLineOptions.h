@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/cli/AlbumList.h"
+#include "common/core/Limits.h"
 
 #include <chrono>
 #include <cstdint>
@@ -43,8 +44,8 @@ struct ProgramInfo {
 
 /// The most --retries takes.
 constexpr int kMaxRetries = 100;
-/// The most --jobs takes.
-constexpr int kMaxJobs = 16;
+/// The most --jobs takes: the widest a run goes.
+constexpr int kMaxWidth = limits::kWidth;
 /// The most seconds --wait, --timeout and --connect-timeout take (a day).
 constexpr int kMaxSeconds = 24 * 60 * 60;
 
@@ -66,8 +67,9 @@ struct Invocation {
     std::optional<std::string> proxy;
     /// --retries: how many times a page or photo that failed transiently is tried again.
     int retries = 0;
-    /// -j, --jobs: photos fetched at once (1 when the program has no such option).
-    int jobs = 1;
+    /// -j, --jobs: the run's width, pages and photos fetched at once (1 when the program has
+    /// no such option).
+    int width = 1;
     /// --cookies: the lines of the cookies file (Netscape format), each without its line end,
     /// in file order, read while the arguments are parsed, before any request (a byte order
     /// mark at its start left out); nothing when not given.
@@ -124,7 +126,7 @@ std::vector<OptionName> OptionNames(const ProgramInfo& program);
 /// lines and lines starting with "#" skipped; a FILE that cannot be read, or that has a line
 /// longer than kMaxListLineBytes, is bad usage, the message naming the file, the line's number
 /// and its start (Shortened, passwords hidden, escaped as TerminalText does).
-/// --skip-existing and --jobs exist only when the program has them; --jobs takes 1 to kMaxJobs.
+/// --skip-existing and --jobs exist only when the program has them; --jobs takes 1 to kMaxWidth.
 /// --site-base, and ALBUMGRAB_SITE_BASE when set, take an http or https address of a host (no
 /// path beyond "/", no query); ALBUM_ADDRESS, blanks around it dropped, an http or https
 /// address with a host that names an album (ProgramInfo::albumProblem); --retries a whole

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/Limits.h"
+
 #include <chrono>
 #include <cstdint>
 
@@ -18,9 +20,9 @@ public:
     using Clock = std::chrono::steady_clock;
 
     /// A transfer must move at least this many bytes (16 KiB) ...
-    static constexpr std::uint64_t kMinBytes = 16 * 1024;
+    static constexpr std::uint64_t kMinBytes = limits::kLowSpeedBytes;
     /// ... in every span of this length.
-    static constexpr std::chrono::milliseconds kWindow{60'000};
+    static constexpr std::chrono::milliseconds kWindow = limits::kLowSpeedWindow;
 
     /// `window` must be positive.
     explicit LowSpeedRule(std::chrono::milliseconds window = kWindow,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/Limits.h"
+
 #include <cstdint>
 
 namespace ag {
@@ -8,6 +10,6 @@ namespace ag {
 /// kilobytes, and one that lists 100,000 photos about 15 MiB. A page past the limit ends the
 /// job; the limit is enforced while the body streams into the page file (BoundedSink), so a
 /// page is never held in memory, nor kept on disk, beyond it.
-inline constexpr std::uint64_t kMaxPageBytes = 64ull * 1024 * 1024;
+inline constexpr std::uint64_t kMaxPageBytes = limits::kPageBytes;
 
 } // namespace ag

@@ -3,6 +3,7 @@
 #include "common/core/BoundedSink.h"
 #include "common/core/ByteSink.h"
 #include "common/core/Exceptions.h"
+#include "common/core/Limits.h"
 #include "common/core/StagedFile.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 namespace ag {
 
 /// Largest photo, in bytes, that either job stores: 256 MiB, whatever the site declares.
-inline constexpr std::uint64_t kMaxPhotoBytes = 256ull * 1024 * 1024;
+inline constexpr std::uint64_t kMaxPhotoBytes = limits::kPhotoBytes;
 
 /// A photo answer arrived whole with no byte in its body. Message: texts::kEmptyAnswer.
 class EEmptyAnswer : public Exception {

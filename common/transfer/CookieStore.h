@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/core/Limits.h"
 #include "common/transfer/Cookie.h"
 #include "common/transfer/CookieOrigin.h"
 #include "common/transfer/PublicSuffixList.h"
@@ -25,11 +26,11 @@ namespace ag {
 class CookieStore {
 public:
     /// The most cookies that answers may leave for one domain, and in all.
-    static constexpr std::size_t kMaxPerDomainFromSites = 50;
-    static constexpr std::size_t kMaxFromSites = 3000;
+    static constexpr std::size_t kMaxPerDomainFromSites = limits::kSiteCookiesPerDomain;
+    static constexpr std::size_t kMaxFromSites = limits::kSiteCookies;
     /// The longest Cookie line, "Cookie: " included, its line end not: the most libcurl's own
     /// cookie engine sends, within the 8 KiB that servers commonly take for a header line.
-    static constexpr std::size_t kMaxLineBytes = 8190;
+    static constexpr std::size_t kMaxLineBytes = limits::kCookieLineOfARequestBytes;
 
     /// Seconds since 1970 (UTC), now.
     using Clock = std::function<std::int64_t()>;

@@ -128,7 +128,7 @@ public:
     };
 
     /// The most requests run at once.
-    static constexpr int kMaxWidth = 16;
+    static constexpr int kMaxWidth = limits::kWidth;
     /// The library's read buffer of a request without a rate limit, in bytes.
     static constexpr long kReadSize = 256L * 1024L;
 

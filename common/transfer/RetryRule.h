@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/core/Limits.h"
 #include "common/transfer/Transfer.h"
 
 #include <chrono>
@@ -15,12 +16,12 @@ namespace ag {
 class RetryRule {
 public:
     /// Waits before the first, second, third ... retry: 1, 2, 4 ... s, at most kMaxBackoff.
-    static constexpr std::chrono::seconds kMaxBackoff{30};
+    static constexpr std::chrono::seconds kMaxBackoff = limits::kRetryBackoff;
     /// A Retry-After of up to this many seconds is waited for; a longer one ends the tries.
-    static constexpr std::chrono::seconds kMaxRetryAfter{60};
+    static constexpr std::chrono::seconds kMaxRetryAfter = limits::kRetryAfter;
 
     /// No try of a request starts once this long has passed since its first try.
-    static constexpr std::chrono::minutes kMaxTotal{10};
+    static constexpr std::chrono::minutes kMaxTotal = limits::kRetryTotal;
 
     /// At most `retries` tries after the first (0, the default, retries nothing), and none that
     /// would start `total` or later after the first.

@@ -6,24 +6,17 @@
 //                    albumgrab-legacy) takes: its short name, if any, and its long name
 //                    ("-j --jobs", "--site-base");
 //   exit-statuses    every exit status of the command lines ("130");
-//   limits           every ceiling that no site can move: a name, a tab, the figure, a tab and
-//                    its unit (B for bytes, s for seconds, nothing for a count):
-//                    "photo-bytes	268435456	B". A figure below a second is
-//                    cut to whole seconds.
+//   limits           every ceiling that no site can move, as common/core/Limits.h holds it:
+//                    a name, a tab, the figure, a tab and its unit (B for bytes, s for
+//                    seconds, nothing for a count): "photo-bytes	268435456	B". A figure
+//                    below a second is cut to whole seconds.
 // Exit status: 0 printed, 2 usage.
 
 #include "albumgrab-legacy/cli/CommandLine.h"
 #include "albumgrab/cli/CommandLine.h"
-#include "common/cli/BoundedLineReader.h"
 #include "common/cli/CommandLineOptions.h"
 #include "common/cli/ExitStatus.h"
-#include "common/core/AlbumLimit.h"
-#include "common/core/LowSpeedRule.h"
-#include "common/core/PageLimit.h"
-#include "common/core/PhotoFile.h"
-#include "common/transfer/CookieStore.h"
-#include "common/transfer/RetryRule.h"
-#include "common/transfer/TransferLimits.h"
+#include "common/core/Limits.h"
 
 #include <curl/curl.h>
 
@@ -83,24 +76,24 @@ void TimeLimit(const char* name, std::chrono::milliseconds time) {
 /// Every ceiling of the code that the documents state; each has a row in
 /// tests/packaging/limits-agree that says where.
 void PrintLimits() {
-    const ag::TransferLimits transfer;
-    Limit("album-photos", ag::kMaxAlbumPhotos);
-    Limit("photo-bytes", ag::kMaxPhotoBytes, "B");
-    Limit("page-bytes", ag::kMaxPageBytes, "B");
+    namespace limits = ag::limits;
+    Limit("album-photos", limits::kAlbumPhotos);
+    Limit("photo-bytes", limits::kPhotoBytes, "B");
+    Limit("page-bytes", limits::kPageBytes, "B");
     // The page files held at once at the widest -j.
-    Limit("page-files", ag::kMaxPageBytes * ag::cli::kMaxJobs, "B");
-    Limit("width", ag::cli::kMaxJobs);
-    TimeLimit("connect-time", transfer.connect);
-    TimeLimit("stall-time", transfer.stall);
-    Limit("low-speed-bytes", ag::LowSpeedRule::kMinBytes, "B");
-    TimeLimit("low-speed-window", transfer.lowSpeedWindow);
-    TimeLimit("retry-total", ag::RetryRule::kMaxTotal);
+    Limit("page-files", limits::kPageBytes * limits::kWidth, "B");
+    Limit("width", limits::kWidth);
+    TimeLimit("connect-time", limits::kConnect);
+    TimeLimit("stall-time", limits::kStall);
+    Limit("low-speed-bytes", limits::kLowSpeedBytes, "B");
+    TimeLimit("low-speed-window", limits::kLowSpeedWindow);
+    TimeLimit("retry-total", limits::kRetryTotal);
     Limit("header-line-bytes", CURL_MAX_HTTP_HEADER, "B");
-    Limit("list-line-bytes", ag::cli::kMaxListLineBytes, "B");
-    Limit("cookie-line-bytes", ag::cli::kMaxCookieLineBytes, "B");
-    Limit("site-cookies-per-domain", ag::CookieStore::kMaxPerDomainFromSites);
-    Limit("site-cookies", ag::CookieStore::kMaxFromSites);
-    Limit("cookie-line-of-a-request-bytes", ag::CookieStore::kMaxLineBytes, "B");
+    Limit("list-line-bytes", limits::kListLineBytes, "B");
+    Limit("cookie-line-bytes", limits::kCookieLineBytes, "B");
+    Limit("site-cookies-per-domain", limits::kSiteCookiesPerDomain);
+    Limit("site-cookies", limits::kSiteCookies);
+    Limit("cookie-line-of-a-request-bytes", limits::kCookieLineOfARequestBytes, "B");
 }
 
 int Usage() {
