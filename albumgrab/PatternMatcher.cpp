@@ -21,6 +21,22 @@ struct CodeFree {
 };
 using CodePtr = std::unique_ptr<pcre2_code, CodeFree>;
 
+/// A compiled pattern. Machine code runs the same steps, callouts included, two to three times
+/// faster than the interpreter, but making it maps PCRE2's JIT compiler (a quarter of a
+/// megabyte of code) and executable memory, while the scans of real album pages take a few
+/// milliseconds interpreted. So a pattern is interpreted until one call has taken
+/// kInterpretedSteps with it, and runs as machine code from then on.
+struct Compiled {
+    CodePtr code;
+    /// True once machine code was asked for (whether or not it could be made).
+    bool jitTried = false;
+};
+
+/// Steps that one call may take in the interpreter before its pattern gets machine code and
+/// the search under way runs again there: over 20 times the heaviest scan of a real album page
+/// (see kMatchStepBudget), a few tens of milliseconds.
+constexpr std::uint64_t kInterpretedSteps = 1'000'000;
+
 /// At most this many compiled patterns are kept.
 constexpr std::size_t kCompiledPatternsKept = 16;
 
@@ -35,7 +51,7 @@ struct MatcherState {
     /// Shared by every search; null until prepared.
     pcre2_match_data* matchData = nullptr;
     /// The patterns compiled so far, by their text.
-    std::unordered_map<std::string, CodePtr> compiled;
+    std::unordered_map<std::string, Compiled> compiled;
     bool (*stopCheck)() = nullptr;
     std::uint64_t lastSteps = 0;
 };
@@ -63,6 +79,10 @@ struct StepCounter {
     std::uint64_t untilStopCheck = kStepsPerStopCheck;
     bool (*stopCheck)() = nullptr;
     bool stopped = false;
+    /// Steps the call may still take in the interpreter; 0 for no limit (machine code, or
+    /// none to be had). Once spent, the search under way fails with `toMachineCode` set.
+    std::uint64_t interpretedLeft = 0;
+    bool toMachineCode = false;
 
     bool StopRequested() {
         if (!stopped && stopCheck != nullptr && stopCheck())
@@ -78,6 +98,10 @@ int CountStep(pcre2_callout_block*, void* data) {
     auto& counter = *static_cast<StepCounter*>(data);
     if (counter.left == 0)
         return PCRE2_ERROR_CALLOUT;
+    if (counter.interpretedLeft > 0 && --counter.interpretedLeft == 0) {
+        counter.toMachineCode = true;
+        return PCRE2_ERROR_CALLOUT;
+    }
     --counter.left;
     ++counter.taken;
     if (--counter.untilStopCheck == 0) {
@@ -96,11 +120,11 @@ struct MatchContextHolder {
 
 /// The compiled form of a pattern, made on its first use and kept for later calls: the album
 /// scan runs the same four patterns on every page.
-pcre2_code* CompiledPattern(std::string_view pattern) {
+Compiled* CompiledPattern(std::string_view pattern) {
     MatcherState& state = State();
     const std::string key(pattern);
     if (const auto found = state.compiled.find(key); found != state.compiled.end())
-        return found->second.get();
+        return &found->second;
     // Only a handful of patterns are ever used; a caller that makes up patterns (a test, the
     // fuzzer) must not grow the cache without end.
     if (state.compiled.size() >= kCompiledPatternsKept)
@@ -112,10 +136,33 @@ pcre2_code* CompiledPattern(std::string_view pattern) {
                                PCRE2_AUTO_CALLOUT, &errorCode, &errorOffset, state.compileContext));
     if (!code)
         return nullptr;
-    // Machine code runs the same steps, callouts included, two to three times faster. Where it
-    // cannot be made (no JIT support, no executable memory) the interpreter runs instead.
-    (void)pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
-    return state.compiled.emplace(key, std::move(code)).first->second.get();
+    return &state.compiled.emplace(key, Compiled{std::move(code), false}).first->second;
+}
+
+/// One search of `compiled` in `rest` (`length` bytes), counted by `steps`. A search that
+/// spends the interpreter's steps (StepCounter::interpretedLeft) makes the pattern's machine
+/// code and runs again there, its steps counted from where it began.
+int Search(Compiled& compiled, PCRE2_SPTR rest, PCRE2_SIZE length, StepCounter& steps,
+           pcre2_match_data* matchData, pcre2_match_context* context) {
+    const StepCounter before = steps;
+    int rc = pcre2_match(compiled.code.get(), rest, length, 0, 0, matchData, context);
+    if (steps.toMachineCode) {
+        const bool stopped = steps.stopped;
+        steps = before;
+        steps.stopped = stopped;
+        steps.interpretedLeft = 0;
+        compiled.jitTried = true;
+        // Where machine code cannot be made (no JIT support, no executable memory) the
+        // interpreter runs the search again, with no further limit of its own.
+        (void)pcre2_jit_compile(compiled.code.get(), PCRE2_JIT_COMPLETE);
+        rc = pcre2_match(compiled.code.get(), rest, length, 0, 0, matchData, context);
+    }
+    // Machine code has a stack of its own, smaller than the interpreter's heap limit: the
+    // search runs again in the interpreter, under the same budget, rather than end the scan
+    // early.
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+        rc = pcre2_match(compiled.code.get(), rest, length, 0, PCRE2_NO_JIT, matchData, context);
+    return rc;
 }
 
 } // namespace
@@ -135,11 +182,12 @@ void PrepareMatcher() {
     state.prepared = true;
 
     // The tables take their classification from LC_CTYPE; the rest of the process writes UTF-8
-    // text, so the locale in force is given back once the tables exist.
+    // text, so the locale in force is given back once the tables exist. Only a Windows-1251
+    // locale classifies the pages' letters: a UTF-8 one classifies no byte above 0x7F, which
+    // gives PCRE2's own tables, yet loading it maps a third of a megabyte of locale data.
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string previous = current ? current : "";
-    for (const char* name :
-         {"ru_RU.CP1251", "ru_RU.cp1251", "ru_RU.UTF-8", "ru_RU.utf8", "ru_RU"}) {
+    for (const char* name : {"ru_RU.CP1251", "ru_RU.cp1251"}) {
         if (std::setlocale(LC_CTYPE, name) != nullptr)
             break;
     }
@@ -171,12 +219,13 @@ std::unique_ptr<ag::StringList> MatchFirst(std::string_view pattern, std::string
         *count = 0;
     if (state.matchData == nullptr)
         return nullptr;
-    pcre2_code* const code = CompiledPattern(pattern);
-    if (code == nullptr)
+    Compiled* const compiled = CompiledPattern(pattern);
+    if (compiled == nullptr)
         return nullptr;
 
     StepCounter steps;
     steps.stopCheck = state.stopCheck;
+    steps.interpretedLeft = compiled->jitTried ? 0 : kInterpretedSteps;
     MatchContextHolder matchContext;
     matchContext.context = pcre2_match_context_create(nullptr);
     if (matchContext.context == nullptr)
@@ -191,14 +240,8 @@ std::unique_ptr<ag::StringList> MatchFirst(std::string_view pattern, std::string
         // The rest of the subject is a subject of its own: '^' matches at its first byte and
         // a lookbehind cannot see what lies before it.
         const auto rest = reinterpret_cast<PCRE2_SPTR>(subject.data() + start);
-        int rc =
-            pcre2_match(code, rest, length - start, 0, 0, state.matchData, matchContext.context);
-        // Machine code has a stack of its own, smaller than the interpreter's heap limit: the
-        // search runs again in the interpreter, under the same budget, rather than end the scan
-        // early.
-        if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-            rc = pcre2_match(code, rest, length - start, 0, PCRE2_NO_JIT, state.matchData,
-                             matchContext.context);
+        const int rc =
+            Search(*compiled, rest, length - start, steps, state.matchData, matchContext.context);
         // rc < 0: no further match, a failed search, the step budget spent or a stop asked
         // for; rc == 0: the groups did not fit.
         if (rc <= 0)

@@ -9,10 +9,11 @@
 
 namespace albumgrab {
 
-/// Prepares the program-wide matcher state once: sets the character-type locale to a Russian
-/// one (when the system has none, the locale in force stays), builds the character tables
-/// from it and allocates the match data. Later calls do nothing. Not thread-safe; the main
-/// window's constructor and the command line call it before any job.
+/// Prepares the program-wide matcher state once: sets the character-type locale to the Russian
+/// one of the site's code page, Windows-1251 (when the system has none, the locale in force
+/// stays), builds the character tables from it, gives the locale in force back and allocates
+/// the match data. Later calls do nothing. Not thread-safe; the main window's constructor and
+/// the command line call it before any job.
 void PrepareMatcher();
 
 /// Every match of `pattern` in `subject`, left to right: the texts of all groups of all

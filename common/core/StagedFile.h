@@ -40,7 +40,10 @@ public:
     const std::string& Target() const { return target_; }
     const std::string& StagingPath() const { return staging_; }
 
-    static constexpr std::size_t kBufferBytes = 128 * 1024;
+    /// As large as a full read of a request (RequestEngine::kReadSize): such a piece goes to
+    /// the file at once, and the buffer, resident while the photo arrives, gathers only
+    /// smaller ones.
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
     /// Bytes that the staging file's name adds to the target's: ".", ".XXXXXX" and ".part".
     static constexpr std::size_t kStagingExtraBytes = 1 + 7 + 5;
 

@@ -169,9 +169,9 @@ bool RequestEngine::StartTry(Slot& slot) {
     if (++slot.state.tries == 1)
         slot.firstTry = slot.tryStart;
     slot.transfer = std::make_unique<Transfer>(slot.easy, slot.sink, limits_);
-    // Photos run to megabytes: a large buffer takes them in far fewer reads than the library's
-    // 16 KiB, each read a turn of the loop. Under a rate limit, small reads: a piece that the
-    // gate holds back waits a quarter of a second or so.
+    // Photos run to megabytes: a larger buffer than the library's 16 KiB takes them in fewer
+    // reads. Under a rate limit, small reads: a piece that the gate holds back waits a quarter
+    // of a second or so.
     long readSize = kReadSize;
     if (gate_) {
         slot.transfer->SetRateGate(&*gate_);

@@ -129,8 +129,10 @@ public:
 
     /// The most requests run at once.
     static constexpr int kMaxWidth = limits::kWidth;
-    /// The library's read buffer of a request without a rate limit, in bytes.
-    static constexpr long kReadSize = 256L * 1024L;
+    /// The library's read buffer of a request without a rate limit, in bytes. A fast link fills
+    /// it to the brim, so all of it is resident while a request runs: four times the library's
+    /// 16 KiB takes a photo in few reads, and more saves no time.
+    static constexpr long kReadSize = 64L * 1024L;
 
     /// `policy` must outlive the engine.
     explicit RequestEngine(RequestPolicy& policy);

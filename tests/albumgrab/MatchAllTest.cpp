@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -160,6 +161,25 @@ TEST(MatchBudget, HoldsForTheWholeCallNotForEachSearch) {
     ASSERT_EQ(list->Count(), 2 * count);
     for (int i = 0; i < count; ++i)
         EXPECT_EQ((*list)[2 * i + 1], std::to_string(i));
+}
+
+TEST(MatchBudget, CountsTheFirstLongScanOfAPatternAsItsLaterScans) {
+    PrepareMatcher();
+    // A pattern text of its own, which no earlier call has run. Its first search costs a few
+    // million steps: more than a scan runs interpreted for before it turns to machine code.
+    const std::string pattern = "<x>.*<b>(.*)</b>(?#first long scan)";
+    const std::string subject = CostlyThenTitle(1000, "1") + CostlyThenTitle(10, "2");
+    std::vector<std::pair<std::optional<List>, std::uint64_t>> scans;
+    for (int i = 0; i < 2; ++i) {
+        int count = 0;
+        const auto list = MatchAll(pattern, subject, &count);
+        EXPECT_EQ(count, 2);
+        scans.emplace_back(list ? std::optional(list->Items()) : std::nullopt,
+                           albumgrab::LastMatchSteps());
+    }
+    EXPECT_EQ(scans[0].first, (List{"<x><b>1</b>", "1", "<x><b>2</b>", "2"}));
+    EXPECT_EQ(scans[0], scans[1]);
+    EXPECT_GT(scans[0].second, 1'000'000u);
 }
 
 TEST(MatchBudget, LeavesAWideMarginOnAFullAlbumPage) {
