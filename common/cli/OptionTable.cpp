@@ -77,14 +77,20 @@ const OptionRow kInputFile{
     'i'};
 
 const OptionRow kCookiesOption{
-    0, "cookies", TrMark("FILE"),
+    0,
+    "cookies",
+    TrMark("FILE"),
     TrMark("Send the cookies of FILE, a cookies.txt in the Netscape format as browsers' export "
            "add-ons write it, each only to the host and path it belongs to (a secure one only "
            "over https). FILE is read once, before the first request, and never written. Of the "
-           "cookies that sites set, the latest 50 per domain and 3000 in all are kept. A request "
-           "whose Cookie line would pass 8190 bytes goes without its largest cookies, named once "
+           "cookies that sites set, the latest %lld per domain and %lld in all are kept. A request "
+           "whose Cookie line would pass %lld bytes goes without its largest cookies, named once "
            "on standard error."),
-    kCookies};
+    kCookies,
+    nullptr,
+    {static_cast<long long>(limits::kSiteCookiesPerDomain),
+     static_cast<long long>(limits::kSiteCookies),
+     static_cast<long long>(limits::kCookieLineOfARequestBytes)}};
 const OptionRow kWaitOption{
     0, "wait", TrMark("SECONDS"),
     TrMark("Pause SECONDS (fractions allowed, such as 0.5) before every request after the first; "
