@@ -68,21 +68,19 @@ std::string FailureReason(CURLcode code, const std::string& what) {
 
 /// The client's policy on the engine: HTTP/1.0 lines on a connection of their own, redirects
 /// followed, failures told as EHttpRequestError.
-struct Http10Client::Impl : ag::RequestPolicy {
+struct Http10Client::Impl : ag::WirePolicy {
     void Prepare(ag::EasyHandle& easy, ag::HeaderList& headers, ag::RequestState& request) override;
     bool LeadsOn(const ag::Transfer& transfer, const ag::RequestState&) const override {
         return IsFollowedRedirect(transfer.Status().code) && !transfer.Location().empty();
     }
     ag::HopEnd Judge(const ag::Transfer& transfer, const ag::RequestState& request) override;
 
-    ag::ProxyChoice proxyChoice;
     /// Host of the previous request, for addresses that name none.
     std::string previousAuthority;
     /// The address, tries and status text of the last hop of the last Get.
     std::string lastAddress;
     int tries = 0;
     std::string statusText;
-    ag::RequestEngine engine{*this};
 };
 
 void Http10Client::Impl::Prepare(ag::EasyHandle& easy, ag::HeaderList& headers,
@@ -97,7 +95,7 @@ void Http10Client::Impl::Prepare(ag::EasyHandle& easy, ag::HeaderList& headers,
     // its own lines only (sent directly, this adds nothing).
     headers.Add("Proxy-Connection:");
 
-    const std::string proxy = proxyChoice.For("http", HostOf(address.authority));
+    const std::string proxy = Proxies().For("http", HostOf(address.authority));
     const bool absoluteForm = !proxy.empty() && ag::ProxyChoice::TakesAbsoluteForm(proxy);
 
     CURL* h = easy.get();
@@ -183,21 +181,22 @@ ag::HopEnd Http10Client::Impl::Judge(const ag::Transfer& transfer,
     return ag::HopEnd::Follow(next);
 }
 
-Http10Client::Http10Client(Pump pump) : impl_(std::make_unique<Impl>()) {
-    impl_->engine.SetHook(std::move(pump));
+Http10Client::Http10Client(Pump pump)
+    : SiteClient(std::make_unique<Impl>()), impl_(static_cast<Impl&>(Wire())) {
+    SetPump(std::move(pump));
 }
 
 Http10Client::~Http10Client() = default;
 
 int Http10Client::Get(const std::string& address, ag::ByteSink& sink) {
     // Refused before the sink is touched.
-    if (impl_->engine.Running())
+    if (Engine().Running())
         throw EHttpRequestError(RequestFailed(address, "another request is still running"),
                                 ag::texts::kAnotherRequestRunning);
-    const ag::RequestEngine::Outcome outcome = impl_->engine.Run({address, {}, &sink});
-    impl_->lastAddress = outcome.lastAddress;
-    impl_->tries = outcome.tries;
-    impl_->statusText = outcome.statusText;
+    const ag::RequestEngine::Outcome outcome = Engine().Run({address, {}, &sink});
+    impl_.lastAddress = outcome.lastAddress;
+    impl_.tries = outcome.tries;
+    impl_.statusText = outcome.statusText;
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
     return outcome.status;
@@ -206,7 +205,7 @@ int Http10Client::Get(const std::string& address, ag::ByteSink& sink) {
 void Http10Client::GetParallel(int width,
                                const std::function<std::optional<ParallelRequest>()>& next,
                                const std::function<void(int, Outcome)>& done) {
-    impl_->engine.RunParallel(
+    Engine().RunParallel(
         width,
         [&]() -> std::optional<ag::RequestEngine::Request> {
             std::optional<ParallelRequest> request = next();
@@ -217,51 +216,21 @@ void Http10Client::GetParallel(int width,
         done);
 }
 
-void Http10Client::SetProxy(std::optional<std::string> proxy) {
-    impl_->proxyChoice = ag::ProxyChoice(std::move(proxy));
-}
-
-void Http10Client::SetPump(Pump pump) {
-    impl_->engine.SetHook(std::move(pump));
-}
-
-void Http10Client::SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
-                                 std::chrono::milliseconds lowSpeedWindow) {
-    impl_->engine.SetTimeLimits({connect, stall, lowSpeedWindow});
-}
-
-void Http10Client::SetRetries(int retries, std::function<bool()> stopWaiting,
-                              std::chrono::milliseconds total) {
-    impl_->engine.SetRetries(ag::RetryRule(retries, total), std::move(stopWaiting));
-}
-
-void Http10Client::SetPacing(ag::RequestEngine::Pacing pacing) {
-    impl_->engine.SetPacing(pacing);
-}
-
-void Http10Client::SetCookies(const std::vector<std::string>& lines) {
-    impl_->engine.SetCookies(lines);
-}
-
-void Http10Client::SetObserver(ag::RequestObserver* observer) {
-    impl_->engine.SetObserver(observer);
-}
-
 int Http10Client::Tries() const {
-    return impl_->tries;
+    return impl_.tries;
 }
 
 const std::string& Http10Client::LastAddress() const {
-    return impl_->lastAddress;
+    return impl_.lastAddress;
 }
 
 const std::string& Http10Client::StatusText() const {
-    return impl_->statusText;
+    return impl_.statusText;
 }
 
 std::string Http10Client::Refusal(const std::string& address) const {
     try {
-        ParseHttpAddress(address, impl_->previousAuthority);
+        ParseHttpAddress(address, impl_.previousAuthority);
     } catch (const EHttpRequestError& refused) {
         return refused.Reason();
     }

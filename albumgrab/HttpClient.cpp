@@ -136,7 +136,7 @@ std::exception_ptr FailureOf(const ag::Transfer& transfer, int tries, const std:
 
 /// The client's policy on the engine: its request lines, its one retry at a Location, its
 /// failures.
-struct HttpClient::Impl : ag::RequestPolicy {
+struct HttpClient::Impl : ag::WirePolicy {
     explicit Impl(const HttpClient& client) : client(client) {}
 
     void Prepare(ag::EasyHandle& easy, ag::HeaderList& headers, ag::RequestState& request) override;
@@ -160,18 +160,12 @@ struct HttpClient::Impl : ag::RequestPolicy {
     const HttpClient& client;
     /// Locations a request follows: 1, or 0 while Get runs.
     int locations = 1;
-    std::function<bool()> abortCheck;
-    std::function<void()> pump;
     /// The last http or https address requested: the origin of a path-only address.
     std::string previousUrl;
     /// Location of the last answer, resolved.
     std::string location;
     /// The referring page of the last request started.
     std::string lastReferer;
-    ag::ProxyChoice proxyChoice;
-    /// The certificates an https server's must chain to; empty for the system's.
-    std::string trustedCertificates;
-    ag::RequestEngine engine{*this};
 };
 
 void HttpClient::Impl::Prepare(ag::EasyHandle& easy, ag::HeaderList& headers,
@@ -281,89 +275,41 @@ std::string HttpClient::Impl::ApplyProxy(CURL* easy, const std::string& url) con
     std::string proxy;
     if (parsed.url != nullptr &&
         curl_url_set(parsed.url, CURLUPART_URL, absolute.c_str(), 0) == CURLUE_OK)
-        proxy = proxyChoice.For(parsed.Get(CURLUPART_SCHEME), parsed.Get(CURLUPART_HOST));
+        proxy = Proxies().For(parsed.Get(CURLUPART_SCHEME), parsed.Get(CURLUPART_HOST));
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-    if (!trustedCertificates.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, trustedCertificates.c_str());
+    if (!TrustedCertificates().empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, TrustedCertificates().c_str());
     return proxy;
 }
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>(*this)) {
-    impl_->engine.SetHook([this] {
-        if (impl_->pump)
-            impl_->pump();
-        if (impl_->abortCheck && impl_->abortCheck())
-            throw ag::EInterrupted();
-    });
-}
+HttpClient::HttpClient()
+    : SiteClient(std::make_unique<Impl>(*this)), impl_(static_cast<Impl&>(Wire())) {}
 
 HttpClient::~HttpClient() = default;
 
-void HttpClient::SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
-                               std::chrono::milliseconds lowSpeedWindow) {
-    impl_->engine.SetTimeLimits({connect, stall, lowSpeedWindow});
-}
-
-void HttpClient::SetAbortCheck(std::function<bool()> check) {
-    impl_->abortCheck = std::move(check);
-}
-
-void HttpClient::SetPump(std::function<void()> pump) {
-    impl_->pump = std::move(pump);
-}
-
-void HttpClient::SetProxy(std::optional<std::string> proxy) {
-    impl_->proxyChoice = ag::ProxyChoice(std::move(proxy));
-}
-
-void HttpClient::SetTrustedCertificates(std::string pemFile) {
-    impl_->trustedCertificates = std::move(pemFile);
-}
-
-void HttpClient::SetRetries(int retries, std::function<bool()> stopWaiting,
-                            std::chrono::milliseconds total) {
-    impl_->engine.SetRetries(ag::RetryRule(retries, total), std::move(stopWaiting));
-}
-
-void HttpClient::SetPacing(ag::RequestEngine::Pacing pacing) {
-    impl_->engine.SetPacing(pacing);
-}
-
-void HttpClient::SetCookies(const std::vector<std::string>& lines) {
-    impl_->engine.SetCookies(lines);
-}
-
-void HttpClient::SetObserver(ag::RequestObserver* observer) {
-    impl_->engine.SetObserver(observer);
-}
-
 const std::string& HttpClient::Location() const {
-    return impl_->location;
+    return impl_.location;
 }
 
 const std::string& HttpClient::LastReferer() const {
-    return impl_->lastReferer;
-}
-
-long HttpClient::ConnectionsOpened() const {
-    return impl_->engine.ConnectionsOpened();
+    return impl_.lastReferer;
 }
 
 void HttpClient::Run(const ag::RequestEngine::Request& request, int locations) {
-    if (impl_->engine.Running())
+    if (Engine().Running())
         throw std::logic_error("HttpClient used from its own pump");
     // Told even when the request is abandoned.
     if (request.lastAddress != nullptr)
         *request.lastAddress = request.address;
-    impl_->location.clear();
+    impl_.location.clear();
     tries_ = 0;
-    impl_->locations = locations;
+    impl_.locations = locations;
     struct Restore {
         int& locations;
         ~Restore() { locations = 1; }
-    } restore{impl_->locations};
-    const ag::RequestEngine::Outcome outcome = impl_->engine.Run(request);
+    } restore{impl_.locations};
+    const ag::RequestEngine::Outcome outcome = Engine().Run(request);
     tries_ = outcome.tries;
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
@@ -380,7 +326,7 @@ void HttpClient::Fetch(const std::string& address, ag::ByteSink& sink, const std
 
 void HttpClient::GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,
                              const std::function<void(int, std::exception_ptr)>& done) {
-    impl_->engine.RunParallel(width, next, [&](int index, ag::RequestEngine::Outcome outcome) {
+    Engine().RunParallel(width, next, [&](int index, ag::RequestEngine::Outcome outcome) {
         done(index, std::move(outcome.failure));
     });
 }
