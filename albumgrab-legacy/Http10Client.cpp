@@ -2,6 +2,7 @@
 
 #include "albumgrab-legacy/HttpAddress.h"
 #include "common/core/AddressPassword.h"
+#include "common/core/Convert.h"
 #include "common/core/JobTexts.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
@@ -64,6 +65,32 @@ std::string FailureReason(CURLcode code, const std::string& what) {
     }
 }
 
+/// A photo's answer came whole with a final status that gives no photo.
+class EPhotoStatus : public ag::Exception {
+public:
+    using Exception::Exception;
+};
+
+/// Tells `request` how its answer of `status` (`statusText` as the server sent it) after
+/// `tries` ended: the failure of a photo whose status gives none, or a page's errorStatus.
+std::exception_ptr JudgeStatus(const ag::AlbumRequests::Request& request, int status,
+                               const std::string& statusText, int tries) {
+    // A final 3xx is a redirect that the component does not follow (304, say): no photo and
+    // no page either.
+    if (status < 300)
+        return nullptr;
+    // The code, then the server's reason phrase, which is cut as every text from the network.
+    const std::size_t space = statusText.find(' ');
+    const std::string phrase = space == std::string::npos ? "" : statusText.substr(space + 1);
+    const std::string shown = ag::texts::WithTries(
+        ag::IntToStr(status) + (phrase.empty() ? "" : " " + ag::texts::Shortened(phrase)), tries);
+    if (request.kind == ag::AlbumRequests::Kind::Photo)
+        return std::make_exception_ptr(EPhotoStatus(shown));
+    if (request.errorStatus != nullptr)
+        *request.errorStatus = shown;
+    return nullptr;
+}
+
 } // namespace
 
 /// The client's policy on the engine: HTTP/1.0 lines on a connection of their own, redirects
@@ -74,6 +101,10 @@ struct Http10Client::Impl : ag::WirePolicy {
         return IsFollowedRedirect(transfer.Status().code) && !transfer.Location().empty();
     }
     ag::HopEnd Judge(const ag::Transfer& transfer, const ag::RequestState& request) override;
+    std::exception_ptr JudgeAnswer(const ag::AlbumRequests::Request& request,
+                                   const ag::RequestEngine::Outcome& outcome) const override {
+        return JudgeStatus(request, outcome.status, outcome.statusText, outcome.tries);
+    }
 
     /// Host of the previous request, for addresses that name none.
     std::string previousAuthority;
@@ -235,6 +266,32 @@ std::string Http10Client::Refusal(const std::string& address) const {
         return refused.Reason();
     }
     return {};
+}
+
+void Http10Client::FetchOne(const Request& request) {
+    int status = 0;
+    try {
+        status = Get(request.address, *request.sink);
+    } catch (...) {
+        if (request.lastAddress != nullptr)
+            *request.lastAddress = LastAddress();
+        throw;
+    }
+    if (request.lastAddress != nullptr)
+        *request.lastAddress = LastAddress();
+    if (const std::exception_ptr failure = JudgeStatus(request, status, StatusText(), Tries()))
+        std::rethrow_exception(failure);
+}
+
+std::string Http10Client::PhotoFailure(std::exception_ptr failure) const {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EHttpRequestError& request) {
+        // The photo's line names its address already.
+        return request.Reason();
+    } catch (...) {
+        return SiteClient::PhotoFailure(std::current_exception());
+    }
 }
 
 bool Http10Client::IsFollowedRedirect(int status) {

@@ -120,7 +120,20 @@ public:
     /// Why `address` cannot be requested at all (Reason() of the EHttpRequestError that Get
     /// would throw before any request, an address with no host of its own going to the host of
     /// the last request); empty when it can be tried.
-    std::string Refusal(const std::string& address) const;
+    std::string Refusal(const std::string& address) const override;
+
+    /// A photo's failure as EHttpRequestError::Reason() tells it (its line names its address
+    /// already), or the message of any other ag::Exception; EInterrupted and what is no
+    /// ag::Exception go on.
+    std::string PhotoFailure(std::exception_ptr failure) const override;
+
+protected:
+    /// As Get. A photo fails whatever fails: a final status of 300 or above (an error, or a
+    /// redirect that is not followed, such as 304), told as the answer's status line ("404 Not
+    /// Found", with its tries); a request that gets no answer or whose address cannot be
+    /// requested (EHttpRequestError). A page's body is read whatever its status; one of 300
+    /// or above is told as the request's errorStatus.
+    void FetchOne(const Request& request) override;
 
 private:
     struct Impl;

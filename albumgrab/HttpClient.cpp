@@ -148,6 +148,7 @@ struct HttpClient::Impl : ag::WirePolicy {
         return transfer.Ended() != ag::Transfer::End::Done || transfer.Location().empty();
     }
     ag::HopEnd Judge(const ag::Transfer& transfer, const ag::RequestState& request) override;
+    std::string PageReferer() const override { return lastReferer; }
 
     std::string Resolve(const std::string& address) const;
     void FillHeaders(ag::HeaderList& headers, const std::string& referer) const;
@@ -322,6 +323,12 @@ void HttpClient::Get(const std::string& address, ag::ByteSink& sink, const std::
 void HttpClient::Fetch(const std::string& address, ag::ByteSink& sink, const std::string& referer,
                        std::string* lastAddress) {
     Run({address, referer, &sink, lastAddress}, 1);
+}
+
+void HttpClient::FetchOne(const ag::AlbumRequests::Request& request) {
+    // Copied: the request replaces the client's last Referer as it starts.
+    const std::string referer = request.kind == Kind::Photo ? request.referer : impl_.lastReferer;
+    Fetch(request.address, *request.sink, referer, request.lastAddress);
 }
 
 void HttpClient::GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,

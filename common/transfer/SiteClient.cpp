@@ -3,6 +3,7 @@
 #include "common/core/Exceptions.h"
 
 #include <utility>
+#include <vector>
 
 namespace ag {
 
@@ -53,6 +54,41 @@ void SiteClient::SetObserver(RequestObserver* observer) {
 
 void SiteClient::SetTrustedCertificates(std::string pemFile) {
     wire_->trustedCertificates_ = std::move(pemFile);
+}
+
+void SiteClient::FetchMany(int width, const Next& next, const Done& done) {
+    if (width <= 1) {
+        FetchOneAtATime([this](const Request& request) { FetchOne(request); }, next, done);
+        return;
+    }
+    // What each request, by index, needs once it has ended.
+    std::vector<Request> started;
+    engine_.RunParallel(
+        width,
+        [&]() -> std::optional<RequestEngine::Request> {
+            std::optional<Request> request = next();
+            if (!request)
+                return std::nullopt;
+            started.push_back(*request);
+            return RequestEngine::Request{request->address,
+                                          request->kind == Kind::Photo ? request->referer
+                                                                       : wire_->PageReferer(),
+                                          request->sink, request->lastAddress};
+        },
+        [&](int index, RequestEngine::Outcome outcome) {
+            const Request& request = started[static_cast<std::size_t>(index)];
+            done(index, outcome.failure ? outcome.failure : wire_->JudgeAnswer(request, outcome));
+        });
+}
+
+std::string SiteClient::PhotoFailure(std::exception_ptr failure) const {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EInterrupted&) {
+        throw;
+    } catch (const Exception& photoFailure) {
+        return photoFailure.what();
+    }
 }
 
 long SiteClient::ConnectionsOpened() const {
