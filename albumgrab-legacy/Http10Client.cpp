@@ -4,6 +4,7 @@
 #include "common/core/AddressPassword.h"
 #include "common/core/Convert.h"
 #include "common/core/JobTexts.h"
+#include "common/transfer/CurlError.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
 #include "common/transfer/ProxyChoice.h"
@@ -11,10 +12,10 @@
 #include "common/transfer/RetryRule.h"
 #include "common/transfer/Transfer.h"
 #include "common/transfer/TransferLoop.h"
-
-#include <curl/curl.h>
+#include "common/transfer/WireRequest.h"
 
 #include <optional>
+#include <utility>
 
 namespace legacy {
 
@@ -47,22 +48,22 @@ std::string RequestFailed(const std::string& address, const std::string& what) {
 
 /// The reason of a request that failed below HTTP with `code`, in Russian: the library's own
 /// words (`what`) quoted for the codes that have no text of ours.
-std::string FailureReason(CURLcode code, const std::string& what) {
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
+std::string FailureReason(int code, const std::string& what) {
+    switch (ag::CurlError::KindOf(code)) {
+    case ag::CurlError::Kind::NameNotResolved:
         return ag::texts::kNameNotResolved;
-    case CURLE_COULDNT_CONNECT:
+    case ag::CurlError::Kind::CannotConnect:
         return ag::texts::kCannotConnect;
-    case CURLE_PARTIAL_FILE:
+    case ag::CurlError::Kind::Dropped:
         return ag::texts::kConnectionDropped;
-    case CURLE_GOT_NOTHING:
+    case ag::CurlError::Kind::NothingAnswered:
         return ag::texts::kNothingAnswered;
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
+    case ag::CurlError::Kind::AddressUnusable:
         return ag::texts::kAddressUnusable;
-    default:
-        return ag::texts::NetworkError(what);
+    case ag::CurlError::Kind::Other:
+        break;
     }
+    return ag::texts::NetworkError(what);
 }
 
 /// A photo's answer came whole with a final status that gives no photo.
@@ -129,23 +130,16 @@ void Http10Client::Impl::Prepare(ag::EasyHandle& easy, ag::HeaderList& headers,
     const std::string proxy = Proxies().For("http", HostOf(address.authority));
     const bool absoluteForm = !proxy.empty() && ag::ProxyChoice::TakesAbsoluteForm(proxy);
 
-    CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_URL, address.url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    ag::WireRequest wire;
+    wire.url = address.url;
+    wire.version = ag::WireRequest::Version::Http10;
+    wire.keepConnection = false;
     // The request line carries the path as the address gives it; the library would
     // percent-encode bytes above 127. The full URL stays the base of relative redirects.
     // Through an HTTP proxy it names the whole address, as the proxy needs.
-    curl_easy_setopt(h, CURLOPT_REQUEST_TARGET,
-                     absoluteForm ? address.url.c_str() : address.target.c_str());
-    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    // The choice is made: an empty proxy keeps the library from reading the environment, and
-    // an empty exception list from applying no_proxy a second time.
-    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    wire.requestTarget = absoluteForm ? address.url : address.target;
+    wire.proxy = proxy;
+    ag::SetUpHop(easy, headers, wire);
 
     previousAuthority = address.authority;
     request.url = address.url;
@@ -183,8 +177,8 @@ ag::HopEnd Http10Client::Impl::Judge(const ag::Transfer& transfer,
                         " bytes received in " + Duration(limits.lowSpeedWindow),
                     ag::texts::TooSlow(ag::LowSpeedRule::kMinBytes, limits.lowSpeedWindow.count()));
     case ag::Transfer::End::Failed: {
-        const CURLcode code = static_cast<CURLcode>(transfer.CurlCode());
-        std::string what = curl_easy_strerror(code);
+        const int code = transfer.CurlCode();
+        std::string what = ag::CurlError::Text(code);
         if (!transfer.ErrorText().empty())
             what += " (" + ag::WithoutPasswords(transfer.ErrorText()) + ")";
         return fail(what, FailureReason(code, what));
@@ -200,16 +194,15 @@ ag::HopEnd Http10Client::Impl::Judge(const ag::Transfer& transfer,
 
     if (!LeadsOn(transfer, request))
         return ag::HopEnd::Answer(transfer.Status().code, transfer.Status().text);
-    char* next = nullptr;
-    if (curl_easy_getinfo(transfer.Easy().get(), CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||
-        next == nullptr)
+    std::optional<std::string> next = transfer.RedirectUrl();
+    if (!next)
         return fail("redirect to an unusable address", ag::texts::kRedirectUnusable);
     if (request.hop == kMaxRedirects)
         return ag::HopEnd::Failure(std::make_exception_ptr(EHttpRequestError(
             RequestFailed(request.requested,
                           "more than " + std::to_string(kMaxRedirects) + " redirects"),
             ag::texts::TooManyRedirects(kMaxRedirects))));
-    return ag::HopEnd::Follow(next);
+    return ag::HopEnd::Follow(std::move(*next));
 }
 
 Http10Client::Http10Client(Pump pump)
