@@ -509,17 +509,4 @@ TEST_F(HttpClientTest, ConnectionIsReusedUntilTheServerClosesIt) {
     EXPECT_EQ(client.ConnectionsOpened(), 2);
 }
 
-TEST_F(HttpClientTest, SinkFailureGoesOnAsItself) {
-    server.Add("/photo.jpg", Reply::Ok(std::string(100000, 'p')));
-    agtest::FailingSink failing;
-    try {
-        client.Get(server.Base() + "/photo.jpg", failing);
-        FAIL() << "no failure";
-    } catch (const ag::EWriteError& e) {
-        EXPECT_STREQ(e.what(), "Cannot write: full");
-    }
-    client.Get(server.Base() + "/photo.jpg", sink);
-    EXPECT_EQ(sink.text, std::string(100000, 'p'));
-}
-
 } // namespace

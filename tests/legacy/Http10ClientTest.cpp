@@ -448,14 +448,4 @@ TEST_F(Http10ClientTest, MissingFolderOfTheBodyFileIsACreateError) {
     EXPECT_THROW(http.Get(server.Base() + "/a"), ag::EFCreateError);
 }
 
-TEST_F(Http10ClientTest, SinkFailureEndsTheRequestAndGoesOn) {
-    agtest::FailingSink sink;
-    server.Add("/a", Reply::Ok(std::string(100000, 'a')));
-    EXPECT_THROW(http.Get(server.Base() + "/a", sink), ag::EWriteError);
-    server.Add("/b", Reply::Ok("b"));
-    StringSink next;
-    EXPECT_EQ(http.Get(server.Base() + "/b", next), 200) << "the component is usable again";
-    EXPECT_EQ(next.text, "b");
-}
-
 } // namespace

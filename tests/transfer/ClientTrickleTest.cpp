@@ -4,6 +4,7 @@
 
 #include "albumgrab-legacy/Http10Client.h"
 #include "albumgrab/HttpClient.h"
+#include "common/core/Exceptions.h"
 #include "common/transfer/Transfer.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedServer.h"
@@ -377,6 +378,35 @@ TEST_P(ClientSinkPerTry, HoldsTheBodyOfTheLastTryAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientSinkPerTry, ::testing::ValuesIn(kClientsAndRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A sink that fails ----------------------------------------------------------------------
+
+class ClientSinkFailure : public ::testing::TestWithParam<ClientKind> {};
+
+// The sink's own failure ends the request and goes on as it is; the client serves the next
+// request, and the same address again, whole.
+TEST_P(ClientSinkFailure, GoesOnAsItselfAndTheClientServesTheNext) {
+    LoopbackServer server;
+    server.Add("/photo.jpg", Reply::Ok(std::string(100000, 'p')));
+    server.Add("/b", Reply::Ok("b"));
+    const auto client = GetParam().make({30s, 60s}, [] {});
+    agtest::FailingSink failing;
+    try {
+        client->Get(server.Base() + "/photo.jpg", failing);
+        FAIL() << "no failure";
+    } catch (const ag::EWriteError& e) {
+        EXPECT_STREQ(e.what(), "Cannot write: full");
+    }
+    StringSink next;
+    EXPECT_EQ(client->Get(server.Base() + "/b", next), 200) << "the client is usable again";
+    EXPECT_EQ(next.text, "b");
+    StringSink again;
+    EXPECT_EQ(client->Get(server.Base() + "/photo.jpg", again), 200);
+    EXPECT_EQ(again.text, std::string(100000, 'p'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, ClientSinkFailure, ::testing::ValuesIn(kClientsAndRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Retries have a total --------------------------------------------------------------------
