@@ -349,18 +349,6 @@ TEST_F(Http10ClientTest, EveryHopOfARedirectGoesThroughTheProxy) {
 
 // --- Addresses without a host -----------------------------------------------------------
 
-TEST_F(Http10ClientTest, PathOnlyAddressGoesToThePreviousHost) {
-    LoopbackServer other;
-    other.Add("/photos/1.jpg", Reply::Ok("from the other host"));
-    other.Add("/first", Reply::Ok("first"));
-    EXPECT_EQ(http.Get(other.Base() + "/first"), 200);
-    StringSink sink;
-    EXPECT_EQ(http.Get("/photos/1.jpg", sink), 200);
-    EXPECT_EQ(sink.text, "from the other host");
-    EXPECT_EQ(other.Targets(), (std::vector<std::string>{"/first", "/photos/1.jpg"}));
-    EXPECT_TRUE(server.Requests().empty());
-}
-
 TEST_F(Http10ClientTest, PathOnlyAddressFollowsTheHostARedirectLedTo) {
     LoopbackServer other;
     server.Add("/album", Reply::Redirect(302, other.Base() + "/album"));

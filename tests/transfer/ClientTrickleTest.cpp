@@ -409,6 +409,31 @@ TEST_P(ClientSinkFailure, GoesOnAsItselfAndTheClientServesTheNext) {
 INSTANTIATE_TEST_SUITE_P(Clients, ClientSinkFailure, ::testing::ValuesIn(kClientsAndRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- Addresses without a host ---------------------------------------------------------------
+
+class ClientPathOnly : public ::testing::TestWithParam<ClientKind> {};
+
+// An address that is a path alone goes to the host of the request before it.
+TEST_P(ClientPathOnly, AddressGoesToThePreviousHost) {
+    LoopbackServer server;
+    LoopbackServer other;
+    LoopbackServer untouched;
+    server.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("a"); });
+    other.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("b"); });
+    const auto client = GetParam().make({30s, 60s}, [] {});
+    StringSink sink;
+    EXPECT_EQ(client->Get(other.Base() + "/elsewhere", sink), 200);
+    EXPECT_EQ(client->Get(server.Base() + "/first", sink), 200);
+    EXPECT_EQ(client->Get("/second", sink), 200);
+    EXPECT_EQ(sink.text, "a") << "from the host before";
+    EXPECT_EQ(other.Targets(), (std::vector<std::string>{"/elsewhere"}));
+    EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/first", "/second"}));
+    EXPECT_TRUE(untouched.Requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, ClientPathOnly, ::testing::ValuesIn(kClientsAndRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Retries have a total --------------------------------------------------------------------
 
 /// A request that fails every try (503, a retry asked for after 1 s), with `retries` retries
