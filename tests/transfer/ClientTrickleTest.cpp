@@ -1,6 +1,6 @@
 // Both programs' clients over the request engine, one request alone and as one of a parallel
 // run: the header rule, the low-speed rule, the header line limit and the total time of
-// retries, as each one reports them.
+// retries, as each one reports them; a sink's body and its failure; a path alone.
 
 #include "albumgrab-legacy/Http10Client.h"
 #include "albumgrab/HttpClient.h"
