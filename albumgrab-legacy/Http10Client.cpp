@@ -2,7 +2,9 @@
 
 #include "albumgrab-legacy/HttpAddress.h"
 #include "common/core/AddressPassword.h"
+#include "common/core/Convert.h"
 #include "common/core/JobTexts.h"
+#include "common/transfer/CurlError.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
 #include "common/transfer/ProxyChoice.h"
@@ -10,10 +12,10 @@
 #include "common/transfer/RetryRule.h"
 #include "common/transfer/Transfer.h"
 #include "common/transfer/TransferLoop.h"
-
-#include <curl/curl.h>
+#include "common/transfer/WireRequest.h"
 
 #include <optional>
+#include <utility>
 
 namespace legacy {
 
@@ -46,43 +48,71 @@ std::string RequestFailed(const std::string& address, const std::string& what) {
 
 /// The reason of a request that failed below HTTP with `code`, in Russian: the library's own
 /// words (`what`) quoted for the codes that have no text of ours.
-std::string FailureReason(CURLcode code, const std::string& what) {
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
+std::string FailureReason(int code, const std::string& what) {
+    switch (ag::CurlError::KindOf(code)) {
+    case ag::CurlError::Kind::NameNotResolved:
         return ag::texts::kNameNotResolved;
-    case CURLE_COULDNT_CONNECT:
+    case ag::CurlError::Kind::CannotConnect:
         return ag::texts::kCannotConnect;
-    case CURLE_PARTIAL_FILE:
+    case ag::CurlError::Kind::Dropped:
         return ag::texts::kConnectionDropped;
-    case CURLE_GOT_NOTHING:
+    case ag::CurlError::Kind::NothingAnswered:
         return ag::texts::kNothingAnswered;
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
+    case ag::CurlError::Kind::AddressUnusable:
         return ag::texts::kAddressUnusable;
-    default:
-        return ag::texts::NetworkError(what);
+    case ag::CurlError::Kind::Other:
+        break;
     }
+    return ag::texts::NetworkError(what);
+}
+
+/// A photo's answer came whole with a final status that gives no photo.
+class EPhotoStatus : public ag::Exception {
+public:
+    using Exception::Exception;
+};
+
+/// Tells `request` how its answer of `status` (`statusText` as the server sent it) after
+/// `tries` ended: the failure of a photo whose status gives none, or a page's errorStatus.
+std::exception_ptr JudgeStatus(const ag::AlbumRequests::Request& request, int status,
+                               const std::string& statusText, int tries) {
+    // A final 3xx is a redirect that the component does not follow (304, say): no photo and
+    // no page either.
+    if (status < 300)
+        return nullptr;
+    // The code, then the server's reason phrase, which is cut as every text from the network.
+    const std::size_t space = statusText.find(' ');
+    const std::string phrase = space == std::string::npos ? "" : statusText.substr(space + 1);
+    const std::string shown = ag::texts::WithTries(
+        ag::IntToStr(status) + (phrase.empty() ? "" : " " + ag::texts::Shortened(phrase)), tries);
+    if (request.kind == ag::AlbumRequests::Kind::Photo)
+        return std::make_exception_ptr(EPhotoStatus(shown));
+    if (request.errorStatus != nullptr)
+        *request.errorStatus = shown;
+    return nullptr;
 }
 
 } // namespace
 
 /// The client's policy on the engine: HTTP/1.0 lines on a connection of their own, redirects
 /// followed, failures told as EHttpRequestError.
-struct Http10Client::Impl : ag::RequestPolicy {
+struct Http10Client::Impl : ag::WirePolicy {
     void Prepare(ag::EasyHandle& easy, ag::HeaderList& headers, ag::RequestState& request) override;
     bool LeadsOn(const ag::Transfer& transfer, const ag::RequestState&) const override {
         return IsFollowedRedirect(transfer.Status().code) && !transfer.Location().empty();
     }
     ag::HopEnd Judge(const ag::Transfer& transfer, const ag::RequestState& request) override;
+    std::exception_ptr JudgeAnswer(const ag::AlbumRequests::Request& request,
+                                   const ag::RequestEngine::Outcome& outcome) const override {
+        return JudgeStatus(request, outcome.status, outcome.statusText, outcome.tries);
+    }
 
-    ag::ProxyChoice proxyChoice;
     /// Host of the previous request, for addresses that name none.
     std::string previousAuthority;
     /// The address, tries and status text of the last hop of the last Get.
     std::string lastAddress;
     int tries = 0;
     std::string statusText;
-    ag::RequestEngine engine{*this};
 };
 
 void Http10Client::Impl::Prepare(ag::EasyHandle& easy, ag::HeaderList& headers,
@@ -97,26 +127,19 @@ void Http10Client::Impl::Prepare(ag::EasyHandle& easy, ag::HeaderList& headers,
     // its own lines only (sent directly, this adds nothing).
     headers.Add("Proxy-Connection:");
 
-    const std::string proxy = proxyChoice.For("http", HostOf(address.authority));
+    const std::string proxy = Proxies().For("http", HostOf(address.authority));
     const bool absoluteForm = !proxy.empty() && ag::ProxyChoice::TakesAbsoluteForm(proxy);
 
-    CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_URL, address.url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    ag::WireRequest wire;
+    wire.url = address.url;
+    wire.version = ag::WireRequest::Version::Http10;
+    wire.keepConnection = false;
     // The request line carries the path as the address gives it; the library would
     // percent-encode bytes above 127. The full URL stays the base of relative redirects.
     // Through an HTTP proxy it names the whole address, as the proxy needs.
-    curl_easy_setopt(h, CURLOPT_REQUEST_TARGET,
-                     absoluteForm ? address.url.c_str() : address.target.c_str());
-    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    // The choice is made: an empty proxy keeps the library from reading the environment, and
-    // an empty exception list from applying no_proxy a second time.
-    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    wire.requestTarget = absoluteForm ? address.url : address.target;
+    wire.proxy = proxy;
+    ag::SetUpHop(easy, headers, wire);
 
     previousAuthority = address.authority;
     request.url = address.url;
@@ -154,8 +177,8 @@ ag::HopEnd Http10Client::Impl::Judge(const ag::Transfer& transfer,
                         " bytes received in " + Duration(limits.lowSpeedWindow),
                     ag::texts::TooSlow(ag::LowSpeedRule::kMinBytes, limits.lowSpeedWindow.count()));
     case ag::Transfer::End::Failed: {
-        const CURLcode code = static_cast<CURLcode>(transfer.CurlCode());
-        std::string what = curl_easy_strerror(code);
+        const int code = transfer.CurlCode();
+        std::string what = ag::CurlError::Text(code);
         if (!transfer.ErrorText().empty())
             what += " (" + ag::WithoutPasswords(transfer.ErrorText()) + ")";
         return fail(what, FailureReason(code, what));
@@ -171,33 +194,33 @@ ag::HopEnd Http10Client::Impl::Judge(const ag::Transfer& transfer,
 
     if (!LeadsOn(transfer, request))
         return ag::HopEnd::Answer(transfer.Status().code, transfer.Status().text);
-    char* next = nullptr;
-    if (curl_easy_getinfo(transfer.Easy().get(), CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||
-        next == nullptr)
+    std::optional<std::string> next = transfer.RedirectUrl();
+    if (!next)
         return fail("redirect to an unusable address", ag::texts::kRedirectUnusable);
     if (request.hop == kMaxRedirects)
         return ag::HopEnd::Failure(std::make_exception_ptr(EHttpRequestError(
             RequestFailed(request.requested,
                           "more than " + std::to_string(kMaxRedirects) + " redirects"),
             ag::texts::TooManyRedirects(kMaxRedirects))));
-    return ag::HopEnd::Follow(next);
+    return ag::HopEnd::Follow(std::move(*next));
 }
 
-Http10Client::Http10Client(Pump pump) : impl_(std::make_unique<Impl>()) {
-    impl_->engine.SetHook(std::move(pump));
+Http10Client::Http10Client(Pump pump)
+    : SiteClient(std::make_unique<Impl>()), impl_(static_cast<Impl&>(Wire())) {
+    SetPump(std::move(pump));
 }
 
 Http10Client::~Http10Client() = default;
 
 int Http10Client::Get(const std::string& address, ag::ByteSink& sink) {
     // Refused before the sink is touched.
-    if (impl_->engine.Running())
+    if (Engine().Running())
         throw EHttpRequestError(RequestFailed(address, "another request is still running"),
                                 ag::texts::kAnotherRequestRunning);
-    const ag::RequestEngine::Outcome outcome = impl_->engine.Run({address, {}, &sink});
-    impl_->lastAddress = outcome.lastAddress;
-    impl_->tries = outcome.tries;
-    impl_->statusText = outcome.statusText;
+    const ag::RequestEngine::Outcome outcome = Engine().Run({address, {}, &sink});
+    impl_.lastAddress = outcome.lastAddress;
+    impl_.tries = outcome.tries;
+    impl_.statusText = outcome.statusText;
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
     return outcome.status;
@@ -206,7 +229,7 @@ int Http10Client::Get(const std::string& address, ag::ByteSink& sink) {
 void Http10Client::GetParallel(int width,
                                const std::function<std::optional<ParallelRequest>()>& next,
                                const std::function<void(int, Outcome)>& done) {
-    impl_->engine.RunParallel(
+    Engine().RunParallel(
         width,
         [&]() -> std::optional<ag::RequestEngine::Request> {
             std::optional<ParallelRequest> request = next();
@@ -217,55 +240,51 @@ void Http10Client::GetParallel(int width,
         done);
 }
 
-void Http10Client::SetProxy(std::optional<std::string> proxy) {
-    impl_->proxyChoice = ag::ProxyChoice(std::move(proxy));
-}
-
-void Http10Client::SetPump(Pump pump) {
-    impl_->engine.SetHook(std::move(pump));
-}
-
-void Http10Client::SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
-                                 std::chrono::milliseconds lowSpeedWindow) {
-    impl_->engine.SetTimeLimits({connect, stall, lowSpeedWindow});
-}
-
-void Http10Client::SetRetries(int retries, std::function<bool()> stopWaiting,
-                              std::chrono::milliseconds total) {
-    impl_->engine.SetRetries(ag::RetryRule(retries, total), std::move(stopWaiting));
-}
-
-void Http10Client::SetPacing(ag::RequestEngine::Pacing pacing) {
-    impl_->engine.SetPacing(pacing);
-}
-
-void Http10Client::SetCookies(const std::vector<std::string>& lines) {
-    impl_->engine.SetCookies(lines);
-}
-
-void Http10Client::SetObserver(ag::RequestObserver* observer) {
-    impl_->engine.SetObserver(observer);
-}
-
 int Http10Client::Tries() const {
-    return impl_->tries;
+    return impl_.tries;
 }
 
 const std::string& Http10Client::LastAddress() const {
-    return impl_->lastAddress;
+    return impl_.lastAddress;
 }
 
 const std::string& Http10Client::StatusText() const {
-    return impl_->statusText;
+    return impl_.statusText;
 }
 
 std::string Http10Client::Refusal(const std::string& address) const {
     try {
-        ParseHttpAddress(address, impl_->previousAuthority);
+        ParseHttpAddress(address, impl_.previousAuthority);
     } catch (const EHttpRequestError& refused) {
         return refused.Reason();
     }
     return {};
+}
+
+void Http10Client::FetchOne(const Request& request) {
+    int status = 0;
+    try {
+        status = Get(request.address, *request.sink);
+    } catch (...) {
+        if (request.lastAddress != nullptr)
+            *request.lastAddress = LastAddress();
+        throw;
+    }
+    if (request.lastAddress != nullptr)
+        *request.lastAddress = LastAddress();
+    if (const std::exception_ptr failure = JudgeStatus(request, status, StatusText(), Tries()))
+        std::rethrow_exception(failure);
+}
+
+std::string Http10Client::PhotoFailure(std::exception_ptr failure) const {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EHttpRequestError& request) {
+        // The photo's line names its address already.
+        return request.Reason();
+    } catch (...) {
+        return SiteClient::PhotoFailure(std::current_exception());
+    }
 }
 
 bool Http10Client::IsFollowedRedirect(int status) {

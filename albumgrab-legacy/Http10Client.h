@@ -2,9 +2,8 @@
 
 #include "albumgrab-legacy/HttpRequestError.h"
 #include "common/core/ByteSink.h"
-#include "common/core/LowSpeedRule.h"
 #include "common/transfer/RequestEngine.h"
-#include "common/transfer/RetryRule.h"
+#include "common/transfer/SiteClient.h"
 
 #include <chrono>
 #include <exception>
@@ -48,22 +47,32 @@ namespace legacy {
 /// throw: the request is then abandoned, its connection closed, and the exception goes on
 /// unchanged. Time spent inside the pump (a modal box, say) does not count against the time
 /// limits. A request must not be started from inside the pump of a running one.
-class Http10Client {
+///
+/// Its options are ag::SiteClient's (no https address is requested, so trusted certificates
+/// change nothing). Past a time limit a request fails with EHttpRequestError ("... failed:
+/// connection timed out", "no data received for <limit>", "no complete header within <limit>",
+/// "less than 16384 bytes received in <window>"), and so does a header line longer than the
+/// library takes (texts::kHeaderLineTooLong); its Reason() says the same in Russian
+/// (texts::ConnectTookTooLong, NoDataWithin, HeaderNotWithin, TooSlow,
+/// kHeaderLineTooLongReason). A hop that fails at its proxy, a 407 answer included, throws
+/// EHttpRequestError naming the proxy without its password (ag::texts::ProxyFailure; its
+/// Reason() ag::texts::AtProxy): a proxy's answer is never delivered as the site's. Without a
+/// proxy given (SetProxy), http_proxy, all_proxy, ALL_PROXY and no_proxy are read as libcurl
+/// reads them.
+class Http10Client : public ag::SiteClient {
 public:
     /// Dispatches the window's waiting events; may throw to abandon the request.
     using Pump = std::function<void()>;
 
     static constexpr int kMaxRedirects = 10;
     static constexpr int kPumpSliceMs = 25;
-    /// The most requests GetParallel runs at once.
-    static constexpr int kMaxParallel = ag::RequestEngine::kMaxWidth;
 
     /// True for the statuses that are followed when the answer names a Location: 300, 301,
     /// 302, 303, 307 and 308.
     static bool IsFollowedRedirect(int status);
 
     explicit Http10Client(Pump pump = {});
-    ~Http10Client();
+    ~Http10Client() override;
     Http10Client(const Http10Client&) = delete;
     Http10Client& operator=(const Http10Client&) = delete;
 
@@ -96,61 +105,6 @@ public:
     void GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,
                      const std::function<void(int index, Outcome outcome)>& done);
 
-    /// Replaces the pump (an empty one pumps nothing).
-    void SetPump(Pump pump);
-
-    /// Connect limit: from the start of a request (name look-up included) until the
-    /// connection stands. Stall limit: no byte of the answer for that long once connected,
-    /// and the final answer's header whole within that long of the request going out, interim
-    /// (1xx) answers included. Low-speed window: once the final header is whole, fewer than
-    /// ag::LowSpeedRule::kMinBytes (16 KiB) of the body in that long (a trickle). Defaults:
-    /// 30 s, 60 s and 60 s. Passing any of them fails the request with EHttpRequestError
-    /// ("... failed: connection timed out", "no data received for <limit>", "no complete
-    /// header within <limit>", "less than 16384 bytes received in <window>"), and so does a
-    /// header line longer than the library takes (texts::kHeaderLineTooLong); its Reason() says
-    /// the same in Russian (texts::ConnectTookTooLong, NoDataWithin, HeaderNotWithin, TooSlow,
-    /// kHeaderLineTooLongReason). Each hop of a redirect chain starts the clocks anew.
-    void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
-                       std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow);
-
-    /// The proxy for the requests from now on, chosen for each hop as ag::ProxyChoice says:
-    /// no value (the default) reads http_proxy, all_proxy, ALL_PROXY and no_proxy as libcurl
-    /// does (a variable set to the empty text counts as unset); a URL replaces the proxy
-    /// variables; an empty text turns every proxy off. A hop that fails at its proxy, a 407
-    /// answer included (ag::ProxyChoice::FailedAtProxy), throws EHttpRequestError naming the
-    /// proxy without its password (ag::texts::ProxyFailure; its Reason() ag::texts::AtProxy):
-    /// a proxy's answer is never delivered as the site's.
-    void SetProxy(std::optional<std::string> proxy);
-
-    /// Retries from now on: a hop that fails transiently (ag::RetryRule: a 5xx or 429 status,
-    /// a refused, reset or dropped connection, a time limit) is tried again up to `retries`
-    /// times, after the rule's waits, its body emptied first (Clear()). The pump runs during a wait
-    /// as during a request; `stopWaiting`, when it gives true, ends a wait at once and the failure
-    /// or status stands. The message of a failure after more than one try says how many
-    /// (ag::texts::WithTries). No try of a hop starts once `total` has passed since its first try:
-    /// the last failure or status stands. Default: 0, no retry.
-    void SetRetries(int retries, std::function<bool()> stopWaiting = {},
-                    std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
-
-    /// Pacing from now on, for the client's life: a pause before every request but the first
-    /// (each place of GetParallel pausing before its own; the stop check of SetRetries ends a
-    /// pause at once), and the most bytes per second that the answers bring in together. The
-    /// default, none of either, sends the requests as they come.
-    void SetPacing(ag::RequestEngine::Pacing pacing);
-
-    /// Cookies for every request from now on: those of a cookies file in the Netscape format
-    /// (`lines`, its lines without their line ends, in order, as ag::CookieStore reads them),
-    /// each sent only to the host and path it belongs to, a secure one only over https, and
-    /// those that answers set, within ag::CookieStore's caps. A request whose cookies would
-    /// pass ag::CookieStore::kMaxLineBytes goes without the largest of them, and the observer
-    /// hears their names (RequestObserver::CookiesLeftOut). None are sent before this is
-    /// called.
-    void SetCookies(const std::vector<std::string>& lines);
-    /// `observer` (none when null, the default) hears the bytes and the end of every try of
-    /// every request from now on, and every wait before a retry (ag::RequestObserver); it must
-    /// outlive the client or be replaced first.
-    void SetObserver(ag::RequestObserver* observer);
-
     /// Tries of the last hop of the last Get (1 unless it was retried; 0 when its address was
     /// refused).
     int Tries() const;
@@ -166,11 +120,24 @@ public:
     /// Why `address` cannot be requested at all (Reason() of the EHttpRequestError that Get
     /// would throw before any request, an address with no host of its own going to the host of
     /// the last request); empty when it can be tried.
-    std::string Refusal(const std::string& address) const;
+    std::string Refusal(const std::string& address) const override;
+
+    /// A photo's failure as EHttpRequestError::Reason() tells it (its line names its address
+    /// already), or the message of any other ag::Exception; EInterrupted and what is no
+    /// ag::Exception go on.
+    std::string PhotoFailure(std::exception_ptr failure) const override;
+
+protected:
+    /// As Get. A photo fails whatever fails: a final status of 300 or above (an error, or a
+    /// redirect that is not followed, such as 304), told as the answer's status line ("404 Not
+    /// Found", with its tries); a request that gets no answer or whose address cannot be
+    /// requested (EHttpRequestError). A page's body is read whatever its status; one of 300
+    /// or above is told as the request's errorStatus.
+    void FetchOne(const Request& request) override;
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    Impl& impl_;
 };
 
 } // namespace legacy

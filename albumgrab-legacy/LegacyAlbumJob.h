@@ -1,7 +1,6 @@
 #pragma once
 
 #include "albumgrab-legacy/Http10Client.h"
-#include "albumgrab-legacy/Http10Requests.h"
 #include "albumgrab-legacy/LineLayout.h"
 #include "common/core/AlbumRun.h"
 #include "common/core/JobResult.h"
@@ -16,7 +15,7 @@ namespace legacy {
 
 /// One download job of the older page layout: the album run (ag::AlbumRun) on the line layout
 /// (LineLayout: album at SiteBase + "/album.php?id=" + number, pages by "&pager=" + N) through
-/// the HTTP/1.0 component (Http10Requests), one request at a time unless SetParallelRequests
+/// the HTTP/1.0 component (Http10Client), one request at a time unless SetParallelRequests
 /// says otherwise.
 ///
 /// A photo is written beside its target and renamed into place only when its answer has
@@ -67,7 +66,7 @@ public:
 
 private:
     LineLayout layout_;
-    Http10Requests requests_;
+    Http10Client& requests_;
     ag::AlbumRun run_;
     std::optional<std::string> siteBase_;
 };

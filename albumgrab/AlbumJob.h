@@ -1,6 +1,5 @@
 #pragma once
 
-#include "albumgrab/ClientRequests.h"
 #include "albumgrab/HttpClient.h"
 #include "albumgrab/RegexLayout.h"
 #include "common/core/AlbumRun.h"
@@ -15,7 +14,7 @@
 namespace albumgrab {
 
 /// One download job of the current page layout: the album run (ag::AlbumRun) on the regex
-/// layout (RegexLayout) through the program's client (ClientRequests). The front end, the
+/// layout (RegexLayout) through the program's client (HttpClient). The front end, the
 /// client and the matcher (PrepareMatcher) must outlive the job.
 class AlbumJob {
 public:
@@ -48,7 +47,7 @@ public:
 
 private:
     RegexLayout layout_;
-    ClientRequests requests_;
+    HttpClient& requests_;
     ag::AlbumRun run_;
     std::optional<std::string> siteBase_;
 };

@@ -2,14 +2,15 @@
 
 #include "common/core/AddressPassword.h"
 #include "common/core/JobTexts.h"
+#include "common/transfer/CurlError.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
 #include "common/transfer/ProxyChoice.h"
 #include "common/transfer/RequestEngine.h"
 #include "common/transfer/RetryRule.h"
 #include "common/transfer/Transfer.h"
-
-#include <curl/curl.h>
+#include "common/transfer/UrlParts.h"
+#include "common/transfer/WireRequest.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -56,20 +57,6 @@ std::string HeaderValue(std::string value) {
     return value;
 }
 
-/// Frees a CURLU handle and the strings libcurl hands out.
-struct UrlHandle {
-    CURLU* url = curl_url();
-    ~UrlHandle() { curl_url_cleanup(url); }
-    std::string Get(CURLUPart part) const {
-        char* text = nullptr;
-        if (url == nullptr || curl_url_get(url, part, &text, 0) != CURLUE_OK)
-            return {};
-        std::string result = text;
-        curl_free(text);
-        return result;
-    }
-};
-
 /// The failure that `transfer`, ended without success after `tries` through `proxy` (empty for
 /// none), stands for.
 [[noreturn]] void ThrowFailureOf(const ag::Transfer& transfer, int tries,
@@ -81,8 +68,7 @@ struct UrlHandle {
         return ag::texts::WithTries(atProxy ? ag::texts::ProxyFailure(proxy, text) : text, tries);
     };
     const auto timedOut = [&](const std::string& text) {
-        return EIdSocketError(static_cast<int>(CURLE_OPERATION_TIMEDOUT),
-                              "Operation timed out: " + reason(text));
+        return EIdSocketError(ag::CurlError::kTimedOut, "Operation timed out: " + reason(text));
     };
     switch (transfer.Ended()) {
     case ag::Transfer::End::ConnectTimedOut:
@@ -95,8 +81,7 @@ struct UrlHandle {
         throw timedOut("no complete header within " + std::to_string(limits.stall.count()) +
                        " milliseconds");
     case ag::Transfer::End::HeaderLineTooLong:
-        throw EIdSocketError(static_cast<int>(CURLE_RECV_ERROR),
-                             reason(ag::texts::kHeaderLineTooLong));
+        throw EIdSocketError(ag::CurlError::kReceiveError, reason(ag::texts::kHeaderLineTooLong));
     case ag::Transfer::End::Trickled:
         throw timedOut("less than " + std::to_string(ag::LowSpeedRule::kMinBytes) +
                        " bytes received in " + std::to_string(limits.lowSpeedWindow.count()) +
@@ -104,10 +89,9 @@ struct UrlHandle {
     case ag::Transfer::End::Failed: {
         const long osErrno = transfer.OsErrno();
         // libcurl's words may name the proxy's address, password and all.
-        const std::string text =
-            !transfer.ErrorText().empty()
-                ? ag::WithoutPasswords(transfer.ErrorText())
-                : curl_easy_strerror(static_cast<CURLcode>(transfer.CurlCode()));
+        const std::string text = !transfer.ErrorText().empty()
+                                     ? ag::WithoutPasswords(transfer.ErrorText())
+                                     : ag::CurlError::Text(transfer.CurlCode());
         throw EIdSocketError(osErrno != 0 ? static_cast<int>(osErrno) : transfer.CurlCode(),
                              reason(text));
     }
@@ -136,7 +120,7 @@ std::exception_ptr FailureOf(const ag::Transfer& transfer, int tries, const std:
 
 /// The client's policy on the engine: its request lines, its one retry at a Location, its
 /// failures.
-struct HttpClient::Impl : ag::RequestPolicy {
+struct HttpClient::Impl : ag::WirePolicy {
     explicit Impl(const HttpClient& client) : client(client) {}
 
     void Prepare(ag::EasyHandle& easy, ag::HeaderList& headers, ag::RequestState& request) override;
@@ -148,30 +132,24 @@ struct HttpClient::Impl : ag::RequestPolicy {
         return transfer.Ended() != ag::Transfer::End::Done || transfer.Location().empty();
     }
     ag::HopEnd Judge(const ag::Transfer& transfer, const ag::RequestState& request) override;
+    std::string PageReferer() const override { return lastReferer; }
 
     std::string Resolve(const std::string& address) const;
     void FillHeaders(ag::HeaderList& headers, const std::string& referer) const;
-    /// The Location header `header` of the answer that `easy` got, resolved.
-    static std::string ResolveLocation(CURL* easy, const std::string& header);
-    /// Sets on `easy` the proxy that a request for `url` goes through, and gives it (empty for
-    /// none); and the trusted certificates, when set.
-    std::string ApplyProxy(CURL* easy, const std::string& url) const;
+    /// The Location header of the answer of `transfer`, resolved.
+    static std::string ResolveLocation(const ag::Transfer& transfer);
+    /// The proxy that a request for `url` goes through (empty for none).
+    std::string ProxyFor(const std::string& url) const;
 
     const HttpClient& client;
     /// Locations a request follows: 1, or 0 while Get runs.
     int locations = 1;
-    std::function<bool()> abortCheck;
-    std::function<void()> pump;
     /// The last http or https address requested: the origin of a path-only address.
     std::string previousUrl;
     /// Location of the last answer, resolved.
     std::string location;
     /// The referring page of the last request started.
     std::string lastReferer;
-    ag::ProxyChoice proxyChoice;
-    /// The certificates an https server's must chain to; empty for the system's.
-    std::string trustedCertificates;
-    ag::RequestEngine engine{*this};
 };
 
 void HttpClient::Impl::Prepare(ag::EasyHandle& easy, ag::HeaderList& headers,
@@ -185,26 +163,20 @@ void HttpClient::Impl::Prepare(ag::EasyHandle& easy, ag::HeaderList& headers,
     if (IsHttpUrl(request.url))
         previousUrl = request.url;
 
-    CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    // An address without scheme is http, whatever its host name looks like.
-    curl_easy_setopt(h, CURLOPT_DEFAULT_PROTOCOL, "http");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    // The path goes out as the address gives it.
-    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
     FillHeaders(headers, request.referer);
-    request.proxy = ApplyProxy(h, request.url);
-    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    ag::WireRequest wire;
+    wire.url = request.url;
+    wire.httpsToo = true;
+    wire.proxy = ProxyFor(request.url);
+    wire.trustedCertificates = TrustedCertificates();
+    request.proxy = wire.proxy;
+    ag::SetUpHop(easy, headers, wire);
 }
 
 ag::HopEnd HttpClient::Impl::Judge(const ag::Transfer& transfer, const ag::RequestState& request) {
     location.clear();
     if (transfer.Ended() == ag::Transfer::End::Done) {
-        location = ResolveLocation(transfer.Easy().get(), transfer.Location());
+        location = ResolveLocation(transfer);
         const int code = transfer.Status().code;
         if (code >= 200 && code < 300 && location.empty())
             return ag::HopEnd::Answer(code);
@@ -217,17 +189,14 @@ ag::HopEnd HttpClient::Impl::Judge(const ag::Transfer& transfer, const ag::Reque
 std::string HttpClient::Impl::Resolve(const std::string& address) const {
     if (HasScheme(address) || previousUrl.empty())
         return address;
-    UrlHandle previous;
-    if (previous.url == nullptr ||
-        curl_url_set(previous.url, CURLUPART_URL, previousUrl.c_str(), 0) != CURLUE_OK)
+    const std::optional<ag::UrlParts> previous = ag::UrlParts::Of(previousUrl);
+    if (!previous)
         return address;
-    const std::string scheme = previous.Get(CURLUPART_SCHEME);
     if (address.rfind("//", 0) == 0)
-        return scheme + ":" + address;
-    std::string origin = scheme + "://" + previous.Get(CURLUPART_HOST);
-    const std::string port = previous.Get(CURLUPART_PORT);
-    if (!port.empty())
-        origin += ":" + port;
+        return previous->scheme + ":" + address;
+    std::string origin = previous->scheme + "://" + previous->host;
+    if (!previous->port.empty())
+        origin += ":" + previous->port;
     return origin + (address.rfind('/', 0) == 0 ? "" : "/") + address;
 }
 
@@ -247,123 +216,59 @@ void HttpClient::Impl::FillHeaders(ag::HeaderList& headers, const std::string& r
     headers.Add("Proxy-Connection:");
 }
 
-std::string HttpClient::Impl::ResolveLocation(CURL* easy, const std::string& locationHeader) {
+std::string HttpClient::Impl::ResolveLocation(const ag::Transfer& transfer) {
+    const std::string& locationHeader = transfer.Location();
     if (locationHeader.empty())
         return {};
     // libcurl resolves the Location of a 3xx answer itself; for any other status it keeps
     // none, so the header is resolved against the address that was requested.
-    char* redirect = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK &&
-        redirect != nullptr && *redirect != '\0')
-        return redirect;
-    char* effective = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-    UrlHandle url;
-    if (effective != nullptr && url.url != nullptr &&
-        curl_url_set(url.url, CURLUPART_URL, effective, 0) == CURLUE_OK &&
-        curl_url_set(url.url, CURLUPART_URL, locationHeader.c_str(), CURLU_NON_SUPPORT_SCHEME) ==
-            CURLUE_OK) {
-        std::string resolved = url.Get(CURLUPART_URL);
+    if (const std::optional<std::string> redirect = transfer.RedirectUrl();
+        redirect && !redirect->empty())
+        return *redirect;
+    if (const std::optional<std::string> effective = transfer.EffectiveUrl()) {
+        std::string resolved = ag::ResolveUrl(*effective, locationHeader);
         if (!resolved.empty())
             return resolved;
     }
     return locationHeader;
 }
 
-std::string HttpClient::Impl::ApplyProxy(CURL* easy, const std::string& url) const {
+std::string HttpClient::Impl::ProxyFor(const std::string& url) const {
     // The choice is made here, as libcurl would make it from the environment, so that a
-    // failure at the proxy can name it; an empty proxy keeps libcurl from reading the
-    // environment, and an empty exception list from applying no_proxy a second time. An
-    // address without scheme is http (CURLOPT_DEFAULT_PROTOCOL); one that libcurl cannot read
-    // goes nowhere, proxy or not.
-    const std::string absolute = HasScheme(url) ? url : "http://" + url;
-    UrlHandle parsed;
-    std::string proxy;
-    if (parsed.url != nullptr &&
-        curl_url_set(parsed.url, CURLUPART_URL, absolute.c_str(), 0) == CURLUE_OK)
-        proxy = proxyChoice.For(parsed.Get(CURLUPART_SCHEME), parsed.Get(CURLUPART_HOST));
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-    if (!trustedCertificates.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, trustedCertificates.c_str());
-    return proxy;
+    // failure at the proxy can name it. An address without scheme is http; one that libcurl
+    // cannot read goes nowhere, proxy or not.
+    const std::optional<ag::UrlParts> parsed =
+        ag::UrlParts::Of(HasScheme(url) ? url : "http://" + url);
+    return parsed ? Proxies().For(parsed->scheme, parsed->host) : std::string();
 }
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>(*this)) {
-    impl_->engine.SetHook([this] {
-        if (impl_->pump)
-            impl_->pump();
-        if (impl_->abortCheck && impl_->abortCheck())
-            throw ag::EInterrupted();
-    });
-}
+HttpClient::HttpClient()
+    : SiteClient(std::make_unique<Impl>(*this)), impl_(static_cast<Impl&>(Wire())) {}
 
 HttpClient::~HttpClient() = default;
 
-void HttpClient::SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
-                               std::chrono::milliseconds lowSpeedWindow) {
-    impl_->engine.SetTimeLimits({connect, stall, lowSpeedWindow});
-}
-
-void HttpClient::SetAbortCheck(std::function<bool()> check) {
-    impl_->abortCheck = std::move(check);
-}
-
-void HttpClient::SetPump(std::function<void()> pump) {
-    impl_->pump = std::move(pump);
-}
-
-void HttpClient::SetProxy(std::optional<std::string> proxy) {
-    impl_->proxyChoice = ag::ProxyChoice(std::move(proxy));
-}
-
-void HttpClient::SetTrustedCertificates(std::string pemFile) {
-    impl_->trustedCertificates = std::move(pemFile);
-}
-
-void HttpClient::SetRetries(int retries, std::function<bool()> stopWaiting,
-                            std::chrono::milliseconds total) {
-    impl_->engine.SetRetries(ag::RetryRule(retries, total), std::move(stopWaiting));
-}
-
-void HttpClient::SetPacing(ag::RequestEngine::Pacing pacing) {
-    impl_->engine.SetPacing(pacing);
-}
-
-void HttpClient::SetCookies(const std::vector<std::string>& lines) {
-    impl_->engine.SetCookies(lines);
-}
-
-void HttpClient::SetObserver(ag::RequestObserver* observer) {
-    impl_->engine.SetObserver(observer);
-}
-
 const std::string& HttpClient::Location() const {
-    return impl_->location;
+    return impl_.location;
 }
 
 const std::string& HttpClient::LastReferer() const {
-    return impl_->lastReferer;
-}
-
-long HttpClient::ConnectionsOpened() const {
-    return impl_->engine.ConnectionsOpened();
+    return impl_.lastReferer;
 }
 
 void HttpClient::Run(const ag::RequestEngine::Request& request, int locations) {
-    if (impl_->engine.Running())
+    if (Engine().Running())
         throw std::logic_error("HttpClient used from its own pump");
     // Told even when the request is abandoned.
     if (request.lastAddress != nullptr)
         *request.lastAddress = request.address;
-    impl_->location.clear();
+    impl_.location.clear();
     tries_ = 0;
-    impl_->locations = locations;
+    impl_.locations = locations;
     struct Restore {
         int& locations;
         ~Restore() { locations = 1; }
-    } restore{impl_->locations};
-    const ag::RequestEngine::Outcome outcome = impl_->engine.Run(request);
+    } restore{impl_.locations};
+    const ag::RequestEngine::Outcome outcome = Engine().Run(request);
     tries_ = outcome.tries;
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
@@ -378,9 +283,15 @@ void HttpClient::Fetch(const std::string& address, ag::ByteSink& sink, const std
     Run({address, referer, &sink, lastAddress}, 1);
 }
 
+void HttpClient::FetchOne(const ag::AlbumRequests::Request& request) {
+    // Copied: the request replaces the client's last Referer as it starts.
+    const std::string referer = request.kind == Kind::Photo ? request.referer : impl_.lastReferer;
+    Fetch(request.address, *request.sink, referer, request.lastAddress);
+}
+
 void HttpClient::GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,
                              const std::function<void(int, std::exception_ptr)>& done) {
-    impl_->engine.RunParallel(width, next, [&](int index, ag::RequestEngine::Outcome outcome) {
+    Engine().RunParallel(width, next, [&](int index, ag::RequestEngine::Outcome outcome) {
         done(index, std::move(outcome.failure));
     });
 }

@@ -2,9 +2,8 @@
 
 #include "common/core/ByteSink.h"
 #include "common/core/Exceptions.h"
-#include "common/core/LowSpeedRule.h"
 #include "common/transfer/RequestEngine.h"
-#include "common/transfer/RetryRule.h"
+#include "common/transfer/SiteClient.h"
 
 #include <chrono>
 #include <exception>
@@ -67,8 +66,8 @@ public:
 /// tunnel ("CONNECT host:port HTTP/1.1", "Host: host:port", "Proxy-Connection: Keep-Alive",
 /// libcurl's lines) and is then sent as above, inside the tunnel. Every request
 /// has a connect time limit and fails when no byte arrives for the stall limit, or when it
-/// trickles (see SetTimeLimits).
-class HttpClient {
+/// trickles (see SetTimeLimits). Its options are ag::SiteClient's.
+class HttpClient : public ag::SiteClient {
 public:
     struct RequestSettings {
         std::string Accept = "text/html, */*";
@@ -76,7 +75,7 @@ public:
     };
 
     HttpClient();
-    ~HttpClient();
+    ~HttpClient() override;
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
@@ -109,80 +108,13 @@ public:
     /// keeps it from job to job, and a job's pages carry it.
     const std::string& LastReferer() const;
 
-    /// Defaults: 30 s to connect; 60 s without a byte; the final answer's header whole within
-    /// the stall limit of the request going out, interim (1xx) answers included; and at least
-    /// ag::LowSpeedRule::kMinBytes (16 KiB) of the body in every `lowSpeedWindow` (60 s), so
-    /// that a trickle fails like a stall. The stall clock and the header's due time start once
-    /// the connection is up (the connect limit covers the time before), the low-speed clock
-    /// once the final header is whole; all are looked at every 50 ms or so. Past any of them
-    /// Get throws EIdSocketError (number CURLE_OPERATION_TIMEDOUT, text "Operation timed out:
-    /// ..." naming the limit). A header line longer than libcurl takes (100 KiB) throws
-    /// EIdSocketError (number CURLE_RECV_ERROR, text texts::kHeaderLineTooLong).
-    void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds stall,
-                       std::chrono::milliseconds lowSpeedWindow = ag::LowSpeedRule::kWindow);
-
-    /// While a request runs, `check` is called at least every 100 ms or so (on the calling
-    /// thread); when it gives true the request stops at once, its connection is dropped, and
-    /// Get throws ag::EInterrupted. An empty function (the default) never stops a request.
-    void SetAbortCheck(std::function<bool()> check);
-
-    /// While a request runs, `pump` is called every 25 ms or so, just before the abort check:
-    /// the window's ProcessMessages, so that it repaints and takes keys and clicks while it
-    /// waits. The pump may throw: the request then stops at once, its connection is dropped,
-    /// and the exception goes on unchanged. Time spent inside the pump (a modal box, say)
-    /// does not count against the time limits. A request must not be started from inside the
-    /// pump of a running one (std::logic_error). An empty function (the default) pumps
-    /// nothing.
-    void SetPump(std::function<void()> pump);
-
-    /// The proxy for the requests from now on, chosen for each request as ag::ProxyChoice
-    /// says, by libcurl's rules. No value (the default): the environment decides: http_proxy
-    /// (only in lower case: libcurl leaves HTTP_PROXY alone, since a CGI program gets the
-    /// request header "Proxy:" under that name) for http, https_proxy or HTTPS_PROXY for
-    /// https, else all_proxy or ALL_PROXY, a variable set to the empty text counting as unset;
-    /// none for a host that no_proxy or NO_PROXY names. A URL: that proxy in place of the
-    /// http_proxy, https_proxy and all_proxy variables (no_proxy still applies, as in curl).
-    /// An empty text: no proxy at all, whatever the environment says. A request that fails at
-    /// its proxy (ag::ProxyChoice::FailedAtProxy) says so, naming the proxy without its
-    /// password (ag::texts::ProxyFailure).
-    void SetProxy(std::optional<std::string> proxy);
-
-    /// Retries from now on: a request that fails transiently (ag::RetryRule: 5xx or 429
-    /// without a Location, a refused, reset or dropped connection, a time limit) is tried
-    /// again up to `retries` times, after the rule's waits. The pump and the abort check run
-    /// during a wait as during a request; `stopWaiting`, when it gives true, ends a wait at
-    /// once and the failure stands. When a request was tried more than once, its failure's
-    /// message says how many times (ag::texts::WithTries). No try starts once `total` has
-    /// passed since the request's first try: the last failure stands. Default: 0, no retry.
-    void SetRetries(int retries, std::function<bool()> stopWaiting = {},
-                    std::chrono::milliseconds total = ag::RetryRule::kMaxTotal);
-
-    /// Pacing from now on, for the client's life: a pause before every request but the first
-    /// (each place of GetParallel pausing before its own; the stop check of SetRetries ends a
-    /// pause at once), and the most bytes per second that the answers bring in together. The
-    /// default, none of either, sends the requests as they come.
-    void SetPacing(ag::RequestEngine::Pacing pacing);
-
-    /// Cookies for every request from now on: those of a cookies file in the Netscape format
-    /// (`lines`, its lines without their line ends, in order, as ag::CookieStore reads them),
-    /// each sent only to the host and path it belongs to, a secure one only over https, and
-    /// those that answers set, within ag::CookieStore's caps. A request whose cookies would
-    /// pass ag::CookieStore::kMaxLineBytes goes without the largest of them, and the observer
-    /// hears their names (RequestObserver::CookiesLeftOut). None are sent before this is
-    /// called.
-    void SetCookies(const std::vector<std::string>& lines);
-    /// `observer` (none when null, the default) hears the bytes and the end of every try of
-    /// every request from now on, and every wait before a retry (ag::RequestObserver); it must
-    /// outlive the client or be replaced first.
-    void SetObserver(ag::RequestObserver* observer);
-
-    /// The certificates (a PEM file) that an https server's certificate must chain to, in
-    /// place of the system's, for the requests from now on: a private site's own. Empty (the
-    /// default): the system's.
-    void SetTrustedCertificates(std::string pemFile);
-
-    /// The most requests GetParallel runs at once.
-    static constexpr int kMaxParallel = ag::RequestEngine::kMaxWidth;
+    /// Past a time limit (see ag::SiteClient::SetTimeLimits) Get throws EIdSocketError (number
+    /// CURLE_OPERATION_TIMEDOUT, text "Operation timed out: ..." naming the limit); a header
+    /// line longer than libcurl takes throws EIdSocketError (number CURLE_RECV_ERROR, text
+    /// texts::kHeaderLineTooLong). Without a proxy given (SetProxy), http_proxy (only in lower
+    /// case: libcurl leaves HTTP_PROXY alone, since a CGI program gets the request header
+    /// "Proxy:" under that name) is read for http, https_proxy or HTTPS_PROXY for https, else
+    /// all_proxy or ALL_PROXY; none for a host that no_proxy or NO_PROXY names.
 
     /// One request of GetParallel: its address, its referring page (no Referer line when
     /// empty), its sink, and where to put the address it ended at (its own, or the Location it
@@ -205,8 +137,10 @@ public:
     /// Tries the last Get or Fetch made of its last address (1 unless it was retried).
     int Tries() const { return tries_; }
 
-    /// Number of connections opened over the client's life (for showing reuse).
-    long ConnectionsOpened() const;
+protected:
+    /// As Fetch: a photo with its referring page as Referer, a page with the Referer of the
+    /// client's last request (LastReferer).
+    void FetchOne(const ag::AlbumRequests::Request& request) override;
 
 private:
     struct Impl;
@@ -214,7 +148,7 @@ private:
     /// failure.
     void Run(const ag::RequestEngine::Request& request, int locations);
 
-    std::unique_ptr<Impl> impl_;
+    Impl& impl_;
     int tries_ = 0;
 };
 

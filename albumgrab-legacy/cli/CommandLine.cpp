@@ -4,7 +4,6 @@
 #include "albumgrab-legacy/LegacyAlbumJob.h"
 #include "albumgrab-legacy/PageScan.h"
 #include "albumgrab-legacy/Program.h"
-#include "common/cli/InterruptWatch.h"
 #include "common/cli/Messages.h"
 #include "common/cli/TransferOptions.h"
 
@@ -18,9 +17,6 @@ namespace {
 ag::cli::JobRunner MakeJob(const ag::cli::Invocation& invocation) {
     // One component for every album, so that each keeps the options given once.
     auto getter = std::make_shared<Http10Client>();
-    getter->SetProxy(invocation.proxy);
-    // Ctrl-C, the first press included, ends a wait before a retry at once.
-    getter->SetRetries(invocation.retries, [] { return ag::cli::InterruptWatch::Presses() >= 1; });
     ag::cli::ApplyTransferOptions(*getter, invocation);
     return [getter](ag::JobWindow& window, const ag::cli::Invocation& album,
                     ag::RequestObserver& requests) {

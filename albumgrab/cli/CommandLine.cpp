@@ -24,9 +24,6 @@ ag::cli::JobRunner MakeJob(const ag::cli::Invocation& invocation) {
     // The second Ctrl-C (or SIGTERM, SIGHUP) stops a request at once; its photo is then
     // not stored.
     getter->SetAbortCheck(&ag::cli::InterruptWatch::AbortRequested);
-    getter->SetProxy(invocation.proxy);
-    // Ctrl-C, the first press included, ends a wait before a retry at once.
-    getter->SetRetries(invocation.retries, [] { return ag::cli::InterruptWatch::Presses() >= 1; });
     ag::cli::ApplyTransferOptions(*getter, invocation);
     return [getter](ag::JobWindow& window, const ag::cli::Invocation& album,
                     ag::RequestObserver& requests) {

@@ -42,6 +42,20 @@ Transfer::Transfer(EasyHandle& easy, ByteSink& sink, TransferLimits limits)
     curl_easy_setopt(h, CURLOPT_PREREQDATA, this);
 }
 
+std::optional<std::string> Transfer::RedirectUrl() const {
+    char* url = nullptr;
+    if (curl_easy_getinfo(easy_.get(), CURLINFO_REDIRECT_URL, &url) != CURLE_OK || url == nullptr)
+        return std::nullopt;
+    return std::string(url);
+}
+
+std::optional<std::string> Transfer::EffectiveUrl() const {
+    char* url = nullptr;
+    if (curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr)
+        return std::nullopt;
+    return std::string(url);
+}
+
 void Transfer::Resume() {
     if (!std::exchange(receivePaused_, false))
         return;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ public:
     const StatusLine& Status() const { return status_; }
     /// The Location header of the latest answer, as sent, spaces trimmed; empty when none.
     const std::string& Location() const { return location_; }
+    /// The latest answer's Location as libcurl resolved it against the address requested
+    /// (only for a 3xx answer); none when it resolved none.
+    std::optional<std::string> RedirectUrl() const;
+    /// The address the transfer went to, as libcurl gives it; none when it gives none.
+    std::optional<std::string> EffectiveUrl() const;
     /// The Retry-After header of the latest answer, as sent, spaces trimmed; empty when none.
     const std::string& RetryAfter() const { return retryAfter_; }
     /// The values of the Set-Cookie lines of the latest answer, as sent, spaces trimmed, in

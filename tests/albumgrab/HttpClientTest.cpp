@@ -191,6 +191,8 @@ TEST_F(HttpClientTest, HttpsGoesThroughATunnelThatTheProxyMayRefuse) {
     EXPECT_TRUE(server.Requests().empty());
 }
 
+// A path alone goes to the previous host in both programs (tests/transfer); here, so does a
+// path without its leading slash.
 TEST_F(HttpClientTest, AddressWithoutSchemeAndHostGoesToPreviousHost) {
     LoopbackServer other;
     server.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("a"); });
@@ -198,11 +200,10 @@ TEST_F(HttpClientTest, AddressWithoutSchemeAndHostGoesToPreviousHost) {
 
     client.Get(other.Base() + "/elsewhere", sink);
     client.Get(server.Base() + "/first", sink);
-    client.Get("/second", sink);
     client.Get("third?x=1", sink);
 
     EXPECT_EQ(other.Targets(), (std::vector<std::string>{"/elsewhere"}));
-    EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/first", "/second", "/third?x=1"}));
+    EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/first", "/third?x=1"}));
 }
 
 // --- Answers: success, failure, Location --------------------------------------------------
@@ -507,19 +508,6 @@ TEST_F(HttpClientTest, ConnectionIsReusedUntilTheServerClosesIt) {
     client.Get(server.Base() + "/a", sink);
     EXPECT_EQ(server.Connections(), 2);
     EXPECT_EQ(client.ConnectionsOpened(), 2);
-}
-
-TEST_F(HttpClientTest, SinkFailureGoesOnAsItself) {
-    server.Add("/photo.jpg", Reply::Ok(std::string(100000, 'p')));
-    agtest::FailingSink failing;
-    try {
-        client.Get(server.Base() + "/photo.jpg", failing);
-        FAIL() << "no failure";
-    } catch (const ag::EWriteError& e) {
-        EXPECT_STREQ(e.what(), "Cannot write: full");
-    }
-    client.Get(server.Base() + "/photo.jpg", sink);
-    EXPECT_EQ(sink.text, std::string(100000, 'p'));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "albumgrab-legacy/Http10Client.h"
-#include "albumgrab-legacy/HttpAddress.h"
 #include "common/core/Cp1251.h"
-#include "tests/legacy/BodyFileClient.h"
+#include "tests/legacy/Http10ClientFixture.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/FullListener.h"
 #include "tests/support/LoopbackServer.h"
@@ -9,7 +8,6 @@
 #include "tests/support/StringSink.h"
 #include "tests/support/TestFiles.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,21 +37,7 @@ std::string ExpectedRequest(const std::string& target, const std::string& host) 
            "\r\n";
 }
 
-class Http10ClientTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        http.Body = Path("body.tmp");
-    }
-    std::string Path(const std::string& name) const {
-        return dir.path().toStdString() + "/" + name;
-    }
-    std::string Host() const { return "127.0.0.1:" + std::to_string(server.Port()); }
-
-    QTemporaryDir dir;
-    LoopbackServer server;
-    legacytest::BodyFileClient http;
-};
+using legacytest::Http10ClientTest;
 
 // --- The request on the wire ------------------------------------------------------------
 
@@ -365,18 +349,6 @@ TEST_F(Http10ClientTest, EveryHopOfARedirectGoesThroughTheProxy) {
 
 // --- Addresses without a host -----------------------------------------------------------
 
-TEST_F(Http10ClientTest, PathOnlyAddressGoesToThePreviousHost) {
-    LoopbackServer other;
-    other.Add("/photos/1.jpg", Reply::Ok("from the other host"));
-    other.Add("/first", Reply::Ok("first"));
-    EXPECT_EQ(http.Get(other.Base() + "/first"), 200);
-    StringSink sink;
-    EXPECT_EQ(http.Get("/photos/1.jpg", sink), 200);
-    EXPECT_EQ(sink.text, "from the other host");
-    EXPECT_EQ(other.Targets(), (std::vector<std::string>{"/first", "/photos/1.jpg"}));
-    EXPECT_TRUE(server.Requests().empty());
-}
-
 TEST_F(Http10ClientTest, PathOnlyAddressFollowsTheHostARedirectLedTo) {
     LoopbackServer other;
     server.Add("/album", Reply::Redirect(302, other.Base() + "/album"));
@@ -462,141 +434,6 @@ TEST_F(Http10ClientTest, MissingFolderOfTheBodyFileIsACreateError) {
     server.Add("/a", Reply::Ok("a"));
     http.Body = Path("no-such-folder/body.tmp");
     EXPECT_THROW(http.Get(server.Base() + "/a"), ag::EFCreateError);
-}
-
-TEST_F(Http10ClientTest, SinkFailureEndsTheRequestAndGoesOn) {
-    agtest::FailingSink sink;
-    server.Add("/a", Reply::Ok(std::string(100000, 'a')));
-    EXPECT_THROW(http.Get(server.Base() + "/a", sink), ag::EWriteError);
-    server.Add("/b", Reply::Ok("b"));
-    StringSink next;
-    EXPECT_EQ(http.Get(server.Base() + "/b", next), 200) << "the component is usable again";
-    EXPECT_EQ(next.text, "b");
-}
-
-// --- Pumping and time limits ------------------------------------------------------------
-
-TEST_F(Http10ClientTest, PumpsWhileItWaits) {
-    Reply slow = Reply::Ok("late");
-    slow.stall = 300ms;
-    server.Add("/slow", slow);
-    int pumps = 0;
-    http.SetPump([&] { ++pumps; });
-    EXPECT_EQ(http.Get(server.Base() + "/slow"), 200);
-    EXPECT_GT(pumps, 1);
-    EXPECT_EQ(ReadFile(http.Body), "late");
-}
-
-struct Abort {};
-
-TEST_F(Http10ClientTest, ExceptionFromThePumpAbandonsTheRequest) {
-    Reply slow = Reply::Ok("late");
-    slow.stall = 2s;
-    server.Add("/slow", slow);
-    http.SetPump([] { throw Abort{}; });
-    EXPECT_THROW(http.Get(server.Base() + "/slow"), Abort);
-
-    http.SetPump({});
-    server.Add("/next", Reply::Ok("next"));
-    EXPECT_EQ(http.Get(server.Base() + "/next"), 200) << "the component is usable again";
-    EXPECT_EQ(ReadFile(http.Body), "next");
-}
-
-TEST_F(Http10ClientTest, StartingARequestFromItsOwnPumpIsRefused) {
-    Reply slow = Reply::Ok("late");
-    slow.stall = 300ms;
-    server.Add("/slow", slow);
-    bool refused = false;
-    http.SetPump([&] {
-        try {
-            http.Get(server.Base() + "/slow"); // into the very file being written
-        } catch (const legacy::EHttpRequestError&) {
-            refused = true;
-        }
-    });
-    EXPECT_EQ(http.Get(server.Base() + "/slow"), 200);
-    EXPECT_TRUE(refused);
-    EXPECT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(ReadFile(http.Body), "late");
-}
-
-TEST_F(Http10ClientTest, StallPastTheLimitFails) {
-    Reply stalled = Reply::Ok("never in time");
-    stalled.stall = 5s;
-    server.Add("/stalled", stalled);
-    http.SetTimeLimits(30s, 300ms);
-    try {
-        http.Get(server.Base() + "/stalled");
-        FAIL();
-    } catch (const legacy::EHttpRequestError& e) {
-        EXPECT_NE(std::string(e.what()).find("no data received for 300 ms"), std::string::npos)
-            << e.what();
-    }
-}
-
-TEST_F(Http10ClientTest, TimeInThePumpDoesNotCountAsAStall) {
-    // A modal box open in the pump for longer than the stall limit holds the request; the
-    // request goes on afterwards.
-    Reply reply = Reply::Ok("after the box");
-    reply.stall = 100ms;
-    server.Add("/photo", reply);
-    http.SetTimeLimits(30s, 1s);
-    bool boxShown = false;
-    http.SetPump([&] {
-        if (!boxShown) {
-            boxShown = true;
-            std::this_thread::sleep_for(1500ms);
-        }
-    });
-    EXPECT_EQ(http.Get(server.Base() + "/photo"), 200);
-    EXPECT_EQ(ReadFile(http.Body), "after the box");
-}
-
-TEST_F(Http10ClientTest, TimeInThePumpDoesNotCountAsATrickle) {
-    // The head arrives at once; a box opens in the pump once the request has run 200 ms and
-    // stays open 1.5 s; the body comes 2 s after the head, 0.3 s after the box closed.
-    // Counting the box, the window of 1 s would have passed with a few bytes only.
-    Reply reply = Reply::Ok(std::string(3000, 'b'));
-    reply.stall = 2s;
-    server.Add("/photo", reply);
-    http.SetTimeLimits(30s, 30s, 1s);
-    const auto start = std::chrono::steady_clock::now();
-    bool boxShown = false;
-    http.SetPump([&] {
-        if (!boxShown && std::chrono::steady_clock::now() - start >= 200ms) {
-            boxShown = true;
-            std::this_thread::sleep_for(1500ms);
-        }
-    });
-    EXPECT_EQ(http.Get(server.Base() + "/photo"), 200);
-    EXPECT_TRUE(boxShown);
-    EXPECT_EQ(ReadFile(http.Body), std::string(3000, 'b'));
-}
-
-TEST_F(Http10ClientTest, ConnectPastTheLimitFails) {
-    const agtest::FullListener listener;
-
-    http.SetTimeLimits(300ms, 60s);
-    try {
-        http.Get("http://127.0.0.1:" + std::to_string(listener.Port()) + "/a");
-        ADD_FAILURE() << "the connection must time out";
-    } catch (const legacy::EHttpRequestError& e) {
-        EXPECT_NE(std::string(e.what()).find("connection timed out"), std::string::npos)
-            << e.what();
-    }
-}
-
-// --- Addresses --------------------------------------------------------------------------
-
-TEST(HttpAddress, KeepsTheHostAsNamedAndThePathAsGiven) {
-    const auto a = legacy::ParseHttpAddress("http://Photo.Example:8080/x/y?z=1#f", "");
-    EXPECT_EQ(a.authority, "Photo.Example:8080");
-    EXPECT_EQ(a.target, "/x/y?z=1");
-    EXPECT_EQ(a.url, "http://Photo.Example:8080/x/y?z=1");
-
-    const auto b = legacy::ParseHttpAddress("/only/path", "previous.example");
-    EXPECT_EQ(b.authority, "previous.example");
-    EXPECT_EQ(b.url, "http://previous.example/only/path");
 }
 
 } // namespace

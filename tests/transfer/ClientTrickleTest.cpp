@@ -1,9 +1,10 @@
 // Both programs' clients over the request engine, one request alone and as one of a parallel
 // run: the header rule, the low-speed rule, the header line limit and the total time of
-// retries, as each one reports them.
+// retries, as each one reports them; a sink's body and its failure; a path alone.
 
 #include "albumgrab-legacy/Http10Client.h"
 #include "albumgrab/HttpClient.h"
+#include "common/core/Exceptions.h"
 #include "common/transfer/Transfer.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedServer.h"
@@ -377,6 +378,60 @@ TEST_P(ClientSinkPerTry, HoldsTheBodyOfTheLastTryAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientSinkPerTry, ::testing::ValuesIn(kClientsAndRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A sink that fails ----------------------------------------------------------------------
+
+class ClientSinkFailure : public ::testing::TestWithParam<ClientKind> {};
+
+// The sink's own failure ends the request and goes on as it is; the client serves the next
+// request, and the same address again, whole.
+TEST_P(ClientSinkFailure, GoesOnAsItselfAndTheClientServesTheNext) {
+    LoopbackServer server;
+    server.Add("/photo.jpg", Reply::Ok(std::string(100000, 'p')));
+    server.Add("/b", Reply::Ok("b"));
+    const auto client = GetParam().make({30s, 60s}, [] {});
+    agtest::FailingSink failing;
+    try {
+        client->Get(server.Base() + "/photo.jpg", failing);
+        FAIL() << "no failure";
+    } catch (const ag::EWriteError& e) {
+        EXPECT_STREQ(e.what(), "Cannot write: full");
+    }
+    StringSink next;
+    EXPECT_EQ(client->Get(server.Base() + "/b", next), 200) << "the client is usable again";
+    EXPECT_EQ(next.text, "b");
+    StringSink again;
+    EXPECT_EQ(client->Get(server.Base() + "/photo.jpg", again), 200);
+    EXPECT_EQ(again.text, std::string(100000, 'p'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, ClientSinkFailure, ::testing::ValuesIn(kClientsAndRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Addresses without a host ---------------------------------------------------------------
+
+class ClientPathOnly : public ::testing::TestWithParam<ClientKind> {};
+
+// An address that is a path alone goes to the host of the request before it.
+TEST_P(ClientPathOnly, AddressGoesToThePreviousHost) {
+    LoopbackServer server;
+    LoopbackServer other;
+    LoopbackServer untouched;
+    server.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("a"); });
+    other.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("b"); });
+    const auto client = GetParam().make({30s, 60s}, [] {});
+    StringSink sink;
+    EXPECT_EQ(client->Get(other.Base() + "/elsewhere", sink), 200);
+    EXPECT_EQ(client->Get(server.Base() + "/first", sink), 200);
+    EXPECT_EQ(client->Get("/second", sink), 200);
+    EXPECT_EQ(sink.text, "a") << "from the host before";
+    EXPECT_EQ(other.Targets(), (std::vector<std::string>{"/elsewhere"}));
+    EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/first", "/second"}));
+    EXPECT_TRUE(untouched.Requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, ClientPathOnly, ::testing::ValuesIn(kClientsAndRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Retries have a total --------------------------------------------------------------------
