@@ -56,7 +56,7 @@ public:
     static constexpr int kMaxRedirects = 10;
     static constexpr int kPumpSliceMs = 25;
     /// The most requests GetParallel runs at once.
-    static constexpr int kMaxParallel = ag::RequestEngine::kMaxWidth;
+    static constexpr int kMaxWidth = ag::RequestEngine::kMaxWidth;
 
     /// True for the statuses that are followed when the answer names a Location: 300, 301,
     /// 302, 303, 307 and 308.
@@ -87,7 +87,7 @@ public:
     /// Tries() and StatusText() tell them after Get.
     using Outcome = ag::RequestEngine::Outcome;
 
-    /// Runs requests as Get does, up to `width` (1 to kMaxParallel) at a time, each over a
+    /// Runs requests as Get does, up to `width` (1 to kMaxWidth) at a time, each over a
     /// connection of its own, as ag::RequestEngine::RunParallel says: `next` is asked whenever
     /// a place is free (and the process can open a few more files), `done(index, outcome)`
     /// tells each end, `index` counting the requests from 0 in the order `next` gave them. The

@@ -6,7 +6,7 @@
 namespace legacy {
 
 /// The album run's requests through the legacy component: one at a time, or up to
-/// Http10Client::kMaxParallel at once, each over a connection of its own. A photo fails alone
+/// Http10Client::kMaxWidth at once, each over a connection of its own. A photo fails alone
 /// whatever fails: a final status of 300 or above (an error, or a redirect the component does
 /// not follow, such as 304), told as the answer's status line ("404 Not Found", with its
 /// tries); a body that is empty or larger than the photo limit; a request that gets no answer
@@ -18,7 +18,7 @@ class Http10Requests : public ag::AlbumRequests {
 public:
     explicit Http10Requests(Http10Client& getter) : getter_(getter) {}
 
-    int MaxWidth() const override { return Http10Client::kMaxParallel; }
+    int MaxWidth() const override { return Http10Client::kMaxWidth; }
     void FetchMany(int width, const Next& next, const Done& done) override;
     std::string PhotoFailure(std::exception_ptr failure) const override;
     std::string Refusal(const std::string& address) const override;

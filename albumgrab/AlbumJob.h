@@ -39,8 +39,8 @@ public:
     ag::JobResult Run() { return run_.Run(siteBase_); }
 
     /// Requests at once, 1 (the default: one after another, exactly the window's requests) to
-    /// HttpClient::kMaxParallel.
-    void SetParallelPhotos(int photos) { run_.SetWidth(photos); }
+    /// HttpClient::kMaxWidth.
+    void SetWidth(int width) { run_.SetWidth(width); }
 
     /// The largest photo stored, in bytes (default ag::kMaxPhotoBytes): a larger one fails
     /// (ag::PhotoFile) as soon as it passes the limit.

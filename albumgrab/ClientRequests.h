@@ -14,7 +14,7 @@ class ClientRequests : public ag::AlbumRequests {
 public:
     explicit ClientRequests(HttpClient& getter) : getter_(getter) {}
 
-    int MaxWidth() const override { return HttpClient::kMaxParallel; }
+    int MaxWidth() const override { return HttpClient::kMaxWidth; }
     void FetchMany(int width, const Next& next, const Done& done) override;
     std::string PhotoFailure(std::exception_ptr failure) const override;
 

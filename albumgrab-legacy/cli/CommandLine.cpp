@@ -56,7 +56,7 @@ int RunCommandLine(int argc, char** argv) {
                 // request too; from the second press on the pump throws and abandons it.
                 getter->SetPump([&window] { window.ProcessMessages(); });
                 LegacyAlbumJob job(window, *getter, album.siteBase);
-                job.SetParallelRequests(album.jobs);
+                job.SetWidth(album.jobs);
                 return job.Run();
             };
         });

@@ -51,7 +51,7 @@ int RunCommandLine(int argc, char** argv) {
                 // The window draws its live line again, now and then, while a request waits.
                 getter->SetPump([&window] { window.ProcessMessages(); });
                 AlbumJob job(window, *getter, album.siteBase);
-                job.SetParallelPhotos(album.jobs);
+                job.SetWidth(album.jobs);
                 return job.Run();
             };
         });

@@ -443,6 +443,18 @@ TEST_P(RunPageFailure, TheFirstFailedPageInOrderEndsTheRun) {
     EXPECT_EQ(scene.window.caption, "Скачать") << "idle again after a failure";
 }
 
+// The last page fails once photos of the pages before it have arrived (above width 1): the
+// run's own object still lives, and holds no page file and no staged photo.
+TEST_P(RunPageFailure, LeavesNothingBehindWhileTheRunStillLives) {
+    RunScene scene(10, 2, {2, 2, 2, 2, 2});
+    scene.requests.bodies.erase("page:5");
+    ag::AlbumRun run(scene.window, scene.window, scene.layout, scene.requests);
+    run.SetWidth(GetParam());
+    EXPECT_THROW(run.Run("http://127.0.0.1:1"), ag::Exception);
+    EXPECT_TRUE(agtest::EntryNames(scene.pageFolder).empty()) << "a page file was left";
+    EXPECT_TRUE(agtest::EntryNames(scene.folder).empty()) << "a staged photo was left";
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, RunPageFailure, testing::Values(1, 4));
 
 TEST(AlbumRun, EmptyAlbumEndsWithTheLayoutsEndAndTextAndNoPhase) {
