@@ -36,7 +36,9 @@ public:
     /// than ag::kMaxPageBytes, EConvertError when the declared count is no number. A photo whose
     /// file cannot be made or whose request fails (an empty body and a body larger than the
     /// photo limit included: ag::PhotoFile) fails alone and leaves no file.
-    ag::JobResult Run() { return run_.Run(siteBase_); }
+    /// While it runs, the front end's AbandonRequested() stops the client's request under way
+    /// (HttpClient::SetAbortCheck) and a pattern scan (SetMatchStopCheck).
+    ag::JobResult Run();
 
     /// Requests at once, 1 (the default: one after another, exactly the window's requests) to
     /// HttpClient::kMaxWidth.
@@ -50,6 +52,8 @@ private:
     RegexLayout layout_;
     ClientRequests requests_;
     ag::AlbumRun run_;
+    ag::JobInputs& inputs_;
+    HttpClient& getter_;
     std::optional<std::string> siteBase_;
 };
 

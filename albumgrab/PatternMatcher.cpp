@@ -5,9 +5,11 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace albumgrab {
 
@@ -36,7 +38,7 @@ struct MatcherState {
     pcre2_match_data* matchData = nullptr;
     /// The patterns compiled so far, by their text.
     std::unordered_map<std::string, CodePtr> compiled;
-    bool (*stopCheck)() = nullptr;
+    std::function<bool()> stopCheck;
     std::uint64_t lastSteps = 0;
 };
 
@@ -61,11 +63,12 @@ struct StepCounter {
     std::uint64_t left = kMatchStepBudget;
     std::uint64_t taken = 0;
     std::uint64_t untilStopCheck = kStepsPerStopCheck;
-    bool (*stopCheck)() = nullptr;
+    /// The program's stop check (MatcherState::stopCheck), which may be empty.
+    const std::function<bool()>* stopCheck = nullptr;
     bool stopped = false;
 
     bool StopRequested() {
-        if (!stopped && stopCheck != nullptr && stopCheck())
+        if (!stopped && stopCheck != nullptr && *stopCheck && (*stopCheck)())
             stopped = true;
         return stopped;
     }
@@ -120,8 +123,8 @@ pcre2_code* CompiledPattern(std::string_view pattern) {
 
 } // namespace
 
-void SetMatchStopCheck(bool (*check)()) {
-    State().stopCheck = check;
+void SetMatchStopCheck(std::function<bool()> check) {
+    State().stopCheck = std::move(check);
 }
 
 std::uint64_t LastMatchSteps() {
@@ -176,7 +179,7 @@ std::unique_ptr<ag::StringList> MatchFirst(std::string_view pattern, std::string
         return nullptr;
 
     StepCounter steps;
-    steps.stopCheck = state.stopCheck;
+    steps.stopCheck = &state.stopCheck;
     MatchContextHolder matchContext;
     matchContext.context = pcre2_match_context_create(nullptr);
     if (matchContext.context == nullptr)

@@ -33,13 +33,10 @@ int RunCommandLine(int argc, char** argv) {
         argc, argv, CommandLineProgram(),
         [](const ag::cli::Invocation& invocation) -> ag::cli::JobRunner {
             PrepareMatcher();
-            // A stop also ends a pattern scan under way, which may take up to a second.
-            SetMatchStopCheck(&ag::cli::InterruptWatch::AbortRequested);
-            // One client for every album, so that its connections serve them all.
+            // One client for every album, so that its connections serve them all. The second
+            // Ctrl-C (or SIGTERM, SIGHUP) stops a request and a pattern scan at once, through
+            // the window (AlbumJob::Run); the photo under way is then not stored.
             auto getter = std::make_shared<HttpClient>();
-            // The second Ctrl-C (or SIGTERM, SIGHUP) stops a request at once; its photo is then
-            // not stored.
-            getter->SetAbortCheck(&ag::cli::InterruptWatch::AbortRequested);
             getter->SetProxy(invocation.proxy);
             // Ctrl-C, the first press included, ends a wait before a retry at once.
             getter->SetRetries(invocation.retries,

@@ -149,7 +149,7 @@ void TDownloadForm::PhotosNotFound(int declared, int found) {
     lost_->lines.push_back(texts::PhotosNotFound(declared, found));
 }
 
-bool TDownloadForm::AbandonRequested() {
+bool TDownloadForm::AbandonRequested() const {
     return StopSignalWatch::Requested() || (Application && Application->Terminated());
 }
 

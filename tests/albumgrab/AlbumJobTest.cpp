@@ -496,8 +496,8 @@ TEST_F(AlbumJobTest, AbortedRequestEndsTheJobAndLeavesNoPartialPhoto) {
     Reply slow = Reply::Ok("NEW PHOTO THAT NEVER ARRIVES WHOLE");
     slow.stall = std::chrono::seconds(30);
     server.Add(PhotoPath("p2"), slow);
-    // Stop once the second photo's request is under way (its staging file exists by then).
-    getter.SetAbortCheck([this] { return !RequestsFor(PhotoPath("p2")).empty(); });
+    // Exit once the second photo's request is under way (its staging file exists by then).
+    window.abandon = [this] { return !RequestsFor(PhotoPath("p2")).empty(); };
     EXPECT_THROW(Run(), ag::EInterrupted);
     EXPECT_EQ(window.caption, "Скачать");
     EXPECT_EQ(EntryNames(Folder()), std::vector<std::string>{"Photo 1.jpg"})
