@@ -106,6 +106,11 @@ bool AlbumRun::ReadFirstPage(const std::optional<std::string>& siteBase, JobResu
     return true;
 }
 
+void AlbumRun::Tell(bool beforeRequest, const std::string& text) {
+    if (beforeRequest == (width_ == 1))
+        events_.StatusChanged(text);
+}
+
 void AlbumRun::Pace(bool beforeRequest, const std::string* text) {
     if (beforeRequest != (width_ == 1))
         return;
@@ -290,8 +295,8 @@ void AlbumRun::Finish() {
     ++stream_.finished;
     // Photos finish while pages are still read: the count they are told against is the one
     // the first page declared (at most the ceiling), which no later page changes.
-    if (width_ > 1 && !inputs_.ListOnly())
-        events_.StatusChanged(texts::PhotoStatus(stream_.finished, stream_.taken));
+    if (!inputs_.ListOnly())
+        Tell(false, texts::PhotoStatus(stream_.finished, stream_.taken));
     // During the scan the steps are the pages'; the photos finished by then count when the
     // photos' phase starts.
     if (!stream_.scanOpen)

@@ -143,6 +143,8 @@ private:
     /// 1) and `beforeRequest` says the run stands there, or moves after (`beforeRequest`
     /// false) above width 1. A null `text` pumps only.
     void Pace(bool beforeRequest, const std::string* text);
+    /// The status line's `text` alone, at the same moments as Pace.
+    void Tell(bool beforeRequest, const std::string& text);
 
     JobInputs& inputs_;
     JobEvents& events_;
