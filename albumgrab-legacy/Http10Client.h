@@ -96,7 +96,7 @@ public:
     /// Tries() and StatusText() tell them after Get.
     using Outcome = ag::RequestEngine::Outcome;
 
-    /// Runs requests as Get does, up to `width` (1 to kMaxParallel) at a time, each over a
+    /// Runs requests as Get does, up to `width` (1 to kMaxWidth) at a time, each over a
     /// connection of its own, as ag::RequestEngine::RunParallel says: `next` is asked whenever
     /// a place is free (and the process can open a few more files), `done(index, outcome)`
     /// tells each end, `index` counting the requests from 0 in the order `next` gave them. The

@@ -15,7 +15,7 @@ namespace legacy {
 
 /// One download job of the older page layout: the album run (ag::AlbumRun) on the line layout
 /// (LineLayout: album at SiteBase + "/album.php?id=" + number, pages by "&pager=" + N) through
-/// the HTTP/1.0 component (Http10Client), one request at a time unless SetParallelRequests
+/// the HTTP/1.0 component (Http10Client), one request at a time unless SetWidth
 /// says otherwise.
 ///
 /// A photo is written beside its target and renamed into place only when its answer has
@@ -55,10 +55,10 @@ public:
     ag::JobResult Run() { return run_.Run(siteBase_); }
 
     /// Requests at once, each over a connection of its own: 1 (the default, one after another,
-    /// every page before the photos) to Http10Client::kMaxParallel, where pages and photos
+    /// every page before the photos) to Http10Client::kMaxWidth, where pages and photos
     /// share the places and a photo starts once the page that lists it has been read. Names
     /// and files are those of 1.
-    void SetParallelRequests(int requests) { run_.SetWidth(requests); }
+    void SetWidth(int width) { run_.SetWidth(width); }
 
     /// The largest photo stored, in bytes (default ag::kMaxPhotoBytes): a larger one is a
     /// failed photo (ag::PhotoFile) as soon as it passes the limit.

@@ -35,11 +35,13 @@ public:
     /// than ag::kMaxPageBytes, EConvertError when the declared count is no number. A photo whose
     /// file cannot be made or whose request fails (an empty body and a body larger than the
     /// photo limit included: ag::PhotoFile) fails alone and leaves no file.
-    ag::JobResult Run() { return run_.Run(siteBase_); }
+    /// While it runs, the front end's AbandonRequested() stops the client's request under way
+    /// (HttpClient::SetAbortCheck) and a pattern scan (SetMatchStopCheck).
+    ag::JobResult Run();
 
     /// Requests at once, 1 (the default: one after another, exactly the window's requests) to
-    /// HttpClient::kMaxParallel.
-    void SetParallelPhotos(int photos) { run_.SetWidth(photos); }
+    /// HttpClient::kMaxWidth.
+    void SetWidth(int width) { run_.SetWidth(width); }
 
     /// The largest photo stored, in bytes (default ag::kMaxPhotoBytes): a larger one fails
     /// (ag::PhotoFile) as soon as it passes the limit.
@@ -49,6 +51,8 @@ private:
     RegexLayout layout_;
     HttpClient& requests_;
     ag::AlbumRun run_;
+    ag::JobInputs& inputs_;
+    HttpClient& getter_;
     std::optional<std::string> siteBase_;
 };
 

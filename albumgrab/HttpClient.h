@@ -122,7 +122,7 @@ public:
     /// until the request's `done` has been called, or until GetParallel has thrown.
     using ParallelRequest = ag::RequestEngine::Request;
 
-    /// Runs requests up to `width` (1 to kMaxParallel) at a time, over up to `width`
+    /// Runs requests up to `width` (1 to kMaxWidth) at a time, over up to `width`
     /// connections that are kept alive from call to call, as ag::RequestEngine::RunParallel
     /// says (`next` is asked whenever a place is free and the process can open a few more
     /// files). Each request ends as Fetch would end it, its retries as SetRetries says (a

@@ -5,9 +5,11 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace albumgrab {
 
@@ -52,7 +54,7 @@ struct MatcherState {
     pcre2_match_data* matchData = nullptr;
     /// The patterns compiled so far, by their text.
     std::unordered_map<std::string, Compiled> compiled;
-    bool (*stopCheck)() = nullptr;
+    std::function<bool()> stopCheck;
     std::uint64_t lastSteps = 0;
 };
 
@@ -77,7 +79,8 @@ struct StepCounter {
     std::uint64_t left = kMatchStepBudget;
     std::uint64_t taken = 0;
     std::uint64_t untilStopCheck = kStepsPerStopCheck;
-    bool (*stopCheck)() = nullptr;
+    /// The program's stop check (MatcherState::stopCheck), which may be empty.
+    const std::function<bool()>* stopCheck = nullptr;
     bool stopped = false;
     /// Steps the call may still take in the interpreter; 0 for no limit (machine code, or
     /// none to be had). Once spent, the search under way fails with `toMachineCode` set.
@@ -85,7 +88,7 @@ struct StepCounter {
     bool toMachineCode = false;
 
     bool StopRequested() {
-        if (!stopped && stopCheck != nullptr && stopCheck())
+        if (!stopped && stopCheck != nullptr && *stopCheck && (*stopCheck)())
             stopped = true;
         return stopped;
     }
@@ -167,8 +170,8 @@ int Search(Compiled& compiled, PCRE2_SPTR rest, PCRE2_SIZE length, StepCounter& 
 
 } // namespace
 
-void SetMatchStopCheck(bool (*check)()) {
-    State().stopCheck = check;
+void SetMatchStopCheck(std::function<bool()> check) {
+    State().stopCheck = std::move(check);
 }
 
 std::uint64_t LastMatchSteps() {
@@ -224,7 +227,7 @@ std::unique_ptr<ag::StringList> MatchFirst(std::string_view pattern, std::string
         return nullptr;
 
     StepCounter steps;
-    steps.stopCheck = state.stopCheck;
+    steps.stopCheck = &state.stopCheck;
     steps.interpretedLeft = compiled->jitTried ? 0 : kInterpretedSteps;
     MatchContextHolder matchContext;
     matchContext.context = pcre2_match_context_create(nullptr);

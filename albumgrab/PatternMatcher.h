@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -48,10 +49,10 @@ std::unique_ptr<ag::StringList> MatchFirst(std::string_view pattern, std::string
 /// processor time here, where a budget of 100 steps per byte let one such page cost minutes.
 inline constexpr std::uint64_t kMatchStepBudget = 64'000'000;
 
-/// Sets the program-wide stop check of MatchAll, or none (nullptr). A running call asks it
-/// between searches and every few thousand steps, so a call ends within a few milliseconds of
+/// Sets the program-wide stop check of MatchAll, or none (an empty function). A running call asks
+/// it between searches and every few thousand steps, so a call ends within a few milliseconds of
 /// the check turning true. `check` runs on the scanning thread; it must be cheap.
-void SetMatchStopCheck(bool (*check)());
+void SetMatchStopCheck(std::function<bool()> check);
 
 /// Steps that the last MatchAll call took (0 when it gave no list); for measurements.
 std::uint64_t LastMatchSteps();

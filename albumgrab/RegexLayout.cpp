@@ -1,7 +1,7 @@
 #include "albumgrab/RegexLayout.h"
 
 #include "albumgrab/AlbumPatterns.h"
-#include "albumgrab/PageFetcher.h"
+#include "albumgrab/PageText.h"
 #include "albumgrab/PatternMatcher.h"
 #include "common/core/Convert.h"
 #include "common/core/JobTexts.h"

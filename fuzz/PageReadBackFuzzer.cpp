@@ -8,7 +8,7 @@
 // nothing on disk.
 
 #include "albumgrab-legacy/PageLines.h"
-#include "albumgrab/PageFetcher.h"
+#include "albumgrab/PageText.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <algorithm>

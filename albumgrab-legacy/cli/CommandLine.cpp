@@ -25,7 +25,7 @@ ag::cli::JobRunner MakeJob(const ag::cli::Invocation& invocation) {
         // request too; from the second press on the pump throws and abandons it.
         getter->SetPump([&window] { window.ProcessMessages(); });
         LegacyAlbumJob job(window, *getter, album.siteBase);
-        job.SetParallelRequests(album.width);
+        job.SetWidth(album.width);
         return job.Run();
     };
 }

@@ -34,11 +34,9 @@ TMainForm::TMainForm(QWidget* owner) : ag::TDownloadForm(owner) {
     PrepareMatcher();
     // While a request waits the window takes its events, so it repaints and takes keys and
     // clicks; these are not the job's own pumps (ProcessMessages), which are the steps the
-    // window shows. Exit, the close box, SIGTERM and SIGHUP reach a request through the abort
-    // check, and a pattern scan, which takes no events, through its own check.
+    // window shows. Exit, the close box, SIGTERM and SIGHUP reach a request and a pattern scan
+    // through the window's AbandonRequested (AlbumJob::Run).
     Getter.SetPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-    Getter.SetAbortCheck(&ag::TDownloadForm::AbandonRequested);
-    SetMatchStopCheck(&ag::TDownloadForm::AbandonRequested);
 }
 
 TMainForm::~TMainForm() = default;

@@ -5,7 +5,6 @@
 #include "albumgrab/HttpClient.h"
 #include "albumgrab/PatternMatcher.h"
 #include "albumgrab/Program.h"
-#include "common/cli/InterruptWatch.h"
 #include "common/cli/Messages.h"
 #include "common/cli/TransferOptions.h"
 
@@ -17,13 +16,10 @@ namespace {
 
 ag::cli::JobRunner MakeJob(const ag::cli::Invocation& invocation) {
     PrepareMatcher();
-    // A stop also ends a pattern scan under way, which may take up to a second.
-    SetMatchStopCheck(&ag::cli::InterruptWatch::AbortRequested);
-    // One client for every album, so that its connections serve them all.
+    // One client for every album, so that its connections serve them all. The second Ctrl-C
+    // (or SIGTERM, SIGHUP) stops a request and a pattern scan at once, through the window
+    // (AlbumJob::Run); the photo under way is then not stored.
     auto getter = std::make_shared<HttpClient>();
-    // The second Ctrl-C (or SIGTERM, SIGHUP) stops a request at once; its photo is then
-    // not stored.
-    getter->SetAbortCheck(&ag::cli::InterruptWatch::AbortRequested);
     ag::cli::ApplyTransferOptions(*getter, invocation);
     return [getter](ag::JobWindow& window, const ag::cli::Invocation& album,
                     ag::RequestObserver& requests) {
@@ -31,7 +27,7 @@ ag::cli::JobRunner MakeJob(const ag::cli::Invocation& invocation) {
         // The window draws its live line again, now and then, while a request waits.
         getter->SetPump([&window] { window.ProcessMessages(); });
         AlbumJob job(window, *getter, album.siteBase);
-        job.SetParallelPhotos(album.width);
+        job.SetWidth(album.width);
         return job.Run();
     };
 }

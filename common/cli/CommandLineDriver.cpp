@@ -110,8 +110,7 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
     // A listing stores nothing, and lacks the photos it could not list: those the pages did not
     // give (within the ceiling) and those whose address cannot be requested. Standard output
     // holds the list alone.
-    const int notStored =
-        invocation.listOnly ? result.notFound + result.failed : result.NotStored();
+    const int notStored = invocation.listOnly ? result.TakenNotStored() : result.NotStored();
     if (!invocation.listOnly) {
         if (result.skipped > 0 || notStored > 0)
             std::cerr << texts::PhotoTally(result.downloaded, result.skipped, notStored)

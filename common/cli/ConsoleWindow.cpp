@@ -84,7 +84,7 @@ void ConsoleWindow::BytesReceived(std::size_t bytes) {
 void ConsoleWindow::ProcessMessages() {
     if (pending_)
         Redraw();
-    if (presses_() >= 2)
+    if (AbandonRequested())
         throw ag::EInterrupted();
 }
 

@@ -85,6 +85,8 @@ public:
     void ProcessMessages() override;
     /// True once a running job was asked to stop by Ctrl-C.
     bool CancelRequested() const override;
+    /// True from the second Ctrl-C (a stop signal counts as one) on.
+    bool AbandonRequested() const override { return presses_() >= 2; }
 
     void JobStarted() override;
     void StatusChanged(const std::string& text) override;

@@ -1,13 +1,11 @@
 #include "common/core/AlbumRun.h"
 
 #include "common/core/AlbumLimit.h"
-#include "common/core/AlbumTransfer.h"
-#include "common/core/BoundedPageFetch.h"
 #include "common/core/Exceptions.h"
-#include "common/core/JobProtocol.h"
+#include "common/core/FileNameRules.h"
+#include "common/core/FileSystem.h"
 #include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
-#include "common/core/TempPageFile.h"
 
 #include <algorithm>
 #include <utility>
@@ -24,6 +22,40 @@ void AlbumRun::SetWidth(int width) {
 
 JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
     const IdleOnExit idle(events_);
+    result_ = JobResult{};
+    try {
+        RunStream(siteBase);
+    } catch (...) {
+        // The page files and staged photos go before the front end hears the job is over.
+        stream_ = Stream{};
+        throw;
+    }
+    stream_ = Stream{};
+    return result_;
+}
+
+void AlbumRun::RunStream(const std::optional<std::string>& siteBase) {
+    stream_ = Stream{};
+    if (!ReadFirstPage(siteBase, result_))
+        return;
+    events_.PhaseStarted(stream_.pageCount);
+    // Next gives nothing while pages or photos under way fill their places, and is asked again
+    // as each request ends; FetchMany ends once it gives nothing with none under way.
+    requests_.FetchMany(
+        width_, [this] { return Next(); },
+        [this](int index, std::exception_ptr failure) { Done(index, failure); });
+    if (stream_.scanOpen)
+        CloseScan();
+
+    const bool cancelled = inputs_.CancelRequested();
+    events_.FinalStatusChanged(inputs_.ListOnly()
+                                   ? texts::ListedStatus(cancelled, result_.listed)
+                                   : texts::FinalStatus(cancelled, result_.downloaded));
+    inputs_.ProcessMessages();
+    result_.end = cancelled ? JobResult::End::Cancelled : JobResult::End::Done;
+}
+
+bool AlbumRun::ReadFirstPage(const std::optional<std::string>& siteBase, JobResult& result) {
     StartJob(inputs_, events_);
     const std::string albumText = inputs_.AlbumText();
     const std::string jobSiteBase = JobSiteBase(siteBase, albumText);
@@ -33,7 +65,6 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
     layout_.Start(albumText, jobSiteBase);
     auto pageFile = std::make_unique<TempPageFile>();
 
-    JobResult result;
     // The address and error status of the first page's last fetch.
     std::string firstAddress;
     std::string firstStatus;
@@ -42,7 +73,7 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
             firstAddress = address;
             firstStatus.clear();
             try {
-                FetchPage(address, pageFile->Path(), firstStatus);
+                firstStatus = FetchPage(requests_, address, pageFile->Path());
             } catch (const EInterrupted&) {
                 throw;
             } catch (...) {
@@ -55,52 +86,253 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
         result.end = *first.emptyEnd;
         result.message = first.emptyText;
         result.firstPageStatus = firstStatus;
-        return result;
+        return false;
     }
     if (!firstStatus.empty())
         events_.PageNotRead(0, firstStatus, firstAddress);
-    AlbumTransfer::Album album;
-    album.declared = first.declared;
-    album.taken = std::clamp(first.declared, 0, kMaxAlbumPhotos);
-    if (album.declared > album.taken) {
-        events_.PhotosPastCeiling(album.declared, album.taken);
-        result.pastCeiling = album.declared - album.taken;
+    stream_.spareFiles.push_back(std::move(pageFile));
+    stream_.declared = first.declared;
+    stream_.taken = std::clamp(first.declared, 0, kMaxAlbumPhotos);
+    if (stream_.declared > stream_.taken) {
+        events_.PhotosPastCeiling(stream_.declared, stream_.taken);
+        result.pastCeiling = stream_.declared - stream_.taken;
     }
     // The pages that hold the photos taken, at the first page's count a page.
-    album.pageCount = album.taken == 0
-                          ? 0
-                          : static_cast<int>((std::int64_t{album.taken} + first.photosPerPage - 1) /
-                                             first.photosPerPage);
-    AlbumTransfer(inputs_, events_, layout_, requests_, width_, photoLimit_, album,
-                  std::move(pageFile), result)
-        .Run();
-
-    const bool cancelled = inputs_.CancelRequested();
-    events_.FinalStatusChanged(inputs_.ListOnly()
-                                   ? texts::ListedStatus(cancelled, result.listed)
-                                   : texts::FinalStatus(cancelled, result.downloaded));
-    inputs_.ProcessMessages();
-    result.end = cancelled ? JobResult::End::Cancelled : JobResult::End::Done;
-    return result;
+    stream_.pageCount =
+        stream_.taken == 0
+            ? 0
+            : static_cast<int>((std::int64_t{stream_.taken} + first.photosPerPage - 1) /
+                               first.photosPerPage);
+    return true;
 }
 
-void AlbumRun::FetchPage(const std::string& address, const std::string& path,
-                         std::string& errorStatus) {
-    FetchBoundedPage(address, path, [&](ByteSink& sink) {
-        bool given = false;
-        std::exception_ptr failure;
-        requests_.FetchMany(
-            1,
-            [&]() -> std::optional<AlbumRequests::Request> {
-                if (std::exchange(given, true))
-                    return std::nullopt;
-                return AlbumRequests::Request{
-                    AlbumRequests::Kind::Page, address, {}, &sink, nullptr, &errorStatus};
-            },
-            [&](int, std::exception_ptr pageFailure) { failure = pageFailure; });
-        if (failure)
-            std::rethrow_exception(failure);
-    });
+void AlbumRun::Tell(bool beforeRequest, const std::string& text) {
+    if (beforeRequest == (width_ == 1))
+        events_.StatusChanged(text);
+}
+
+void AlbumRun::Pace(bool beforeRequest, const std::string* text) {
+    if (beforeRequest != (width_ == 1))
+        return;
+    if (text)
+        events_.StatusChanged(*text);
+    inputs_.ProcessMessages();
+}
+
+std::optional<AlbumRequests::Request> AlbumRun::Next() {
+    Pace(false, nullptr);
+    if (stream_.scanOpen) {
+        if (PagesLeft() && static_cast<int>(stream_.pages.size()) < width_)
+            return NextPage();
+        if (stream_.pages.empty() && !PagesLeft())
+            CloseScan();
+    }
+    if (static_cast<int>(stream_.arrived.size() + stream_.photoOfRequest.size()) >= 2 * width_)
+        return std::nullopt;
+    return NextPhoto();
+}
+
+bool AlbumRun::PagesLeft() const {
+    return stream_.nextPage <= stream_.pageCount && !inputs_.CancelRequested() &&
+           !(stream_.declared > stream_.taken && layout_.PhotosFound() >= stream_.taken);
+}
+
+std::optional<AlbumRequests::Request> AlbumRun::NextPage() {
+    const int number = stream_.nextPage++;
+    const std::string status = texts::PageStatus(number, stream_.pageCount);
+    Pace(true, &status);
+    const std::string address = layout_.PageAddress(number);
+    Page& page = stream_.pages[number];
+    if (stream_.spareFiles.empty()) {
+        page.file = std::make_unique<TempPageFile>();
+    } else {
+        page.file = std::move(stream_.spareFiles.back());
+        stream_.spareFiles.pop_back();
+    }
+    page.request = std::make_unique<PageRequest>(address, page.file->Path());
+    stream_.pageOfRequest[stream_.requestCount++] = number;
+    return page.request->Request();
+}
+
+int AlbumRun::PhotosReady() const {
+    return stream_.scanOpen ? std::min(layout_.PhotosFound(), stream_.taken) : stream_.photoCount;
+}
+
+std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
+    while (stream_.handedOut < PhotosReady() && !inputs_.CancelRequested()) {
+        const int number = ++stream_.handedOut;
+        // A listing downloads nothing: the status stays at the pages.
+        const std::string status = texts::PhotoStatus(number, stream_.photoCount);
+        Pace(true, inputs_.ListOnly() ? nullptr : &status);
+        const PageLayout::Photo photo = layout_.PhotoAt(number - 1);
+        const std::string fileName = photo.fileName + std::string(kPhotoExtension);
+        if (inputs_.ListOnly()) {
+            events_.PhotoListed(number, fileName, photo.address, photo.referer);
+            ++result_.listed;
+            // Its download would fail before any request: the listing says so as it would.
+            if (const std::string refusal = requests_.Refusal(photo.address); !refusal.empty())
+                PhotoFailed(number, fileName, refusal, photo.address, photo.address);
+            Finish();
+            continue;
+        }
+        const std::string target = inputs_.FolderText() + fileName;
+        if (inputs_.SkipExisting() && FileExists(target)) {
+            events_.PhotoSkipped(number, fileName);
+            ++result_.skipped;
+            Finish();
+            continue;
+        }
+        // Staged under its own temporary name: it appears under its name only once complete,
+        // so a failure leaves no file and never damages one that was there.
+        std::unique_ptr<PhotoFile> file;
+        try {
+            file = std::make_unique<PhotoFile>(target, photoLimit_);
+        } catch (...) {
+            PhotoFailed(number, fileName, requests_.PhotoFailure(std::current_exception()),
+                        photo.address, photo.address);
+            Finish();
+            continue;
+        }
+        Photo& started = stream_.photoOfRequest[stream_.requestCount++];
+        started = Photo{number,        fileName,        photo.address,
+                        photo.address, std::move(file), stream_.nextPage - 1,
+                        nullptr};
+        return AlbumRequests::Request{AlbumRequests::Kind::Photo, photo.address, photo.referer,
+                                      started.file.get(), &started.lastAddress};
+    }
+    return std::nullopt;
+}
+
+void AlbumRun::Done(int index, std::exception_ptr failure) {
+    if (const auto page = stream_.pageOfRequest.find(index); page != stream_.pageOfRequest.end()) {
+        Page& arrived = stream_.pages.at(page->second);
+        stream_.pageOfRequest.erase(page);
+        arrived.request->Close();
+        arrived.arrived = true;
+        arrived.failure = failure;
+        ReadPagesInOrder();
+        return;
+    }
+    const auto photo = stream_.photoOfRequest.find(index);
+    photo->second.failure = failure;
+    stream_.arrived.push_back(std::move(photo->second));
+    stream_.photoOfRequest.erase(photo);
+    SettlePhotos();
+}
+
+void AlbumRun::ReadPagesInOrder() {
+    while (!stream_.pages.empty() && stream_.pages.begin()->second.arrived) {
+        const int number = stream_.pages.begin()->first;
+        Page& page = stream_.pages.begin()->second;
+        // The first page in order that failed ends the job, whatever failed after it.
+        if (page.failure) {
+            events_.JobFailedAt(texts::PageStep(page.request->Address()));
+            std::rethrow_exception(page.failure);
+        }
+        const std::string status = texts::PageStatus(number, stream_.pageCount);
+        Pace(false, &status);
+        if (!page.request->ErrorStatus().empty())
+            events_.PageNotRead(number, page.request->ErrorStatus(), page.request->Address());
+        layout_.TakePage(page.file->Path(), stream_.taken);
+        stream_.spareFiles.push_back(std::move(page.file));
+        stream_.pages.erase(stream_.pages.begin());
+        ++stream_.pagesRead;
+        events_.StepDone();
+    }
+    SettlePhotos();
+}
+
+void AlbumRun::SettlePhotos() {
+    for (auto photo = stream_.arrived.begin(); photo != stream_.arrived.end();) {
+        if (photo->pagesNeeded > stream_.pagesRead) {
+            ++photo;
+            continue;
+        }
+        Photo settled = std::move(*photo);
+        photo = stream_.arrived.erase(photo);
+        Settle(settled);
+    }
+}
+
+void AlbumRun::Settle(Photo& photo) {
+    try {
+        if (photo.failure)
+            std::rethrow_exception(photo.failure);
+        photo.file->Commit();
+        ++result_.downloaded;
+        events_.PhotoStored(photo.number);
+    } catch (...) {
+        // A photo that cannot be stored fails alone, unless the requests say it ends the job.
+        PhotoFailed(photo.number, photo.fileName, requests_.PhotoFailure(std::current_exception()),
+                    photo.address, photo.lastAddress);
+    }
+    Finish();
+}
+
+void AlbumRun::CloseScan() {
+    stream_.scanOpen = false;
+    const int found = layout_.PhotosFound();
+    if (found < stream_.taken && !inputs_.CancelRequested()) {
+        events_.PhotosNotFound(stream_.taken, found);
+        result_.notFound = stream_.taken - found;
+    }
+    // Only photos that have a link and a name can be fetched; the layout kept no more than the
+    // photos taken of either.
+    stream_.photoCount = std::min(stream_.taken, found);
+    stream_.spareFiles.clear();
+    events_.PhaseStarted(stream_.photoCount);
+    for (int i = 0; i < stream_.finished; ++i)
+        events_.StepDone();
+}
+
+void AlbumRun::PhotoFailed(int number, const std::string& fileName, const std::string& reason,
+                           const std::string& address, const std::string& lastAddress) {
+    ++result_.failed;
+    events_.PhotoFailed(number, fileName, reason, address, lastAddress);
+}
+
+void AlbumRun::Finish() {
+    ++stream_.finished;
+    // Photos finish while pages are still read: the count they are told against is the one
+    // the first page declared (at most the ceiling), which no later page changes.
+    if (!inputs_.ListOnly())
+        Tell(false, texts::PhotoStatus(stream_.finished, stream_.taken));
+    // During the scan the steps are the pages'; the photos finished by then count when the
+    // photos' phase starts.
+    if (!stream_.scanOpen)
+        events_.StepDone();
+    Pace(false, nullptr);
+}
+
+void StartJob(JobInputs& inputs, JobEvents& events) {
+    events.JobStarted();
+    events.StatusChanged(texts::kGettingAlbumInfo);
+    inputs.ProcessMessages();
+    events.RunningChanged(true);
+}
+
+void PrepareFolder(JobInputs& inputs) {
+    const std::string text = inputs.FolderText();
+    if (text.empty())
+        throw EJobInputError(texts::kEmptyFolder);
+    // The expansion goes into the edit itself: the job reads the folder text afresh for every
+    // photo, so the text must name the real folder, and the user sees where photos go.
+    std::string folder = ExpandHomeFolder(text);
+    if (folder.back() != kPathDelimiter)
+        folder += kPathDelimiter;
+    if (folder != text)
+        inputs.SetFolderText(folder);
+    folder = inputs.FolderText();
+    std::string reason;
+    if (!DirectoryExists(folder) && !CreateDirectories(folder, reason)) {
+        // The system says "File exists" or "Not a directory"; the user needs to know which
+        // file stands in the way.
+        const std::string file = FileInTheWay(folder);
+        throw EFolderError(
+            texts::FolderNotCreated(folder, file.empty() ? reason : texts::IsAFile(file)));
+    }
+    if (!DirectoryWritable(folder, reason))
+        throw EFolderError(texts::FolderNotWritable(folder, reason));
 }
 
 } // namespace ag

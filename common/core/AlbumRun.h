@@ -1,22 +1,28 @@
 #pragma once
 
 #include "common/core/AlbumRequests.h"
+#include "common/core/FetchPage.h"
 #include "common/core/JobEvents.h"
 #include "common/core/JobInputs.h"
 #include "common/core/JobResult.h"
 #include "common/core/PageLayout.h"
 #include "common/core/PhotoFile.h"
+#include "common/core/TempPageFile.h"
 
 #include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ag {
 
 /// One download job of either program, from the click on Download to the final status, on a
 /// page layout and through a program's requests:
 ///   1. job start (StartJob), the site base (ag::JobSiteBase), the folder made ready
-///      (PrepareFolder), the job's page file;
+///      (PrepareFolder), the job's first page file;
 ///   2. the album's first page (the layout's ReadFirstPage): an empty album ends the job
 ///      there with the layout's end and text (and JobResult::firstPageStatus); else the photos
 ///      taken (the declared count, at most ag::kMaxAlbumPhotos, told as PhotosPastCeiling
@@ -26,7 +32,7 @@ namespace ag {
 ///      gives none (AlbumRequests::Request::errorStatus) is told as PageNotRead, and so is the
 ///      first page before the scan;
 ///   4. the closing of the scan: the photos taken beyond those found told (PhotosNotFound,
-///      unless stopped), the count cut to the pairs found, the page file removed;
+///      unless stopped), the count cut to the pairs found, the page files removed;
 ///   5. the photo download, a phase of one step per photo: each photo into folder text (read
 ///      anew) + name + ag::kPhotoExtension, staged (ag::PhotoFile), left alone when the skip
 ///      option is on and the file is there, told as PhotoFailed when it fails alone; a job
@@ -35,17 +41,18 @@ namespace ag {
 ///      requests none and makes no folder in step 1;
 ///   6. the final status ("Готово..." or, after a stop request, "Отменено..."; for a listing
 ///      texts::ListedStatus) and one pump.
-/// Width 1 (the window's way): every page, then every photo, one at a time, each request after
-/// its status text and a pump; the pages go through the job's one page file.
-/// Width N: pages and photos share N places, pages first: a photo starts as soon as the page
-/// that lists it has been read, while later pages are still under way. Each page has a page
-/// file of its own, removed as soon as it is read, and no more than N page files exist at once;
-/// pages are read in page order, each after its status text and a pump, so names are those of
-/// width 1. A photo is stored (or told as failed) only once every page asked for before it
-/// started has been read, so a page that fails ends the job with no photo stored, as at width
-/// 1. The status counts the photos as they finish, against the photos taken (the declared
-/// count, at most the ceiling) from the first to the last. A stop request starts no further page or
-/// photo, and those under way finish.
+/// Steps 3 to 5 are one stream of requests at the run's width: pages and photos share `width`
+/// places, pages first; a photo starts as soon as the page that lists it has been read, while
+/// later pages are still under way. A page goes into a page file that no page under way holds:
+/// one left by a page already read, else a file of its own, so no more than `width` page files
+/// exist at once (at width 1 every page goes through the first page's); pages are read in page
+/// order, so names do not depend on the width. A photo is stored (or told as failed) only once
+/// every page asked for before it started has been read, so a page that fails ends the job with no
+/// photo stored. A stop request starts no further page or photo, and those under way finish. The
+/// width sets when the status line moves: at width 1 (the window's order) before each request, with
+/// a pump ("page i of n" against the pages, "photo i of n" against the photos found); above 1 as
+/// each page is read and each photo finishes, with a pump at each of them and before each request
+/// (the photos counted against the photos taken, from the first to the last).
 ///
 /// The inputs, events, layout and requests must outlive Run().
 class AlbumRun {
@@ -66,9 +73,78 @@ public:
     JobResult Run(const std::optional<std::string>& siteBase);
 
 private:
-    /// Fetches `address` into the page file at `path`, bounded by ag::kMaxPageBytes; an answer
-    /// read although it gives no page sets `errorStatus` (AlbumRequests::Request).
-    void FetchPage(const std::string& address, const std::string& path, std::string& errorStatus);
+    /// A page asked for and not yet read.
+    struct Page {
+        std::unique_ptr<TempPageFile> file;
+        std::unique_ptr<PageRequest> request;
+        bool arrived = false;
+        std::exception_ptr failure;
+    };
+    /// A photo started and not yet stored or told as failed.
+    struct Photo {
+        int number = 0;
+        std::string fileName;
+        std::string address;
+        std::string lastAddress;
+        std::unique_ptr<PhotoFile> file;
+        /// The pages asked for when it started: it is settled once they have all been read.
+        int pagesNeeded = 0;
+        std::exception_ptr failure;
+    };
+    /// Where the run stands in steps 3 to 5; one job's worth.
+    struct Stream {
+        int declared = 0;
+        /// The photos the job takes: the declared count, at most kMaxAlbumPhotos.
+        int taken = 0;
+        int pageCount = 0;
+        bool scanOpen = true;
+        int nextPage = 1;
+        int pagesRead = 0;
+        /// The photos that can be fetched, once the scan is closed.
+        int photoCount = 0;
+        int handedOut = 0;
+        int finished = 0;
+        /// The pages asked for and not yet read, by number.
+        std::map<int, Page> pages;
+        /// The requests under way, by index: a page's number or a photo.
+        std::map<int, int> pageOfRequest;
+        std::map<int, Photo> photoOfRequest;
+        int requestCount = 0;
+        /// Photos that have arrived and wait for their pages to be read.
+        std::vector<Photo> arrived;
+        /// Page files of pages read (the first page's among them), for the next pages.
+        std::vector<std::unique_ptr<TempPageFile>> spareFiles;
+    };
+
+    /// Steps 1 to 6 into result_.
+    void RunStream(const std::optional<std::string>& siteBase);
+    /// Steps 1 and 2; false when the album is empty and `result` says how it ended.
+    bool ReadFirstPage(const std::optional<std::string>& siteBase, JobResult& result);
+    std::optional<AlbumRequests::Request> Next();
+    std::optional<AlbumRequests::Request> NextPage();
+    std::optional<AlbumRequests::Request> NextPhoto();
+    void Done(int index, std::exception_ptr failure);
+    /// Reads the pages that have arrived, in page order, up to the first still under way.
+    void ReadPagesInOrder();
+    /// Stores or tells as failed the photos that have arrived and whose pages are all read.
+    void SettlePhotos();
+    void Settle(Photo& photo);
+    /// Whether another page is to be asked for.
+    bool PagesLeft() const;
+    /// Step 4, once no page is left or under way.
+    void CloseScan();
+    /// The photos that may start now.
+    int PhotosReady() const;
+    void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
+                     const std::string& address, const std::string& lastAddress);
+    /// A photo stored, skipped or failed.
+    void Finish();
+    /// The status line's `text` and a pump, when the status moves before each request (width
+    /// 1) and `beforeRequest` says the run stands there, or moves after (`beforeRequest`
+    /// false) above width 1. A null `text` pumps only.
+    void Pace(bool beforeRequest, const std::string* text);
+    /// The status line's `text` alone, at the same moments as Pace.
+    void Tell(bool beforeRequest, const std::string& text);
 
     JobInputs& inputs_;
     JobEvents& events_;
@@ -76,6 +152,34 @@ private:
     AlbumRequests& requests_;
     int width_ = 1;
     std::uint64_t photoLimit_ = kMaxPhotoBytes;
+    /// The job's tallies, filled here only.
+    JobResult result_;
+    Stream stream_;
+};
+
+/// The steps that open every download job, in order: progress 0, the "getting album
+/// information" status, one pump (a click queued before the job still runs the Download
+/// handler there), then the job running (the front end clears its stop flag).
+void StartJob(JobInputs& inputs, JobEvents& events);
+
+/// Makes the folder text a folder that is really there, before the job's first request: a
+/// leading "~/" becomes the home folder and the text ends in the path delimiter (the user sees
+/// both changes in the edit); the folder is created with every missing parent. Throws
+/// EJobInputError for an empty folder text, EFolderError naming the folder when it cannot be
+/// created or written.
+void PrepareFolder(JobInputs& inputs);
+
+/// Tells the front end that the job no longer runs when it goes out of scope, so that every
+/// end of a job, an early end or a failure included, leaves the front end idle.
+class IdleOnExit {
+public:
+    explicit IdleOnExit(JobEvents& events) : events_(events) {}
+    ~IdleOnExit() { events_.RunningChanged(false); }
+    IdleOnExit(const IdleOnExit&) = delete;
+    IdleOnExit& operator=(const IdleOnExit&) = delete;
+
+private:
+    JobEvents& events_;
 };
 
 } // namespace ag

@@ -22,8 +22,13 @@ public:
     /// Whether the job only lists the photos it would fetch (JobEvents::PhotoListed): it reads
     /// the album's pages as usual, but makes no folder and requests and writes no photo.
     virtual bool ListOnly() const { return false; }
-    /// Whether the user asked the running job to stop after the step under way.
+    /// Whether the user asked the running job to stop after the step under way (Cancel, the
+    /// first Ctrl-C).
     virtual bool CancelRequested() const = 0;
+    /// Whether the job is to end at once, where it stands (Exit, the close box, a second Ctrl-C,
+    /// SIGTERM, SIGHUP): a request under way is dropped and a pattern scan ends. Cheap; asked
+    /// often while a request or a scan runs.
+    virtual bool AbandonRequested() const = 0;
     /// Lets the front end handle what waits for it (clicks, edits, Ctrl-C), then returns. May
     /// throw to abandon the job where it stands (ag::EInterrupted).
     virtual void ProcessMessages() = 0;

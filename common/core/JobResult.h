@@ -32,8 +32,12 @@ struct JobResult {
     /// empty otherwise.
     std::string firstPageStatus;
 
-    /// Photos of the album that are not in the folder after the job and were not skipped.
-    int NotStored() const { return failed + notFound + pastCeiling; }
+    /// Photos taken (within the ceiling) that the job did not store and did not skip: the failed
+    /// and those not found. For a listing, the photos it could not list.
+    int TakenNotStored() const { return failed + notFound; }
+    /// Photos of the album that are not in the folder after the job and were not skipped: those
+    /// taken and not stored, and those past the ceiling.
+    int NotStored() const { return TakenNotStored() + pastCeiling; }
 };
 
 } // namespace ag

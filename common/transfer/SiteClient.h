@@ -25,9 +25,9 @@ namespace ag {
 class SiteClient : public AlbumRequests {
 public:
     /// The most requests run at once.
-    static constexpr int kMaxParallel = RequestEngine::kMaxWidth;
+    static constexpr int kMaxWidth = RequestEngine::kMaxWidth;
 
-    int MaxWidth() const override { return kMaxParallel; }
+    int MaxWidth() const override { return kMaxWidth; }
     void FetchMany(int width, const Next& next, const Done& done) override;
     /// What is no Exception, and EInterrupted (the user asked the whole program to stop now),
     /// go on; any other Exception fails its photo alone, its message the reason.

@@ -121,7 +121,7 @@ void TDownloadForm::DlButtonClick(TObject*) {
 
 void TDownloadForm::ShowLostPhotos(const JobResult& result, const LostPhotos& lost) {
     // The window says nothing of the photos past the ceiling: the status never counted them.
-    const int notStored = result.failed + result.notFound;
+    const int notStored = result.TakenNotStored();
     if (notStored == 0 || AbandonRequested())
         return;
     std::string details;
@@ -149,7 +149,7 @@ void TDownloadForm::PhotosNotFound(int declared, int found) {
     lost_->lines.push_back(texts::PhotosNotFound(declared, found));
 }
 
-bool TDownloadForm::AbandonRequested() {
+bool TDownloadForm::AbandonRequested() const {
     return StopSignalWatch::Requested() || (Application && Application->Terminated());
 }
 

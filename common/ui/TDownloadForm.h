@@ -80,9 +80,8 @@ public:
     void PhotosNotFound(int declared, int found) override;
 
     /// True once a running job is to be abandoned where it stands: the application was told
-    /// to end (Exit, the close box) or a stop signal came (StopSignalWatch). The check of the
-    /// requests and pattern scans of a window's jobs.
-    static bool AbandonRequested();
+    /// to end (Exit, the close box) or a stop signal came (StopSignalWatch).
+    bool AbandonRequested() const override;
 
     /// The user's pictures folder (the desktop's Pictures location, else "~/Pictures"), with
     /// no slash at the end.

@@ -1,6 +1,6 @@
 #include "common/cli/ConsoleWindow.h"
+#include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
-#include "common/core/JobProtocol.h"
 
 #include <gtest/gtest.h>
 

@@ -330,23 +330,48 @@ TEST_P(RunOverlap, PhotosStartBeforeTheLastPageOnlyAboveWidthOne) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, RunOverlap, testing::Values(1, 2, 4));
 
-// N at a time, the photos' statuses count against the album's declared photos from the first,
-// while most pages are still to come, and to the last, also when the pages gave fewer.
-TEST(AlbumRun, AtAWidthAboveOneEveryPhotoStatusCountsTheDeclaredPhotos) {
-    for (const std::vector<int>& onPages : {std::vector<int>{2, 2, 2, 2, 1}, {2, 2, 2, 1, 0}}) {
-        RunScene scene(9, 2, onPages);
-        scene.Run(4);
-        std::vector<std::string> photoStatuses;
-        for (const std::string& status : scene.window.statuses)
-            if (status.starts_with("Скачивание"))
-                photoStatuses.push_back(status);
-        std::vector<std::string> expected;
-        const int found = std::accumulate(onPages.begin(), onPages.end(), 0);
-        for (int n = 1; n <= found; ++n)
-            expected.push_back(texts::PhotoStatus(n, 9));
-        EXPECT_EQ(photoStatuses, expected) << found << " found";
-    }
+struct PhotoStatusCase {
+    const char* name;
+    int width;
+    std::vector<int> onPages;
+    /// What every photo's status counts against.
+    int total;
+};
+
+void PrintTo(const PhotoStatusCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class RunPhotoStatuses : public testing::TestWithParam<PhotoStatusCase> {};
+
+// An album that declares 9 photos at 2 a page. One at a time, each photo's status comes before
+// its request and counts against the photos the pages gave; N at a time it comes as the photo
+// finishes, while most pages are still to come, and counts against the declared photos from the
+// first to the last, also when the pages gave fewer.
+TEST_P(RunPhotoStatuses, CountEveryPhotoAgainstTheTotalOfItsWidth) {
+    const PhotoStatusCase& c = GetParam();
+    RunScene scene(9, 2, c.onPages);
+    scene.Run(c.width);
+    std::vector<std::string> photoStatuses;
+    for (const std::string& status : scene.window.statuses)
+        if (status.starts_with("Скачивание"))
+            photoStatuses.push_back(status);
+    std::vector<std::string> expected;
+    const int found = std::accumulate(c.onPages.begin(), c.onPages.end(), 0);
+    for (int n = 1; n <= found; ++n)
+        expected.push_back(texts::PhotoStatus(n, c.total));
+    EXPECT_EQ(photoStatuses, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, RunPhotoStatuses,
+    testing::Values(PhotoStatusCase{"AllFoundOneAtATime", 1, {2, 2, 2, 2, 1}, 9},
+                    PhotoStatusCase{"FewerFoundOneAtATime", 1, {2, 2, 2, 1, 0}, 7},
+                    PhotoStatusCase{"AllFoundFourAtATime", 4, {2, 2, 2, 2, 1}, 9},
+                    PhotoStatusCase{"FewerFoundFourAtATime", 4, {2, 2, 2, 1, 0}, 9}),
+    [](const testing::TestParamInfo<PhotoStatusCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(AlbumRun, OneAtATimeEveryRequestFollowsItsStatusAndAPump) {
     RunScene scene(3, 2, {2, 1});
@@ -441,6 +466,18 @@ TEST_P(RunPageFailure, TheFirstFailedPageInOrderEndsTheRun) {
     EXPECT_TRUE(scene.Started("photo:").empty());
     EXPECT_TRUE(agtest::EntryNames(scene.pageFolder).empty());
     EXPECT_EQ(scene.window.caption, "Скачать") << "idle again after a failure";
+}
+
+// The last page fails once photos of the pages before it have arrived (above width 1): the
+// run's own object still lives, and holds no page file and no staged photo.
+TEST_P(RunPageFailure, LeavesNothingBehindWhileTheRunStillLives) {
+    RunScene scene(10, 2, {2, 2, 2, 2, 2});
+    scene.requests.bodies.erase("page:5");
+    ag::AlbumRun run(scene.window, scene.window, scene.layout, scene.requests);
+    run.SetWidth(GetParam());
+    EXPECT_THROW(run.Run("http://127.0.0.1:1"), ag::Exception);
+    EXPECT_TRUE(agtest::EntryNames(scene.pageFolder).empty()) << "a page file was left";
+    EXPECT_TRUE(agtest::EntryNames(scene.folder).empty()) << "a staged photo was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, RunPageFailure, testing::Values(1, 4));

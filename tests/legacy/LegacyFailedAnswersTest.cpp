@@ -111,7 +111,7 @@ TEST_P(PageAnsweredWithAnError, IsReadAsAPageWithoutPhotosAndTold) {
     ServeAlbum("1234", "6", 2, photos);
     server.Add("/album.php?id=1234&pager=2", Reply::Status(404, "Not Found", "<h1>Not Found</h1>"));
     legacy::LegacyAlbumJob job(window, http, siteBase);
-    job.SetParallelRequests(GetParam());
+    job.SetWidth(GetParam());
 
     const ag::JobResult result = job.Run();
 

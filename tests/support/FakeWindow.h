@@ -27,6 +27,8 @@ public:
     std::string caption = "Скачать";
     ButtonHandler handler = ButtonHandler::Download;
     bool cancel = false;
+    /// What AbandonRequested() gives (false while empty).
+    std::function<bool()> abandon;
 
     /// Every status text set, in order.
     std::vector<std::string> statuses;
@@ -69,6 +71,7 @@ public:
     bool SkipExisting() const override { return skipExisting; }
     void ProcessMessages() override;
     bool CancelRequested() const override { return cancel; }
+    bool AbandonRequested() const override { return abandon && abandon(); }
 
     void JobStarted() override { position = 0; }
     void StatusChanged(const std::string& text) override;

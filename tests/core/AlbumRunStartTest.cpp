@@ -1,4 +1,4 @@
-#include "common/core/JobProtocol.h"
+#include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
 #include "common/core/FileSystem.h"
 #include "tests/support/FakeWindow.h"
@@ -18,7 +18,7 @@ namespace {
 
 using Handler = agtest::FakeWindow::ButtonHandler;
 
-TEST(JobProtocol, StartJobPumpsBeforeTheJobRuns) {
+TEST(AlbumRunStart, StartJobPumpsBeforeTheJobRuns) {
     agtest::FakeWindow window;
     window.position = 7;
     window.cancel = true;
@@ -140,7 +140,7 @@ struct CountingWindow : agtest::FakeWindow {
     }
 };
 
-TEST(JobProtocol, PrepareFolderChangesTheEditOnlyWhenItMust) {
+TEST(AlbumRunStart, PrepareFolderChangesTheEditOnlyWhenItMust) {
     QTemporaryDir dir;
     CountingWindow window;
     const std::string typed = dir.path().toStdString() + "/";
@@ -150,13 +150,13 @@ TEST(JobProtocol, PrepareFolderChangesTheEditOnlyWhenItMust) {
     EXPECT_EQ(window.folder, typed);
 }
 
-TEST(JobProtocol, EmptyFolderTextIsAClearError) {
+TEST(AlbumRunStart, EmptyFolderTextIsAClearError) {
     agtest::FakeWindow window;
     window.folder = "";
     EXPECT_THROW(ag::PrepareFolder(window), ag::EJobInputError);
 }
 
-TEST(JobProtocol, ButtonComesBackOnAFailure) {
+TEST(AlbumRunStart, ButtonComesBackOnAFailure) {
     agtest::FakeWindow window;
     try {
         ag::IdleOnExit idle(window);

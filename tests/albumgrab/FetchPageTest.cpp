@@ -1,4 +1,6 @@
-#include "albumgrab/PageFetcher.h"
+#include "common/core/FetchPage.h"
+#include "albumgrab/HttpClient.h"
+#include "albumgrab/PageText.h"
 
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StringSink.h"
@@ -21,7 +23,6 @@ namespace {
 using agtest::LoopbackServer;
 using albumgrab::EIdProtocolReplyError;
 using albumgrab::EIdSocketError;
-using albumgrab::FetchPage;
 using albumgrab::HttpClient;
 using albumgrab::ReadWholeFile;
 using Reply = LoopbackServer::Reply;
@@ -30,7 +31,7 @@ using agtest::ReadFile;
 using agtest::WriteFile;
 
 /// A private folder, removed with everything in it at the end of the test.
-class PageFetcherTest : public ::testing::Test {
+class FetchPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern =
@@ -40,6 +41,11 @@ protected:
         pagePath = folder + "/page.tmp";
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
+
+    /// The album run's page fetch through the program's requests.
+    void FetchPage(const std::string& address, const std::string& path) {
+        ag::FetchPage(getter, address, path);
+    }
 
     LoopbackServer server;
     LoopbackServer other;
@@ -59,7 +65,7 @@ void PrintTo(const RedirectCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RedirectTest : public PageFetcherTest, public ::testing::WithParamInterface<RedirectCase> {};
+class RedirectTest : public FetchPageTest, public ::testing::WithParamInterface<RedirectCase> {};
 
 TEST_P(RedirectTest, FollowedOnceWithTheSameReferer) {
     const bool toOther = GetParam().toOtherHost;
@@ -67,7 +73,12 @@ TEST_P(RedirectTest, FollowedOnceWithTheSameReferer) {
     server.Add("/start",
                Reply::Redirect(302, toOther ? other.Base() + "/final" : "/final", "first body"));
     target.Add("/final", Reply::Ok("second body"));
-    FetchPage(getter, server.Base() + "/start", pagePath, "http://127.0.0.1/photo?id=7");
+    // A page goes with the Referer of the client's last request: here a photo's, elsewhere.
+    LoopbackServer photos;
+    photos.Add("/photo.jpg", Reply::Ok("jpeg"));
+    agtest::StringSink photo;
+    getter.Fetch(photos.Base() + "/photo.jpg", photo, "http://127.0.0.1/photo?id=7");
+    FetchPage(server.Base() + "/start", pagePath);
 
     EXPECT_EQ(ReadFile(pagePath), "second body");
     if (toOther) {
@@ -92,12 +103,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RedirectTest,
                              return std::string(info.param.name);
                          });
 
-TEST_F(PageFetcherTest, SecondRedirectFailsAfterTwoRequests) {
+TEST_F(FetchPageTest, SecondRedirectFailsAfterTwoRequests) {
     server.Add("/a", Reply::Redirect(302, "/b", "first redirect"));
     server.Add("/b", Reply::Redirect(302, "/c", "second redirect"));
     server.Add("/c", Reply::Ok("never fetched"));
     try {
-        FetchPage(getter, server.Base() + "/a", pagePath, "");
+        FetchPage(server.Base() + "/a", pagePath);
         FAIL() << "no failure";
     } catch (const EIdProtocolReplyError& e) {
         EXPECT_STREQ(e.what(), "302 Found");
@@ -106,11 +117,11 @@ TEST_F(PageFetcherTest, SecondRedirectFailsAfterTwoRequests) {
     EXPECT_EQ(ReadFile(pagePath), "second redirect");
 }
 
-TEST_F(PageFetcherTest, NotFoundMakesOneRequestAndTheNextFetchStartsAfresh) {
+TEST_F(FetchPageTest, NotFoundMakesOneRequestAndTheNextFetchStartsAfresh) {
     server.Add("/missing", Reply::Status(404, "Not Found", "no such page, sorry"));
     server.Add("/ok", Reply::Ok("ok"));
     try {
-        FetchPage(getter, server.Base() + "/missing", pagePath, "");
+        FetchPage(server.Base() + "/missing", pagePath);
         FAIL() << "no failure";
     } catch (const EIdProtocolReplyError& e) {
         EXPECT_STREQ(e.what(), "404 Not Found");
@@ -118,14 +129,14 @@ TEST_F(PageFetcherTest, NotFoundMakesOneRequestAndTheNextFetchStartsAfresh) {
     EXPECT_EQ(server.Targets(), Targets{"/missing"});
     EXPECT_EQ(ReadFile(pagePath), "no such page, sorry");
 
-    FetchPage(getter, server.Base() + "/ok", pagePath, "");
+    FetchPage(server.Base() + "/ok", pagePath);
     EXPECT_EQ(ReadFile(pagePath), "ok");
 }
 
-TEST_F(PageFetcherTest, NoAnswerLeavesAnEarlierLocationUnused) {
+TEST_F(FetchPageTest, NoAnswerLeavesAnEarlierLocationUnused) {
     server.Add("/moved", Reply::Redirect(302, "/target"));
     server.Add("/target", Reply::Redirect(302, "/third"));
-    EXPECT_THROW(FetchPage(getter, server.Base() + "/moved", pagePath, ""), EIdProtocolReplyError);
+    EXPECT_THROW(FetchPage(server.Base() + "/moved", pagePath), EIdProtocolReplyError);
     ASSERT_EQ(server.Targets(), (Targets{"/moved", "/target"}));
 
     // A port nobody listens on: the first request gets no answer at all.
@@ -134,9 +145,8 @@ TEST_F(PageFetcherTest, NoAnswerLeavesAnEarlierLocationUnused) {
         LoopbackServer closed;
         port = closed.Port();
     }
-    EXPECT_THROW(
-        FetchPage(getter, "http://127.0.0.1:" + std::to_string(port) + "/album", pagePath, ""),
-        EIdSocketError);
+    EXPECT_THROW(FetchPage("http://127.0.0.1:" + std::to_string(port) + "/album", pagePath),
+                 EIdSocketError);
     EXPECT_EQ(server.Targets(), (Targets{"/moved", "/target"}));
 }
 
@@ -149,7 +159,7 @@ void PrintTo(const ForbiddenCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ForbiddenSchemeTest : public PageFetcherTest,
+class ForbiddenSchemeTest : public FetchPageTest,
                             public ::testing::WithParamInterface<ForbiddenCase> {};
 
 TEST_P(ForbiddenSchemeTest, RedirectThereFailsWithoutRequest) {
@@ -159,7 +169,7 @@ TEST_P(ForbiddenSchemeTest, RedirectThereFailsWithoutRequest) {
                              302, GetParam().file
                                       ? "file://" + secret
                                       : "ftp://127.0.0.1:" + std::to_string(other.Port()) + "/x"));
-    EXPECT_THROW(FetchPage(getter, server.Base() + "/start", pagePath, ""), EIdSocketError);
+    EXPECT_THROW(FetchPage(server.Base() + "/start", pagePath), EIdSocketError);
     EXPECT_EQ(server.Targets(), Targets{"/start"});
     EXPECT_EQ(other.Connections(), 0);
     EXPECT_EQ(ReadFile(pagePath), "");
@@ -184,7 +194,7 @@ void PrintTo(const HttpsRedirectCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class HttpsRedirect : public PageFetcherTest,
+class HttpsRedirect : public FetchPageTest,
                       public ::testing::WithParamInterface<HttpsRedirectCase> {};
 
 TEST_P(HttpsRedirect, ToHttpIsRefusedWithoutARequest) {
@@ -244,11 +254,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpsRedirect,
                                            HttpsRedirectCase{"ToHttpsInParallel", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PageFetcherTest, PageFileThatCannotBeCreatedMakesNoRequest) {
+TEST_F(FetchPageTest, PageFileThatCannotBeCreatedMakesNoRequest) {
     server.Add("/album", Reply::Ok("page"));
     const std::string path = folder + "/missing/page.tmp";
     try {
-        FetchPage(getter, server.Base() + "/album", path, "");
+        FetchPage(server.Base() + "/album", path);
         FAIL() << "no failure";
     } catch (const ag::EFCreateError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
@@ -269,7 +279,7 @@ void PrintTo(const TextCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ReadWholeFileTest : public PageFetcherTest, public ::testing::WithParamInterface<TextCase> {};
+class ReadWholeFileTest : public FetchPageTest, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(ReadWholeFileTest, TextModeReading) {
     WriteFile(pagePath, GetParam().bytes);
@@ -304,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                                Repeat("line\n", 40000)}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
-TEST_F(PageFetcherTest, MissingFileReadsAsEmptyText) {
+TEST_F(FetchPageTest, MissingFileReadsAsEmptyText) {
     EXPECT_EQ(ReadWholeFile(folder + "/absent.tmp"), "");
 }
 

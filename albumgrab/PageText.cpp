@@ -1,6 +1,4 @@
-#include "albumgrab/PageFetcher.h"
-
-#include "common/core/BoundedPageFetch.h"
+#include "albumgrab/PageText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,12 +6,6 @@
 #include <string_view>
 
 namespace albumgrab {
-
-void FetchPage(HttpClient& getter, const std::string& address, const std::string& pagePath,
-               const std::string& referer) {
-    ag::FetchBoundedPage(address, pagePath,
-                         [&](ag::ByteSink& page) { getter.Fetch(address, page, referer); });
-}
 
 std::string ReadWholeFile(const std::string& path) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
