@@ -4,10 +4,9 @@
 #include "albumgrab-legacy/LegacyAlbumJob.h"
 #include "albumgrab-legacy/PageScan.h"
 #include "albumgrab-legacy/Program.h"
+#include "common/cli/AlbumJobRunner.h"
 #include "common/cli/Messages.h"
-#include "common/cli/TransferOptions.h"
 
-#include <memory>
 #include <string>
 
 namespace legacy {
@@ -15,29 +14,14 @@ namespace legacy {
 namespace {
 
 ag::cli::JobRunner MakeJob(const ag::cli::Invocation& invocation) {
-    // One component for every album, so that each keeps the options given once.
-    auto getter = std::make_shared<Http10Client>();
-    ag::cli::ApplyTransferOptions(*getter, invocation);
-    return [getter](ag::JobWindow& window, const ag::cli::Invocation& album,
-                    ag::RequestObserver& requests) {
-        getter->SetObserver(&requests);
-        // The window is pumped while a request waits, so Ctrl-C is seen during a
-        // request too; from the second press on the pump throws and abandons it.
-        getter->SetPump([&window] { window.ProcessMessages(); });
-        LegacyAlbumJob job(window, *getter, album.siteBase);
-        job.SetWidth(album.width);
-        return job.Run();
-    };
+    return ag::cli::AlbumJobRunner<Http10Client, LegacyAlbumJob>(invocation);
 }
 
 } // namespace
 
 ag::cli::ProgramDescription Description() {
-    ag::cli::ProgramDescription program;
-    program.commandLine.name = kProgramName;
-    program.commandLine.version = kVersion;
-    program.commandLine.windowPackage = kWindowPackage;
-    program.commandLine.albumExample = ExampleAlbum(kExampleSite);
+    ag::cli::ProgramDescription program =
+        ag::cli::DescriptionOf(kProgramName, kVersion, kWindowPackage, ExampleAlbum(kExampleSite));
     program.commandLine.hasSkipOption = true;
     program.commandLine.hasJobsOption = true;
     program.commandLine.pagesFromSiteBase = true;

@@ -2,7 +2,19 @@
 
 #include "common/cli/Messages.h"
 
+#include <utility>
+
 namespace ag::cli {
+
+ProgramDescription DescriptionOf(std::string name, std::string version, std::string windowPackage,
+                                 std::string albumExample) {
+    ProgramDescription program;
+    program.commandLine.name = std::move(name);
+    program.commandLine.version = std::move(version);
+    program.commandLine.windowPackage = std::move(windowPackage);
+    program.commandLine.albumExample = std::move(albumExample);
+    return program;
+}
 
 ProgramInfo CommandLineInfo(const ProgramDescription& program) {
     ProgramInfo info = program.commandLine;

@@ -26,6 +26,12 @@ struct ProgramDescription {
     JobRunnerFactory makeJob;
 };
 
+/// A program's description with what every program has: its name, version, the package of its
+/// window, and the album address its help shows as an example; the rest as a ProgramInfo and a
+/// ProgramDescription leave it.
+ProgramDescription DescriptionOf(std::string name, std::string version, std::string windowPackage,
+                                 std::string albumExample);
+
 /// What the command line of `program` parses by, its album help in the user's language.
 ProgramInfo CommandLineInfo(const ProgramDescription& program);
 
