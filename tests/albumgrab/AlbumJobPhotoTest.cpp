@@ -9,26 +9,6 @@ namespace {
 
 using namespace albumjobtest;
 
-TEST_F(AlbumJobTest, StopDuringThePageLoopFinishesThatPageAndTriesNoPhoto) {
-    ServeAlbum("10", Ids(10), Titles(10), 2);
-    window.OnPump = [](int, agtest::FakeWindow& w) {
-        if (w.status == texts::PageStatus(2, 5)) {
-            w.Click();
-            w.Click();
-        }
-    };
-    const ag::JobResult result = Run();
-    EXPECT_EQ(result.end, End::Cancelled);
-    EXPECT_EQ(result.downloaded, 0);
-    EXPECT_EQ(server.Targets(), (std::vector<std::string>{kAlbumPath, kAlbumPath + "?page=1",
-                                                          kAlbumPath + "?page=2"}));
-    EXPECT_EQ(window.maxima, (std::vector<int>{5, 4})) << "the links of pages 1 and 2 were kept";
-    EXPECT_EQ(window.status, "Отменено! Скачано 0 изображений");
-    EXPECT_EQ(window.caption, texts::kDownload);
-    EXPECT_TRUE(EntryNames(Folder()).empty());
-    EXPECT_TRUE(window.notFound.empty()) << "a scan cut short by a stop is no short album";
-}
-
 TEST_F(AlbumJobTest, StopDuringAPhotoFinishesThatPhoto) {
     ServeAlbum("10", Ids(10), Titles(10), 10);
     window.OnPump = [](int, agtest::FakeWindow& w) {

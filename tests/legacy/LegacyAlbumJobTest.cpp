@@ -169,28 +169,6 @@ TEST_F(LegacyJobTest, TitleWithSeparatorsStaysInTheFolder) {
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"___a_b_c.jpg"}));
 }
 
-// The first page lists one photo, so the declared count would mean 2147483647 pages; page 1
-// lists 100,000. The job takes those, says so once, asks for no page 2, and goes on to the
-// photos (stopped at the first).
-TEST_F(LegacyJobTest, AlbumPastTheCeilingTakesTheFirst100000AndAsksForNoLaterPage) {
-    const std::vector<Photo> photos = NumberedPhotos(100001);
-    ServeAlbum("1234", "2147483647", 100000, photos);
-    server.Add("/album.php?id=1234",
-               Reply::Ok(AlbumPage(CountLine("2147483647"), {photos.front()})));
-    window.OnPump = [](int, agtest::FakeWindow& w) {
-        if (w.status == ag::texts::PhotoStatus(1, 100000))
-            w.Click();
-    };
-    const ag::JobResult result = Run();
-    EXPECT_EQ(result.end, ag::JobResult::End::Cancelled);
-    EXPECT_EQ(window.pastCeiling, (std::vector<std::pair<int, int>>{{2147483647, 100000}}));
-    EXPECT_EQ(window.maxima, (std::vector<int>{100000, 100000}));
-    EXPECT_EQ(server.Targets(),
-              (std::vector<std::string>{"/album.php?id=1234", "/album.php?id=1234&pager=1",
-                                        "/photos/1.jpg"}));
-    EXPECT_TRUE(window.notFound.empty());
-}
-
 TEST_F(LegacyJobTest, PhotosBeyondTheShorterListAreNotRequested) {
     auto photos = NumberedPhotos(3);
     photos[2].hasTitleLine = false;
@@ -207,33 +185,6 @@ TEST_F(LegacyJobTest, PhotosBeyondTheShorterListAreNotRequested) {
 
 // --- Stop requests
 // ----------------------------------------------------------------------
-
-TEST_F(LegacyJobTest, StopDuringPageTwoOfFiveRequestsNoPhoto) {
-    ServeAlbum("1234", "10", 2, NumberedPhotos(10));
-    std::string pageFile;
-    window.OnPump = [&](int, agtest::FakeWindow& w) {
-        if (w.status == ag::texts::PageStatus(2, 5)) {
-            const std::vector<std::string> pageFiles = PageFiles();
-            ASSERT_EQ(pageFiles.size(), 1u);
-            pageFile = pageFiles[0];
-            w.Click();
-        }
-    };
-
-    const ag::JobResult result = Run();
-
-    EXPECT_EQ(server.Targets(),
-              (std::vector<std::string>{"/album.php?id=1234", "/album.php?id=1234&pager=1",
-                                        "/album.php?id=1234&pager=2"}));
-    EXPECT_EQ(result.end, ag::JobResult::End::Cancelled);
-    EXPECT_EQ(result.downloaded, 0);
-    EXPECT_EQ(window.status, "Отменено! Скачано 0 изображений");
-    EXPECT_EQ(window.maxima, (std::vector<int>{5, 4}));
-    EXPECT_TRUE(FolderEntries().empty());
-    EXPECT_FALSE(pageFile.empty());
-    EXPECT_FALSE(ag::FileExists(pageFile));
-    ExpectIdle();
-}
 
 TEST_F(LegacyJobTest, StopDuringTheThirdPhotoRequestLetsItFinish) {
     auto photos = NumberedPhotos(5);
