@@ -3,7 +3,9 @@
 // is a column, and what the job does with the album is written once.
 // - an album past the ceiling: the first 100,000 photos are taken, told once, and no later
 //   page is asked for;
-// - a stop during the page loop: that page ends, no photo is tried, and the page file goes.
+// - a stop during the page loop: that page ends, no photo is tried, and the page file goes;
+// - a stop during a photo: that photo ends and no other is tried;
+// - the page file lives through the page loop alone.
 
 #include "common/core/JobTexts.h"
 #include "tests/albumgrab/AlbumJobScene.h"
@@ -14,6 +16,7 @@
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -42,8 +45,12 @@ struct Layout {
     std::string albumAddress;
     /// The target of album page `page` (from 1); 0 for the album's first page.
     std::function<std::string(int page)> pageTarget;
-    /// The target of photo k.
+    /// The target of photo k, the bytes served there, and the name of its file.
     std::function<std::string(int k)> photoTarget;
+    std::function<std::string(int k)> photoBody;
+    std::function<std::string(int k)> fileName;
+    /// The component pumps the window while a request is under way.
+    bool pumpsInsideRequests;
     /// Serves the album declaring `declared`, its photos 1 to `count` at `perPage` a page, and
     /// every photo at its target.
     std::function<void(agtest::LoopbackServer&, const std::string& declared, int count,
@@ -66,6 +73,9 @@ const Layout kAlbumgrab{
                          : albumjobtest::kAlbumPath + "?page=" + std::to_string(page);
     },
     [](int k) { return albumjobtest::PhotoPath("p" + std::to_string(k)); },
+    [](int k) { return albumjobtest::PhotoBody("p" + std::to_string(k)); },
+    [](int k) { return "Photo " + std::to_string(k) + ".jpg"; },
+    false,
     [](agtest::LoopbackServer& server, const std::string& declared, int count, int perPage) {
         const std::vector<std::string> ids = albumjobtest::Ids(count);
         const std::vector<std::string> titles = albumjobtest::Titles(count);
@@ -99,6 +109,9 @@ const Layout kLegacy{
                          : "/album.php?id=1234&pager=" + std::to_string(page);
     },
     [](int k) { return legacytest::NumberedPhoto(k).target; },
+    [](int k) { return legacytest::NumberedPhoto(k).body; },
+    [](int k) { return legacytest::NumberedPhoto(k).title + ".jpg"; },
+    true,
     [](agtest::LoopbackServer& server, const std::string& declared, int count, int perPage) {
         legacytest::ServeAlbum(server, "1234", declared, perPage,
                                legacytest::NumberedPhotos(count));
@@ -195,6 +208,55 @@ TEST_P(LayoutJob, StopDuringPageTwoOfFiveFinishesThatPageAndTriesNoPhoto) {
     EXPECT_TRUE(Stored().empty());
     EXPECT_TRUE(window.notFound.empty()) << "a scan cut short by a stop is no short album";
     EXPECT_EQ(pageFiles.size(), 1u) << "the page file while page 2 was read";
+}
+
+// Five photos on one page, the third slow; the Download button is clicked once the third is
+// shown, and, where the component pumps inside a request, once that request is under way: the
+// job lets that photo finish and tries no other.
+TEST_P(LayoutJob, StopDuringTheThirdPhotoLetsItFinish) {
+    const Layout& layout = GetParam();
+    layout.serve(server, "5", 5, 5);
+    Reply slow = Reply::Ok(layout.photoBody(3));
+    slow.stall = 300ms;
+    server.Add(layout.photoTarget(3), slow);
+    bool clicked = false;
+    window.OnPump = [&](int, agtest::FakeWindow& w) {
+        if (!clicked && w.status == texts::PhotoStatus(3, 5) &&
+            (!layout.pumpsInsideRequests || server.TimesRequested(layout.photoTarget(3)) > 0)) {
+            w.Click();
+            clicked = true;
+        }
+    };
+    const ag::JobResult result = Run();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(result.end, ag::JobResult::End::Cancelled);
+    EXPECT_EQ(result.downloaded, 3);
+    EXPECT_EQ(window.status, "Отменено! Скачано 3 изображений");
+    EXPECT_EQ(server.Targets().back(), layout.photoTarget(3));
+    EXPECT_EQ(server.TimesRequested(layout.photoTarget(4)), 0);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{layout.fileName(1), layout.fileName(2),
+                                                  layout.fileName(3)}));
+    EXPECT_EQ(agtest::ReadFile(folder + "/" + layout.fileName(3)), layout.photoBody(3));
+    EXPECT_EQ(window.position, 3);
+    EXPECT_EQ(window.caption, texts::kDownload);
+    EXPECT_EQ(window.handler, Handler::Download);
+}
+
+// Four photos at two a page: the page file is there while the pages are read, in the job's
+// temporary folder, and gone before the first photo. One count per status the window shows,
+// the pumps inside a request (the legacy component's) left out.
+TEST_P(LayoutJob, PageFileLivesOnlyThroughThePageLoop) {
+    GetParam().serve(server, "4", 4, 2);
+    std::vector<int> pageFilesAtStatus;
+    std::string shown;
+    window.OnPump = [&](int pump, agtest::FakeWindow& w) {
+        if (pump == 1 || w.status != shown)
+            pageFilesAtStatus.push_back(int(PageFiles().size()));
+        shown = w.status;
+    };
+    EXPECT_EQ(Run().downloaded, 4);
+    // Start, two pages, four photos, end.
+    EXPECT_EQ(pageFilesAtStatus, (std::vector<int>{0, 1, 1, 0, 0, 0, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutJob, testing::Values(kAlbumgrab, kLegacy),

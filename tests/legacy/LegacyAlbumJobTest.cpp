@@ -96,23 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                       AlbumCase{"MoreOnTheSiteThanDeclared", "?id=8", "8", 5, 20, 20, 1, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LegacyJobTest, PageFileIsPrivateAndRemovedAfterTheJob) {
-    ServeAlbum("1234", "2", 2, NumberedPhotos(2));
-    std::string pageFile;
-    window.OnPump = [&](int, agtest::FakeWindow& w) {
-        if (w.status == ag::texts::PageStatus(1, 1)) {
-            const std::vector<std::string> pageFiles = PageFiles();
-            ASSERT_EQ(pageFiles.size(), 1u);
-            pageFile = pageFiles[0];
-            EXPECT_TRUE(ag::FileExists(pageFile));
-        }
-    };
-    Run();
-    ASSERT_FALSE(pageFile.empty());
-    EXPECT_FALSE(ag::FileExists(pageFile));
-    EXPECT_EQ(pageFile.rfind(QDir::tempPath().toStdString() + "/", 0), 0u) << pageFile;
-}
-
 // --- Photos -----------------------------------------------------------------------------
 
 TEST_F(LegacyJobTest, EqualTitlesKeepEveryPhotoUnderAlbumgrabsNames) {
@@ -185,34 +168,6 @@ TEST_F(LegacyJobTest, PhotosBeyondTheShorterListAreNotRequested) {
 
 // --- Stop requests
 // ----------------------------------------------------------------------
-
-TEST_F(LegacyJobTest, StopDuringTheThirdPhotoRequestLetsItFinish) {
-    auto photos = NumberedPhotos(5);
-    ServeAlbum("1234", "5", 5, photos);
-    Reply slow = Reply::Ok(photos[2].body);
-    slow.stall = 300ms;
-    server.Add(photos[2].target, slow);
-    // The click comes from the request's own pump, while the
-    // third photo is on its way.
-    bool clickedDuringRequest = false;
-    http.SetPump([&] {
-        if (!clickedDuringRequest && window.status == ag::texts::PhotoStatus(3, 5)) {
-            window.Click();
-            clickedDuringRequest = true;
-        }
-    });
-
-    const ag::JobResult result = Run();
-
-    EXPECT_TRUE(clickedDuringRequest);
-    EXPECT_EQ(result.end, ag::JobResult::End::Cancelled);
-    EXPECT_EQ(result.downloaded, 3);
-    EXPECT_EQ(window.status, "Отменено! Скачано 3 изображений");
-    EXPECT_EQ(ReadFile(File("Фото 3.jpg")), photos[2].body);
-    EXPECT_EQ(Requested(photos[3].target), 0);
-    EXPECT_EQ(FolderEntries().size(), 3u);
-    ExpectIdle();
-}
 
 struct Interrupt {};
 
