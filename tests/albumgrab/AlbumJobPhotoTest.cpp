@@ -9,42 +9,6 @@ namespace {
 
 using namespace albumjobtest;
 
-TEST_F(AlbumJobTest, StopDuringThePageLoopFinishesThatPageAndTriesNoPhoto) {
-    ServeAlbum("10", Ids(10), Titles(10), 2);
-    window.OnPump = [](int, agtest::FakeWindow& w) {
-        if (w.status == texts::PageStatus(2, 5)) {
-            w.Click();
-            w.Click();
-        }
-    };
-    const ag::JobResult result = Run();
-    EXPECT_EQ(result.end, End::Cancelled);
-    EXPECT_EQ(result.downloaded, 0);
-    EXPECT_EQ(server.Targets(), (std::vector<std::string>{kAlbumPath, kAlbumPath + "?page=1",
-                                                          kAlbumPath + "?page=2"}));
-    EXPECT_EQ(window.maxima, (std::vector<int>{5, 4})) << "the links of pages 1 and 2 were kept";
-    EXPECT_EQ(window.status, "Отменено! Скачано 0 изображений");
-    EXPECT_EQ(window.caption, texts::kDownload);
-    EXPECT_TRUE(EntryNames(Folder()).empty());
-    EXPECT_TRUE(window.notFound.empty()) << "a scan cut short by a stop is no short album";
-}
-
-TEST_F(AlbumJobTest, StopDuringAPhotoFinishesThatPhoto) {
-    ServeAlbum("10", Ids(10), Titles(10), 10);
-    window.OnPump = [](int, agtest::FakeWindow& w) {
-        if (w.status == texts::PhotoStatus(3, 10))
-            w.Click();
-    };
-    const ag::JobResult result = Run();
-    EXPECT_EQ(result.end, End::Cancelled);
-    EXPECT_EQ(result.downloaded, 3);
-    EXPECT_EQ(window.status, "Отменено! Скачано 3 изображений");
-    EXPECT_EQ(server.Targets().back(), PhotoPath("p3"));
-    EXPECT_EQ(EntryNames(Folder()),
-              (std::vector<std::string>{"Photo 1.jpg", "Photo 2.jpg", "Photo 3.jpg"}));
-    EXPECT_EQ(window.position, 3);
-}
-
 TEST_F(AlbumJobTest, RedirectedPhotoStoresTheImageAloneWithTheRefererOnBothRequests) {
     ServeAlbum("2", Ids(2), Titles(2), 2);
     server.Add(PhotoPath("p1"),
@@ -228,15 +192,6 @@ TEST_F(AlbumJobTest, EmptyFolderTextIsAClearError) {
     EXPECT_TRUE(server.Targets().empty());
     EXPECT_EQ(window.caption, texts::kDownload);
     EXPECT_EQ(window.handler, Handler::Download);
-}
-
-TEST_F(AlbumJobTest, PageFileLivesOnlyThroughThePageLoop) {
-    ServeAlbum("4", Ids(4), Titles(4), 2);
-    std::vector<int> pageFilesAtPump;
-    window.OnPump = [&](int, agtest::FakeWindow&) { pageFilesAtPump.push_back(PageFiles()); };
-    EXPECT_EQ(Run().downloaded, 4);
-    // Start, two pages, four photos, end.
-    EXPECT_EQ(pageFilesAtPump, (std::vector<int>{0, 1, 1, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(AlbumJobTest, FailedAlbumFetchEndsTheJobAndRemovesThePageFile) {

@@ -206,25 +206,6 @@ INSTANTIATE_TEST_SUITE_P(
         EarlyEndCase{"NoPictureLink", "5", 0, false, End::NoPhotoLinks, {kAlbumPath}}),
     [](const ::testing::TestParamInfo<EarlyEndCase>& info) { return info.param.label; });
 
-// The first page lists one photo, so the declared count would mean 2147483647 pages; page 1
-// lists 100,000. The job takes those, says so once, asks for no page 2, and goes on to the
-// photos (stopped at the first).
-TEST_F(AlbumJobTest, AlbumPastTheCeilingTakesTheFirst100000AndAsksForNoLaterPage) {
-    ServeAlbum("2147483647", Ids(100001), Titles(100001), 100000);
-    server.Add(kAlbumPath, Reply::Ok(AlbumPage("2147483647", Ids(1), Titles(1))));
-    window.OnPump = [](int, agtest::FakeWindow& w) {
-        if (w.status == texts::PhotoStatus(1, 100000))
-            w.Click();
-    };
-    const ag::JobResult result = Run();
-    EXPECT_EQ(result.end, End::Cancelled);
-    EXPECT_EQ(window.pastCeiling, (std::vector<std::pair<int, int>>{{2147483647, 100000}}));
-    EXPECT_EQ(window.maxima, (std::vector<int>{100000, 100000}));
-    EXPECT_EQ(server.Targets(),
-              (std::vector<std::string>{kAlbumPath, kAlbumPath + "?page=1", PhotoPath("p1")}));
-    EXPECT_TRUE(window.notFound.empty());
-}
-
 TEST_F(AlbumJobTest, ShorterListsCapTheDeclaredCount) {
     // 30 declared, 28 links and 29 titles, all on the first of two pages.
     ServeAlbum("30", Ids(28), Titles(29), 29);

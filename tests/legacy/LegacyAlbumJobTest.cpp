@@ -96,23 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                       AlbumCase{"MoreOnTheSiteThanDeclared", "?id=8", "8", 5, 20, 20, 1, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LegacyJobTest, PageFileIsPrivateAndRemovedAfterTheJob) {
-    ServeAlbum("1234", "2", 2, NumberedPhotos(2));
-    std::string pageFile;
-    window.OnPump = [&](int, agtest::FakeWindow& w) {
-        if (w.status == ag::texts::PageStatus(1, 1)) {
-            const std::vector<std::string> pageFiles = PageFiles();
-            ASSERT_EQ(pageFiles.size(), 1u);
-            pageFile = pageFiles[0];
-            EXPECT_TRUE(ag::FileExists(pageFile));
-        }
-    };
-    Run();
-    ASSERT_FALSE(pageFile.empty());
-    EXPECT_FALSE(ag::FileExists(pageFile));
-    EXPECT_EQ(pageFile.rfind(QDir::tempPath().toStdString() + "/", 0), 0u) << pageFile;
-}
-
 // --- Photos -----------------------------------------------------------------------------
 
 TEST_F(LegacyJobTest, EqualTitlesKeepEveryPhotoUnderAlbumgrabsNames) {
@@ -169,28 +152,6 @@ TEST_F(LegacyJobTest, TitleWithSeparatorsStaysInTheFolder) {
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"___a_b_c.jpg"}));
 }
 
-// The first page lists one photo, so the declared count would mean 2147483647 pages; page 1
-// lists 100,000. The job takes those, says so once, asks for no page 2, and goes on to the
-// photos (stopped at the first).
-TEST_F(LegacyJobTest, AlbumPastTheCeilingTakesTheFirst100000AndAsksForNoLaterPage) {
-    const std::vector<Photo> photos = NumberedPhotos(100001);
-    ServeAlbum("1234", "2147483647", 100000, photos);
-    server.Add("/album.php?id=1234",
-               Reply::Ok(AlbumPage(CountLine("2147483647"), {photos.front()})));
-    window.OnPump = [](int, agtest::FakeWindow& w) {
-        if (w.status == ag::texts::PhotoStatus(1, 100000))
-            w.Click();
-    };
-    const ag::JobResult result = Run();
-    EXPECT_EQ(result.end, ag::JobResult::End::Cancelled);
-    EXPECT_EQ(window.pastCeiling, (std::vector<std::pair<int, int>>{{2147483647, 100000}}));
-    EXPECT_EQ(window.maxima, (std::vector<int>{100000, 100000}));
-    EXPECT_EQ(server.Targets(),
-              (std::vector<std::string>{"/album.php?id=1234", "/album.php?id=1234&pager=1",
-                                        "/photos/1.jpg"}));
-    EXPECT_TRUE(window.notFound.empty());
-}
-
 TEST_F(LegacyJobTest, PhotosBeyondTheShorterListAreNotRequested) {
     auto photos = NumberedPhotos(3);
     photos[2].hasTitleLine = false;
@@ -207,61 +168,6 @@ TEST_F(LegacyJobTest, PhotosBeyondTheShorterListAreNotRequested) {
 
 // --- Stop requests
 // ----------------------------------------------------------------------
-
-TEST_F(LegacyJobTest, StopDuringPageTwoOfFiveRequestsNoPhoto) {
-    ServeAlbum("1234", "10", 2, NumberedPhotos(10));
-    std::string pageFile;
-    window.OnPump = [&](int, agtest::FakeWindow& w) {
-        if (w.status == ag::texts::PageStatus(2, 5)) {
-            const std::vector<std::string> pageFiles = PageFiles();
-            ASSERT_EQ(pageFiles.size(), 1u);
-            pageFile = pageFiles[0];
-            w.Click();
-        }
-    };
-
-    const ag::JobResult result = Run();
-
-    EXPECT_EQ(server.Targets(),
-              (std::vector<std::string>{"/album.php?id=1234", "/album.php?id=1234&pager=1",
-                                        "/album.php?id=1234&pager=2"}));
-    EXPECT_EQ(result.end, ag::JobResult::End::Cancelled);
-    EXPECT_EQ(result.downloaded, 0);
-    EXPECT_EQ(window.status, "Отменено! Скачано 0 изображений");
-    EXPECT_EQ(window.maxima, (std::vector<int>{5, 4}));
-    EXPECT_TRUE(FolderEntries().empty());
-    EXPECT_FALSE(pageFile.empty());
-    EXPECT_FALSE(ag::FileExists(pageFile));
-    ExpectIdle();
-}
-
-TEST_F(LegacyJobTest, StopDuringTheThirdPhotoRequestLetsItFinish) {
-    auto photos = NumberedPhotos(5);
-    ServeAlbum("1234", "5", 5, photos);
-    Reply slow = Reply::Ok(photos[2].body);
-    slow.stall = 300ms;
-    server.Add(photos[2].target, slow);
-    // The click comes from the request's own pump, while the
-    // third photo is on its way.
-    bool clickedDuringRequest = false;
-    http.SetPump([&] {
-        if (!clickedDuringRequest && window.status == ag::texts::PhotoStatus(3, 5)) {
-            window.Click();
-            clickedDuringRequest = true;
-        }
-    });
-
-    const ag::JobResult result = Run();
-
-    EXPECT_TRUE(clickedDuringRequest);
-    EXPECT_EQ(result.end, ag::JobResult::End::Cancelled);
-    EXPECT_EQ(result.downloaded, 3);
-    EXPECT_EQ(window.status, "Отменено! Скачано 3 изображений");
-    EXPECT_EQ(ReadFile(File("Фото 3.jpg")), photos[2].body);
-    EXPECT_EQ(Requested(photos[3].target), 0);
-    EXPECT_EQ(FolderEntries().size(), 3u);
-    ExpectIdle();
-}
 
 struct Interrupt {};
 

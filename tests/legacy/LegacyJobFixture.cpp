@@ -56,8 +56,8 @@ void LegacyJobTest::SetUp() {
     siteBase = server.Base();
 }
 
-void LegacyJobTest::ServeAlbum(const std::string& id, const std::string& count, int perPage,
-                               const std::vector<Photo>& photos) {
+void ServeAlbum(agtest::LoopbackServer& server, const std::string& id, const std::string& count,
+                int perPage, const std::vector<Photo>& photos) {
     using Reply = agtest::LoopbackServer::Reply;
     const int pages =
         perPage > 0 ? std::max<int>(1, (int(photos.size()) + perPage - 1) / perPage) : 1;

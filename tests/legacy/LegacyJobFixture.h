@@ -42,6 +42,11 @@ std::string AlbumPage(const std::string& countLine, const std::vector<Photo>& ph
 /// The line that declares `count` photos.
 std::string CountLine(const std::string& count);
 
+/// Serves album `id` on `server`: the first page and pages 1.. at `perPage` photos a page,
+/// each declaring `count`, and every photo at its target.
+void ServeAlbum(agtest::LoopbackServer& server, const std::string& id, const std::string& count,
+                int perPage, const std::vector<Photo>& photos);
+
 /// A job of the legacy program on a fake window, against a loopback server that is also its
 /// site, into a folder "photos" of a temporary folder (which does not exist before the job),
 /// with its page files in a temporary folder of their own.
@@ -52,7 +57,9 @@ public:
     /// Serves album `id`: the first page and pages 1.. at `perPage` photos a page, each
     /// declaring `count`, and every photo at its target.
     void ServeAlbum(const std::string& id, const std::string& count, int perPage,
-                    const std::vector<Photo>& photos);
+                    const std::vector<Photo>& photos) {
+        legacytest::ServeAlbum(server, id, count, perPage, photos);
+    }
 
     void ServeFirstPage(const std::string& page) {
         server.Add("/album.php?id=1234", agtest::LoopbackServer::Reply::Ok(page));
