@@ -262,33 +262,7 @@ TEST_P(DroppedBodyTest, ConnectionDroppedMidBodyFails) {
 INSTANTIATE_TEST_SUITE_P(Framings, DroppedBodyTest,
                          ::testing::Values(Framing::ContentLength, Framing::Chunked), FramingName);
 
-/// Checks a synthetic body as it streams by, holding none of it.
-class SyntheticCheckSink : public ag::ByteSink {
-public:
-    void Write(const char* data, std::size_t size) override {
-        for (std::size_t i = 0; i < size; ++i)
-            if (data[i] != LoopbackServer::SyntheticByte(received + i))
-                ++wrong;
-        received += size;
-        largestWrite = std::max(largestWrite, size);
-    }
-    void Clear() override { received = 0; }
-    std::uint64_t received = 0;
-    std::uint64_t wrong = 0;
-    std::size_t largestWrite = 0;
-};
-
-TEST_F(HttpClientTest, LargeBodyStreamsToTheSink) {
-    constexpr std::uint64_t kSize = 64ull << 20;
-    Reply reply = Reply::Ok({}, Framing::Chunked);
-    reply.syntheticSize = kSize;
-    server.Add("/big.jpg", reply);
-    SyntheticCheckSink check;
-    client.Get(server.Base() + "/big.jpg", check);
-    EXPECT_EQ(check.received, kSize);
-    EXPECT_EQ(check.wrong, 0u);
-    EXPECT_LE(check.largestWrite, 1u << 20) << "the body was gathered before being written";
-}
+// A large body streams to the sink in both programs (tests/transfer).
 
 // --- No answer ----------------------------------------------------------------------------
 

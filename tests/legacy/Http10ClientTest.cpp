@@ -118,17 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"RedirectWithoutLocation", Reply::Status(302, "Found", "nowhere to go"), 302}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Http10ClientTest, LargeBodyArrivesWhole) {
-    Reply reply;
-    reply.syntheticSize = 3 * 1024 * 1024 + 17;
-    reply.framing = LoopbackServer::Framing::Close;
-    server.Add("/big.jpg", reply);
-    ASSERT_EQ(http.Get(server.Base() + "/big.jpg"), 200);
-    const std::string body = ReadFile(http.Body);
-    ASSERT_EQ(body.size(), reply.syntheticSize);
-    for (std::uint64_t i = 0; i < body.size(); i += 4099)
-        ASSERT_EQ(body[i], LoopbackServer::SyntheticByte(i)) << "at byte " << i;
-}
+// A large body streams to the sink in both programs (tests/transfer).
 
 // --- Redirects --------------------------------------------------------------------------
 

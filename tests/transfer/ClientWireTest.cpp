@@ -1,6 +1,7 @@
 // Both programs' clients on the wire: the bytes of the request for an address, straight to the
-// site and through a proxy. A row is one address or one proxy setting; each program's column
-// is the target it asks for, sent in that program's own request lines.
+// site and through a proxy, and a large body as it streams in. A row is one address, one proxy
+// setting or one body; each program's column is the target it asks for, sent in that
+// program's own request lines.
 
 #include "albumgrab-legacy/Http10Client.h"
 #include "albumgrab/HttpClient.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -265,5 +268,59 @@ INSTANTIATE_TEST_SUITE_P(
                            "{base}/photos/" + ag::Utf8ToCp1251("фото") + " 1.jpg?id=5",
                            "{base}/photos/" + ag::Utf8ToCp1251("фото") + "%201.jpg?id=5"})),
     RowName<ProxyRow>);
+
+// --- A large body --------------------------------------------------------------------------
+
+/// Checks a synthetic body as it streams by, holding none of it.
+class SyntheticCheckSink : public ag::ByteSink {
+public:
+    void Write(const char* data, std::size_t size) override {
+        for (std::size_t i = 0; i < size; ++i)
+            if (data[i] != LoopbackServer::SyntheticByte(received + i))
+                ++wrong;
+        received += size;
+        largestWrite = std::max(largestWrite, size);
+    }
+    void Clear() override { received = 0; }
+    std::uint64_t received = 0;
+    std::uint64_t wrong = 0;
+    std::size_t largestWrite = 0;
+};
+
+/// A body of `size` synthetic bytes, framed as `framing`.
+struct BodyRow {
+    const char* name;
+    std::uint64_t size;
+    LoopbackServer::Framing framing;
+};
+
+void PrintTo(const BodyRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ClientLargeBody : public ::testing::TestWithParam<std::tuple<Program, BodyRow>> {};
+
+TEST_P(ClientLargeBody, StreamsToTheSinkWhole) {
+    const auto& [program, row] = GetParam();
+    LoopbackServer server;
+    Reply reply = Reply::Ok({}, row.framing);
+    reply.syntheticSize = row.size;
+    server.Add("/big.jpg", reply);
+    const auto wire = program.make("");
+    SyntheticCheckSink check;
+    EXPECT_EQ(wire->Get(server.Base() + "/big.jpg", check), 200);
+    EXPECT_EQ(check.received, row.size);
+    EXPECT_EQ(check.wrong, 0u);
+    EXPECT_LE(check.largestWrite, 1u << 20) << "the body was gathered before being written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ClientLargeBody,
+    ::testing::Combine(::testing::Values(kCurrent, kLegacy),
+                       ::testing::Values(BodyRow{"ChunkedOf64MiB", 64ull << 20,
+                                                 LoopbackServer::Framing::Chunked},
+                                         BodyRow{"UntilCloseOf3MiBAnd17Bytes", 3 * 1024 * 1024 + 17,
+                                                 LoopbackServer::Framing::Close})),
+    RowName<BodyRow>);
 
 } // namespace
