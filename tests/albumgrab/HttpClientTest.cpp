@@ -292,40 +292,7 @@ TEST_F(HttpClientTest, FailureAfterAnotherKindOfFailureGivesItsOwnNumber) {
     }
 }
 
-struct StallCase {
-    const char* name;
-    bool beforeHead;
-};
-
-void PrintTo(const StallCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class StallTest : public HttpClientTest, public ::testing::WithParamInterface<StallCase> {};
-
-TEST_P(StallTest, NoByteForTheLimitFails) {
-    Reply reply = Reply::Ok("never sent");
-    (GetParam().beforeHead ? reply.headStall : reply.stall) = 120s;
-    server.Add("/slow", reply);
-    client.SetTimeLimits(10s, 1s);
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        client.Get(server.Base() + "/slow", sink);
-        FAIL() << "no failure";
-    } catch (const EIdSocketError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Socket Error # ", 0), 0u) << e.what();
-    }
-    // Far below the server's stall: the limit, not the server, ended the request.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
-    EXPECT_EQ(sink.text, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, StallTest,
-                         ::testing::Values(StallCase{"BeforeHeader", true},
-                                           StallCase{"BeforeBody", false}),
-                         [](const ::testing::TestParamInfo<StallCase>& info) {
-                             return std::string(info.param.name);
-                         });
+// A request that stalls fails at the limit in both programs (tests/transfer).
 
 TEST_F(HttpClientTest, AbortCheckStopsAStalledRequest) {
     Reply slow = Reply::Ok("never sent");

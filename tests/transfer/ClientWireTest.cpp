@@ -1,11 +1,12 @@
 // Both programs' clients on the wire: the bytes of the request for an address, straight to the
-// site and through a proxy, and a large body as it streams in. A row is one address, one proxy
-// setting or one body; each program's column is the target it asks for, sent in that
-// program's own request lines.
+// site and through a proxy; a large body as it streams in; an answer that stalls. A row is one
+// address, one proxy setting, one body or one stall; each program's column is the target it
+// asks for, sent in that program's own request lines, or the failure it reports in its words.
 
 #include "albumgrab-legacy/Http10Client.h"
 #include "albumgrab/HttpClient.h"
 #include "common/core/Cp1251.h"
+#include "common/core/Exceptions.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/StringSink.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,6 +30,7 @@ namespace {
 using agtest::LoopbackServer;
 using agtest::StringSink;
 using Reply = LoopbackServer::Reply;
+using namespace std::chrono_literals;
 
 /// Replaces every "{key}" of `text` by its value.
 std::string Fill(std::string text, const std::map<std::string, std::string>& values) {
@@ -44,6 +47,7 @@ public:
     /// Gives the final status.
     virtual int Get(const std::string& address, ag::ByteSink& sink) = 0;
     virtual void SetProxy(const std::string& proxy) = 0;
+    virtual ag::SiteClient& Client() = 0;
     /// The whole request for `target` (origin or absolute form) to `host`.
     virtual std::string Request(const std::string& target, const std::string& host) const = 0;
 };
@@ -57,6 +61,7 @@ public:
         return 200;
     }
     void SetProxy(const std::string& proxy) override { http_.SetProxy(proxy); }
+    ag::SiteClient& Client() override { return http_; }
     std::string Request(const std::string& target, const std::string& host) const override {
         return "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nAccept: text/html, */*\r\n" +
                (referer_.empty() ? "" : "Referer: " + referer_ + "\r\n") +
@@ -75,6 +80,7 @@ public:
         return http_.Get(address, sink);
     }
     void SetProxy(const std::string& proxy) override { http_.SetProxy(proxy); }
+    ag::SiteClient& Client() override { return http_; }
     std::string Request(const std::string& target, const std::string& host) const override {
         return "GET " + target + " HTTP/1.0\r\nHost: " + host +
                "\r\nAccept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
@@ -104,6 +110,9 @@ struct Program {
     const char* name;
     std::unique_ptr<Wire> (*make)(const std::string& referer);
     std::string AddressRow::*target;
+    std::chrono::milliseconds stallLimit;
+    /// How the failure of `url` at the stall limit begins.
+    std::string (*stalled)(const std::string& url);
 };
 
 void PrintTo(const Program& program, std::ostream* os) {
@@ -114,11 +123,15 @@ const Program kCurrent{"Current",
                        [](const std::string& referer) -> std::unique_ptr<Wire> {
                            return std::make_unique<CurrentWire>(referer);
                        },
-                       &AddressRow::currentTarget};
+                       &AddressRow::currentTarget, 1s,
+                       [](const std::string&) { return std::string("Socket Error # "); }};
 const Program kLegacy{
     "Legacy",
     [](const std::string&) -> std::unique_ptr<Wire> { return std::make_unique<LegacyWire>(); },
-    &AddressRow::legacyTarget};
+    &AddressRow::legacyTarget, 300ms,
+    [](const std::string& url) {
+        return "Request for " + url + " failed: no data received for 300 ms";
+    }};
 
 template <typename Row>
 std::string RowName(const ::testing::TestParamInfo<std::tuple<Program, Row>>& info) {
@@ -322,5 +335,47 @@ INSTANTIATE_TEST_SUITE_P(
                                          BodyRow{"UntilCloseOf3MiBAnd17Bytes", 3 * 1024 * 1024 + 17,
                                                  LoopbackServer::Framing::Close})),
     RowName<BodyRow>);
+
+// --- An answer that stalls ------------------------------------------------------------------
+
+/// Where the answer stops for two minutes.
+struct StallRow {
+    const char* name;
+    bool beforeHead;
+};
+
+void PrintTo(const StallRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ClientStall : public ::testing::TestWithParam<std::tuple<Program, StallRow>> {};
+
+TEST_P(ClientStall, NoByteForTheLimitFails) {
+    const auto& [program, row] = GetParam();
+    LoopbackServer server;
+    Reply reply = Reply::Ok("never sent");
+    (row.beforeHead ? reply.headStall : reply.stall) = 120s;
+    server.Add("/slow", reply);
+    const std::string url = server.Base() + "/slow";
+    const auto wire = program.make("");
+    wire->Client().SetTimeLimits(10s, program.stallLimit);
+    StringSink sink;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        wire->Get(url, sink);
+        FAIL() << "no failure";
+    } catch (const ag::Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(program.stalled(url), 0), 0u) << e.what();
+    }
+    // Far below the server's stall: the limit, not the server, ended the request.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_EQ(sink.text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClientStall,
+                         ::testing::Combine(::testing::Values(kCurrent, kLegacy),
+                                            ::testing::Values(StallRow{"BeforeHeader", true},
+                                                              StallRow{"BeforeBody", false})),
+                         RowName<StallRow>);
 
 } // namespace
