@@ -3,7 +3,6 @@
 
 #include "tests/support/ClosedPort.h"
 #include "tests/support/LoopbackServer.h"
-#include "tests/support/ScopedVariable.h"
 #include "tests/support/StringSink.h"
 
 #include <curl/curl.h>
@@ -14,9 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +35,9 @@ protected:
 };
 
 // --- The request on the wire ---------------------------------------------------------------
+
+// The addresses and proxy settings both programs take alike are one table of both clients
+// (tests/transfer); here, the referring page that only this program sends.
 
 struct RequestCase {
     const char* name;
@@ -74,13 +73,7 @@ TEST_P(RequestBytesTest, ExactlyTheseLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RequestBytesTest,
-    ::testing::Values(RequestCase{"PathAsGiven", "/users/anna/12/", "", "/users/anna/12/", ""},
-                      RequestCase{"QueryKeptFragmentDropped", "/users/anna/12/?page=2#photos", "",
-                                  "/users/anna/12/?page=2", ""},
-                      RequestCase{"NoPathGivesSlash", "", "", "/", ""},
-                      RequestCase{"QueryWithoutPathGetsSlash", "?page=3", "", "/?page=3", ""},
-                      RequestCase{"DotSegmentsKept", "/a/../b", "", "/a/../b", ""},
-                      RequestCase{"RefererWhenSet", "/img/1.jpg", "http://127.0.0.1/photo?id=5",
+    ::testing::Values(RequestCase{"RefererWhenSet", "/img/1.jpg", "http://127.0.0.1/photo?id=5",
                                   "/img/1.jpg", "Referer: http://127.0.0.1/photo?id=5\r\n"},
                       RequestCase{"RefererLineBreaksDropped", "/img/2.jpg",
                                   "http://h/p\r\nX-Injected: 1", "/img/2.jpg",
@@ -88,85 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 // --- Through a proxy -----------------------------------------------------------------------
-
-struct ProxyCase {
-    const char* name;
-    /// Variables set for the request; "{proxy}" stands for the stand-in proxy's address.
-    std::map<std::string, std::string> variables;
-    /// Given to SetProxy (same stand-in), when set.
-    std::optional<std::string> option;
-    bool throughProxy;
-};
-
-void PrintTo(const ProxyCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ProxyRequestTest : public HttpClientTest, public ::testing::WithParamInterface<ProxyCase> {
-protected:
-    std::string Fill(std::string text) const {
-        const std::string key = "{proxy}";
-        if (const auto at = text.find(key); at != std::string::npos)
-            text.replace(at, key.size(), proxy.Base());
-        return text;
-    }
-    LoopbackServer proxy;
-};
-
-// libcurl chooses the proxy here; the stand-in answers itself, so the body tells which of the
-// two was asked.
-TEST_P(ProxyRequestTest, AbsoluteFormThroughTheProxyOriginFormOtherwise) {
-    const ProxyCase& c = GetParam();
-    proxy.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("from the proxy"); });
-    server.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("from the site"); });
-    std::vector<std::unique_ptr<agtest::ScopedVariable>> variables;
-    for (const auto& [name, value] : c.variables)
-        variables.push_back(std::make_unique<agtest::ScopedVariable>(name, Fill(value)));
-    if (c.option)
-        client.SetProxy(Fill(*c.option));
-    client.Get(server.Base() + "/users/anna/12/?page=2#photos", sink,
-               "http://127.0.0.1/photo?id=5");
-
-    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
-    const std::string lines = " HTTP/1.1\r\nHost: " + host +
-                              "\r\nAccept: text/html, */*\r\nReferer: http://127.0.0.1/photo?id=5"
-                              "\r\nUser-Agent: Opera/9.0\r\n\r\n";
-    const auto atProxy = proxy.Requests();
-    const auto atSite = server.Requests();
-    if (c.throughProxy) {
-        EXPECT_EQ(sink.text, "from the proxy");
-        EXPECT_TRUE(atSite.empty());
-        ASSERT_EQ(atProxy.size(), 1u);
-        EXPECT_EQ(atProxy[0].raw, "GET http://" + host + "/users/anna/12/?page=2" + lines);
-    } else {
-        EXPECT_EQ(sink.text, "from the site");
-        EXPECT_TRUE(atProxy.empty());
-        ASSERT_EQ(atSite.size(), 1u);
-        EXPECT_EQ(atSite[0].raw, "GET /users/anna/12/?page=2" + lines);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProxyRequestTest,
-    ::testing::Values(
-        ProxyCase{"NoProxyByDefault", {}, std::nullopt, false},
-        ProxyCase{"HttpProxyVariable", {{"http_proxy", "{proxy}"}}, std::nullopt, true},
-        ProxyCase{"UpperCaseHttpProxyIgnored", {{"HTTP_PROXY", "{proxy}"}}, std::nullopt, false},
-        ProxyCase{"HttpsProxyIsNotForHttp", {{"HTTPS_PROXY", "{proxy}"}}, std::nullopt, false},
-        ProxyCase{"AllProxyVariable", {{"all_proxy", "{proxy}"}}, std::nullopt, true},
-        ProxyCase{"UpperCaseAllProxyVariable", {{"ALL_PROXY", "{proxy}"}}, std::nullopt, true},
-        ProxyCase{"NoProxyNamesTheHost",
-                  {{"http_proxy", "{proxy}"}, {"no_proxy", "example.com, 127.0.0.1"}},
-                  std::nullopt,
-                  false},
-        ProxyCase{"NoProxyNamesAnotherHost",
-                  {{"http_proxy", "{proxy}"}, {"NO_PROXY", "example.com,0.0.1"}},
-                  std::nullopt,
-                  true},
-        ProxyCase{"Option", {{"http_proxy", "http://127.0.0.1:1"}}, "{proxy}", true},
-        ProxyCase{"EmptyOptionTurnsProxiesOff", {{"http_proxy", "{proxy}"}}, "", false},
-        ProxyCase{"NoProxyAppliesToTheOption", {{"no_proxy", "127.0.0.0/8"}}, "{proxy}", false}),
-    [](const ::testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, HttpsGoesThroughATunnelThatTheProxyMayRefuse) {
     LoopbackServer proxy;
@@ -348,33 +262,7 @@ TEST_P(DroppedBodyTest, ConnectionDroppedMidBodyFails) {
 INSTANTIATE_TEST_SUITE_P(Framings, DroppedBodyTest,
                          ::testing::Values(Framing::ContentLength, Framing::Chunked), FramingName);
 
-/// Checks a synthetic body as it streams by, holding none of it.
-class SyntheticCheckSink : public ag::ByteSink {
-public:
-    void Write(const char* data, std::size_t size) override {
-        for (std::size_t i = 0; i < size; ++i)
-            if (data[i] != LoopbackServer::SyntheticByte(received + i))
-                ++wrong;
-        received += size;
-        largestWrite = std::max(largestWrite, size);
-    }
-    void Clear() override { received = 0; }
-    std::uint64_t received = 0;
-    std::uint64_t wrong = 0;
-    std::size_t largestWrite = 0;
-};
-
-TEST_F(HttpClientTest, LargeBodyStreamsToTheSink) {
-    constexpr std::uint64_t kSize = 64ull << 20;
-    Reply reply = Reply::Ok({}, Framing::Chunked);
-    reply.syntheticSize = kSize;
-    server.Add("/big.jpg", reply);
-    SyntheticCheckSink check;
-    client.Get(server.Base() + "/big.jpg", check);
-    EXPECT_EQ(check.received, kSize);
-    EXPECT_EQ(check.wrong, 0u);
-    EXPECT_LE(check.largestWrite, 1u << 20) << "the body was gathered before being written";
-}
+// A large body streams to the sink in both programs (tests/transfer).
 
 // --- No answer ----------------------------------------------------------------------------
 
@@ -404,40 +292,7 @@ TEST_F(HttpClientTest, FailureAfterAnotherKindOfFailureGivesItsOwnNumber) {
     }
 }
 
-struct StallCase {
-    const char* name;
-    bool beforeHead;
-};
-
-void PrintTo(const StallCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class StallTest : public HttpClientTest, public ::testing::WithParamInterface<StallCase> {};
-
-TEST_P(StallTest, NoByteForTheLimitFails) {
-    Reply reply = Reply::Ok("never sent");
-    (GetParam().beforeHead ? reply.headStall : reply.stall) = 120s;
-    server.Add("/slow", reply);
-    client.SetTimeLimits(10s, 1s);
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        client.Get(server.Base() + "/slow", sink);
-        FAIL() << "no failure";
-    } catch (const EIdSocketError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Socket Error # ", 0), 0u) << e.what();
-    }
-    // Far below the server's stall: the limit, not the server, ended the request.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
-    EXPECT_EQ(sink.text, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, StallTest,
-                         ::testing::Values(StallCase{"BeforeHeader", true},
-                                           StallCase{"BeforeBody", false}),
-                         [](const ::testing::TestParamInfo<StallCase>& info) {
-                             return std::string(info.param.name);
-                         });
+// A request that stalls fails at the limit in both programs (tests/transfer).
 
 TEST_F(HttpClientTest, AbortCheckStopsAStalledRequest) {
     Reply slow = Reply::Ok("never sent");

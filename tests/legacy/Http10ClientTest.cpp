@@ -4,7 +4,6 @@
 #include "tests/support/ClosedPort.h"
 #include "tests/support/FullListener.h"
 #include "tests/support/LoopbackServer.h"
-#include "tests/support/ScopedVariable.h"
 #include "tests/support/StringSink.h"
 #include "tests/support/TestFiles.h"
 
@@ -13,9 +12,6 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <memory>
-#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -40,6 +36,9 @@ std::string ExpectedRequest(const std::string& target, const std::string& host) 
 using legacytest::Http10ClientTest;
 
 // --- The request on the wire ------------------------------------------------------------
+
+// The addresses both programs take alike are one table of both clients (tests/transfer);
+// these are the addresses only this one takes.
 
 struct WireCase {
     const char* name;
@@ -76,13 +75,9 @@ TEST_P(RequestBytes, AreExactlyTheLegacyLinesAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Legacy, RequestBytes,
     ::testing::Values(
-        WireCase{"AlbumPager", "{base}/album.php?id=1234&pager=2", "/album.php?id=1234&pager=2"},
-        WireCase{"NoPath", "{base}", "/"}, WireCase{"QueryWithoutPath", "{base}?id=5", "/?id=5"},
         WireCase{"NoScheme", "{host}/photos/1.jpg", "/photos/1.jpg"},
         WireCase{"SchemeInCapitals", "HTTP://{host}/a", "/a"},
         WireCase{"CredentialsDropped", "http://user:secret@{host}/private", "/private"},
-        WireCase{"FragmentDropped", "{base}/a.jpg#top", "/a.jpg"},
-        WireCase{"DotSegmentsKept", "{base}/a/../b/./c.jpg", "/a/../b/./c.jpg"},
         WireCase{"SpaceEncoded", "{base}/photos/my photo.jpg", "/photos/my%20photo.jpg"},
         WireCase{"Cp1251BytesAsTheyStand", "{base}/photos/" + ag::Utf8ToCp1251("фото") + ".jpg",
                  "/photos/" + ag::Utf8ToCp1251("фото") + ".jpg"}),
@@ -123,17 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"RedirectWithoutLocation", Reply::Status(302, "Found", "nowhere to go"), 302}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Http10ClientTest, LargeBodyArrivesWhole) {
-    Reply reply;
-    reply.syntheticSize = 3 * 1024 * 1024 + 17;
-    reply.framing = LoopbackServer::Framing::Close;
-    server.Add("/big.jpg", reply);
-    ASSERT_EQ(http.Get(server.Base() + "/big.jpg"), 200);
-    const std::string body = ReadFile(http.Body);
-    ASSERT_EQ(body.size(), reply.syntheticSize);
-    for (std::uint64_t i = 0; i < body.size(); i += 4099)
-        ASSERT_EQ(body[i], LoopbackServer::SyntheticByte(i)) << "at byte " << i;
-}
+// A large body streams to the sink in both programs (tests/transfer).
 
 // --- Redirects --------------------------------------------------------------------------
 
@@ -226,111 +211,8 @@ TEST_F(Http10ClientTest, RedirectOffHttpFails) {
 
 // --- Through a proxy --------------------------------------------------------------------
 
-struct ProxyWireCase {
-    const char* name;
-    /// Variables set for the request; "{proxy}" stands for the stand-in proxy's address,
-    /// "{proxy host}" for its host and port alone.
-    std::map<std::string, std::string> variables;
-    /// Given to SetProxy (same stand-in), when set.
-    std::optional<std::string> option;
-    std::string address; ///< "{base}" and "{host}" stand for the site's
-    bool throughProxy;
-    std::string expectedTarget; ///< "{base}" and "{host}" as above
-};
-
-void PrintTo(const ProxyWireCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ProxyRequestBytes : public Http10ClientTest,
-                          public ::testing::WithParamInterface<ProxyWireCase> {};
-
-// The stand-in proxy answers itself, so a body tells which of the two was asked.
-TEST_P(ProxyRequestBytes, NameTheWholeAddressAndKeepTheOtherLines) {
-    const ProxyWireCase& c = GetParam();
-    LoopbackServer proxy;
-    proxy.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("from the proxy"); });
-    server.SetFallback([](const LoopbackServer::Request&) { return Reply::Ok("from the site"); });
-    const auto fill = [&proxy](std::string text) {
-        for (auto [key, value] : {std::pair<std::string, std::string>{"{proxy}", proxy.Base()},
-                                  {"{proxy host}", "127.0.0.1:" + std::to_string(proxy.Port())}})
-            if (const auto at = text.find(key); at != std::string::npos)
-                text.replace(at, key.size(), value);
-        return text;
-    };
-    std::vector<std::unique_ptr<agtest::ScopedVariable>> variables;
-    for (const auto& [name, value] : c.variables)
-        variables.push_back(std::make_unique<agtest::ScopedVariable>(name, fill(value)));
-    if (c.option)
-        http.SetProxy(fill(*c.option));
-
-    StringSink sink;
-    EXPECT_EQ(http.Get(Expand(c.address, server.Base(), Host()), sink), 200);
-
-    LoopbackServer& asked = c.throughProxy ? proxy : server;
-    const LoopbackServer& passed = c.throughProxy ? server : proxy;
-    EXPECT_EQ(sink.text, c.throughProxy ? "from the proxy" : "from the site");
-    EXPECT_TRUE(passed.Requests().empty());
-    const auto requests = asked.Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].raw,
-              ExpectedRequest(Expand(c.expectedTarget, server.Base(), Host()), Host()));
-}
-
-const std::string kPhoto = "/photos/" + ag::Utf8ToCp1251("фото") + " 1.jpg?id=5";
-const std::string kPhotoTarget = "/photos/" + ag::Utf8ToCp1251("фото") + "%201.jpg?id=5";
-
-INSTANTIATE_TEST_SUITE_P(
-    Legacy, ProxyRequestBytes,
-    ::testing::Values(
-        ProxyWireCase{"HttpProxyVariable",
-                      {{"http_proxy", "{proxy}"}},
-                      {},
-                      "{base}" + kPhoto,
-                      true,
-                      "{base}" + kPhotoTarget},
-        ProxyWireCase{"ProxyWithoutScheme",
-                      {{"http_proxy", "{proxy host}"}},
-                      {},
-                      "{host}/a",
-                      true,
-                      "{base}/a"},
-        ProxyWireCase{
-            "AllProxyVariable", {{"all_proxy", "{proxy}"}}, {}, "{base}/a", true, "{base}/a"},
-        ProxyWireCase{"UpperCaseAllProxyVariable",
-                      {{"ALL_PROXY", "{proxy}"}},
-                      {},
-                      "{base}/a",
-                      true,
-                      "{base}/a"},
-        ProxyWireCase{"SchemeInCapitalsNamedInLowerCase",
-                      {{"http_proxy", "{proxy}"}},
-                      {},
-                      "HTTP://{host}/a",
-                      true,
-                      "{base}/a"},
-        ProxyWireCase{
-            "UpperCaseHttpProxyIgnored", {{"HTTP_PROXY", "{proxy}"}}, {}, "{base}/a", false, "/a"},
-        ProxyWireCase{
-            "HttpsProxyIgnoredForHttp", {{"https_proxy", "{proxy}"}}, {}, "{base}/a", false, "/a"},
-        ProxyWireCase{"Option", {}, "{proxy}", "{base}/a", true, "{base}/a"},
-        ProxyWireCase{
-            "EmptyOptionTurnsProxiesOff", {{"http_proxy", "{proxy}"}}, "", "{base}/a", false, "/a"},
-        ProxyWireCase{"NoProxyNamesTheHost",
-                      {{"http_proxy", "{proxy}"}, {"no_proxy", "example.com, 127.0.0.1"}},
-                      {},
-                      "{base}/a",
-                      false,
-                      "/a"},
-        ProxyWireCase{"NoProxyNamesAnotherHost",
-                      {{"http_proxy", "{proxy}"}, {"NO_PROXY", "example.com,0.0.1"}},
-                      {},
-                      "{base}/a",
-                      true,
-                      "{base}/a"},
-        ProxyWireCase{
-            "NoProxyAppliesToTheOption", {{"no_proxy", "*"}}, "{proxy}", "{base}/a", false, "/a"}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The proxy settings and the whole addresses that both programs send alike, and those of an
+// address only this one takes, are one table of both clients (tests/transfer).
 
 TEST_F(Http10ClientTest, EveryHopOfARedirectGoesThroughTheProxy) {
     LoopbackServer proxy;

@@ -65,19 +65,7 @@ TEST_F(Http10ClientTest, StartingARequestFromItsOwnPumpIsRefused) {
     EXPECT_EQ(ReadFile(http.Body), "late");
 }
 
-TEST_F(Http10ClientTest, StallPastTheLimitFails) {
-    Reply stalled = Reply::Ok("never in time");
-    stalled.stall = 5s;
-    server.Add("/stalled", stalled);
-    http.SetTimeLimits(30s, 300ms);
-    try {
-        http.Get(server.Base() + "/stalled");
-        FAIL();
-    } catch (const legacy::EHttpRequestError& e) {
-        EXPECT_NE(std::string(e.what()).find("no data received for 300 ms"), std::string::npos)
-            << e.what();
-    }
-}
+// A request that stalls fails at the limit in both programs (tests/transfer).
 
 TEST_F(Http10ClientTest, TimeInThePumpDoesNotCountAsAStall) {
     // A modal box open in the pump for longer than the stall limit holds the request; the
