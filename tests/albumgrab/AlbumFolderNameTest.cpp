@@ -1,5 +1,7 @@
 #include "albumgrab/AlbumFolderName.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -13,9 +15,7 @@ struct FolderNameCase {
     std::string folder; ///< empty: the address gives none
 };
 
-void PrintTo(const FolderNameCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class AlbumFolderNameTest : public testing::TestWithParam<FolderNameCase> {};
 

@@ -2,6 +2,7 @@
 #include "albumgrab/HttpClient.h"
 #include "albumgrab/PageText.h"
 
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StringSink.h"
 #include "tests/support/TestFiles.h"
@@ -61,9 +62,7 @@ struct RedirectCase {
     bool toOtherHost; ///< absolute Location on the other server, else a path on the same one
 };
 
-void PrintTo(const RedirectCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RedirectTest : public FetchPageTest, public ::testing::WithParamInterface<RedirectCase> {};
 
@@ -155,10 +154,6 @@ struct ForbiddenCase {
     bool file; ///< file:// Location, else ftp:// to the other server
 };
 
-void PrintTo(const ForbiddenCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ForbiddenSchemeTest : public FetchPageTest,
                             public ::testing::WithParamInterface<ForbiddenCase> {};
 
@@ -189,10 +184,6 @@ struct HttpsRedirectCase {
     bool parallel; ///< as one request of GetParallel, else Fetch
     bool toHttp;   ///< the Location leads to the http server, else to the https one
 };
-
-void PrintTo(const HttpsRedirectCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class HttpsRedirect : public FetchPageTest,
                       public ::testing::WithParamInterface<HttpsRedirectCase> {};
@@ -274,10 +265,6 @@ struct TextCase {
     std::string bytes;
     std::string text;
 };
-
-void PrintTo(const TextCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ReadWholeFileTest : public FetchPageTest, public ::testing::WithParamInterface<TextCase> {};
 

@@ -1,5 +1,7 @@
 #include "albumgrab/AlbumPatterns.h"
+
 #include "albumgrab/PatternMatcher.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +32,7 @@ struct MatchCase {
     int count;
 };
 
-void PrintTo(const MatchCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 std::string Repeat(const std::string& text, int times) {
     std::string result;
@@ -219,10 +219,6 @@ struct StopCase {
     int stopFrom;
     List list;
 };
-
-void PrintTo(const StopCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class MatchStop : public ::testing::TestWithParam<StopCase> {
 protected:

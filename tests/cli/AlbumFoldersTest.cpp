@@ -1,5 +1,7 @@
 #include "common/cli/AlbumFolders.h"
+
 #include "common/core/FileNameRules.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +37,7 @@ struct FoldersCase {
     std::vector<Album> albums;
 };
 
-void PrintTo(const FoldersCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class AlbumFoldersTest : public testing::TestWithParam<FoldersCase> {};
 

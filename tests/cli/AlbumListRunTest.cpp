@@ -3,6 +3,7 @@
 
 #include "common/cli/AlbumListRun.h"
 
+#include "tests/support/CaseName.h"
 #include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,7 @@ struct RunCase {
     std::vector<std::string> err;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 using agtest::LinesOf;
 

@@ -1,4 +1,5 @@
 #include "tests/cli/CommandLineOptionsTest.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,7 @@ struct ParseCase {
     bool listOnly = false;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class ParseCommandLineTest : public testing::TestWithParam<ParseCase> {
 protected:
@@ -376,10 +375,6 @@ struct UsageErrorCase {
     /// The whole first line of standard error, after "albumgrab: ".
     std::string problem;
 };
-
-void PrintTo(const UsageErrorCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class UsageErrorTest : public testing::TestWithParam<UsageErrorCase> {};
 

@@ -1,4 +1,5 @@
 #include "tests/cli/CommandLineOptionsTest.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,7 @@ struct InputFileCase {
     bool listOnly = false;
 };
 
-void PrintTo(const InputFileCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class InputFileTest : public testing::TestWithParam<InputFileCase> {
 protected:
@@ -112,10 +111,6 @@ struct ProxyOptionCase {
     std::optional<std::string> proxy = {};
 };
 
-void PrintTo(const ProxyOptionCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ProxyOptionTest : public testing::TestWithParam<ProxyOptionCase> {};
 
 TEST_P(ProxyOptionTest, KeepsTheValueAsTypedEvenEmpty) {
@@ -161,10 +156,6 @@ struct RetriesCase {
     int retries = 0;
 };
 
-void PrintTo(const RetriesCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class RetriesOptionTest : public testing::TestWithParam<RetriesCase> {};
 
 TEST_P(RetriesOptionTest, TakesAWholeNumberWithinTheBound) {
@@ -206,10 +197,6 @@ struct JobsCase {
     int exitStatus; ///< -1: a job is to run
     int width = 1;
 };
-
-void PrintTo(const JobsCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class JobsOptionTest : public testing::TestWithParam<JobsCase> {};
 
@@ -261,10 +248,6 @@ struct RequestOptionsCase {
     std::optional<std::chrono::milliseconds> connectTimeout = {};
     bool cookies = false;
 };
-
-void PrintTo(const RequestOptionsCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const std::string kCookiesText = "# Netscape HTTP Cookie File\r\n"
                                  "127.0.0.1\tFALSE\t/\tFALSE\t0\tpass\tsesame\n"

@@ -1,6 +1,8 @@
 #include "common/cli/ConsoleWindow.h"
+
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -174,9 +176,7 @@ struct PhotoLineCase {
     std::string shown;
 };
 
-void PrintTo(const PhotoLineCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class ConsolePhotoLines : public testing::TestWithParam<PhotoLineCase> {};
 
@@ -306,10 +306,6 @@ struct LiveLineCase {
     Throughput throughput;
     std::string line;
 };
-
-void PrintTo(const LiveLineCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class LiveLines : public testing::TestWithParam<LiveLineCase> {};
 

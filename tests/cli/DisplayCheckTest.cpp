@@ -1,5 +1,7 @@
 #include "common/cli/DisplayCheck.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -14,9 +16,7 @@ struct DisplayCase {
     bool available;
 };
 
-void PrintTo(const DisplayCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class DisplayCheck : public testing::TestWithParam<DisplayCase> {};
 

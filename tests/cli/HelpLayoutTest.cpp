@@ -1,5 +1,7 @@
 #include "common/cli/HelpLayout.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -14,9 +16,7 @@ struct FitCase {
     std::string fitted; ///< within 20 columns
 };
 
-void PrintTo(const FitCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class FittedLinesTest : public testing::TestWithParam<FitCase> {};
 

@@ -1,5 +1,7 @@
 #include "common/cli/InterruptWatch.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include "common/core/ExitCleanup.h"
@@ -65,9 +67,7 @@ struct SignalsCase {
     std::string written;
 };
 
-void PrintTo(const SignalsCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class InterruptWatchSignals : public testing::TestWithParam<SignalsCase> {};
 
@@ -119,10 +119,6 @@ struct EndCase {
     int status;
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 /// A test whose death-test child is forked, not started afresh: it must list the file that the
 /// parent made.
 template <typename Case> class ForkedChildTest : public testing::TestWithParam<Case> {
@@ -168,10 +164,6 @@ struct EndNoticeCase {
     std::string written;
 };
 
-void PrintTo(const EndNoticeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class InterruptWatchEndAtOnce : public ForkedChildTest<EndNoticeCase> {};
 
 // With an end notice the immediate end is the process's end, from the handler: the child ends
@@ -212,10 +204,6 @@ struct StoredCountCase {
     int stored;
     std::string written;
 };
-
-void PrintTo(const StoredCountCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class InterruptWatchStoredCount : public testing::TestWithParam<StoredCountCase> {
 protected:

@@ -1,5 +1,7 @@
 #include "common/cli/RequestLog.h"
+
 #include "common/cli/ConsoleWindow.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +30,7 @@ struct LogCase {
     bool retryLine;
 };
 
-void PrintTo(const LogCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RequestLogLines : public testing::TestWithParam<LogCase> {};
 

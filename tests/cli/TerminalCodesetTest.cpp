@@ -1,5 +1,7 @@
 #include "common/cli/TerminalCodeset.h"
+
 #include "common/cli/CodesetStreamBuf.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +21,7 @@ struct CodesetCase {
     std::string written;
 };
 
-void PrintTo(const CodesetCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class TerminalCodesets : public testing::TestWithParam<CodesetCase> {};
 

@@ -4,6 +4,7 @@
 // notice breaks between words; a terminal behind both outputs shows the final status once.
 
 #include "tests/cli/EndToEnd.h"
+#include "tests/support/CaseName.h"
 
 #include "tools/sample-site/SiteAddresses.h"
 
@@ -198,9 +199,7 @@ struct WidthCase {
     std::size_t width;
 };
 
-void PrintTo(const WidthCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class TerminalWidth : public testing::TestWithParam<WidthCase> {};
 
@@ -234,10 +233,6 @@ struct FinalStatusCase {
     std::size_t shown;
     std::string out;
 };
-
-void PrintTo(const FinalStatusCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TerminalFinalStatus : public testing::TestWithParam<FinalStatusCase> {};
 
@@ -282,10 +277,6 @@ struct NoticeCase {
     /// True when the status line is erased before the notice (a live display).
     bool erased;
 };
-
-void PrintTo(const NoticeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TerminalNotice : public testing::TestWithParam<NoticeCase> {};
 

@@ -1,5 +1,7 @@
 #include "common/cli/Terminal.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -13,9 +15,7 @@ struct ColumnsCase {
     int expected;
 };
 
-void PrintTo(const ColumnsCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class TerminalColumns : public testing::TestWithParam<ColumnsCase> {};
 

@@ -1,5 +1,7 @@
 #include "common/cli/TerminalText.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -15,9 +17,7 @@ struct EscapeCase {
     std::string shown;
 };
 
-void PrintTo(const EscapeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class TerminalTextTest : public testing::TestWithParam<EscapeCase> {};
 
@@ -78,10 +78,6 @@ struct BreakCase {
     int indent;
     std::string lines;
 };
-
-void PrintTo(const BreakCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class BrokenAtSpaces : public testing::TestWithParam<BreakCase> {};
 

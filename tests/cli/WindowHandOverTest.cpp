@@ -6,6 +6,7 @@
 
 #include "tests/cli/EndToEnd.h"
 #include "tests/cli/ProgramRun.h"
+#include "tests/support/CaseName.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,9 +45,7 @@ struct BrokenCase {
     std::string hint; ///< what the line says after the reason, before the pointer to --help
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 /// A copy of the command line at <dir>/bin/<name>; the window program's place is the one the
 /// build gave it, relative to the command line.
@@ -144,10 +143,6 @@ struct DisplayCase {
     /// X display.
     std::vector<std::pair<QString, std::string>> variables;
 };
-
-void PrintTo(const DisplayCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class UnopenableDisplay : public testing::TestWithParam<DisplayCase> {};
 

@@ -1,5 +1,7 @@
 #include "common/core/AddressPassword.h"
+
 #include "common/core/JobTexts.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +17,7 @@ struct AddressCase {
     bool text = false;   ///< `address` is a text of words
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class WithoutPasswordTest : public testing::TestWithParam<AddressCase> {};
 

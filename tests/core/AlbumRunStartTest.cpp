@@ -1,6 +1,7 @@
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
 #include "common/core/FileSystem.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FakeWindow.h"
 
 #include <QDir>
@@ -48,9 +49,7 @@ struct FolderCase {
     std::string reason = {};
 };
 
-void PrintTo(const FolderCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class PrepareFolderTest : public testing::TestWithParam<FolderCase> {
 protected:

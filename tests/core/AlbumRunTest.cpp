@@ -1,6 +1,7 @@
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/ScopedVariable.h"
@@ -192,9 +193,7 @@ struct CountCase {
     std::vector<int> phases;
 };
 
-void PrintTo(const CountCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RunCounts : public testing::TestWithParam<std::tuple<CountCase, int>> {};
 
@@ -338,10 +337,6 @@ struct PhotoStatusCase {
     int total;
 };
 
-void PrintTo(const PhotoStatusCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class RunPhotoStatuses : public testing::TestWithParam<PhotoStatusCase> {};
 
 // An album that declares 9 photos at 2 a page. One at a time, each photo's status comes before
@@ -401,10 +396,6 @@ struct StopCase {
     std::size_t photosRequested;
     int downloaded;
 };
-
-void PrintTo(const StopCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RunStops : public testing::TestWithParam<StopCase> {};
 

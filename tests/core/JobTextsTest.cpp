@@ -1,5 +1,7 @@
 #include "common/core/JobTexts.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,9 +28,7 @@ struct ShortenedCase {
     std::string shown;
 };
 
-void PrintTo(const ShortenedCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class ShortenedText : public testing::TestWithParam<ShortenedCase> {};
 
@@ -74,9 +74,7 @@ struct RequestTextCase {
     std::string expected;
 };
 
-void PrintTo(const RequestTextCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RequestTexts : public testing::TestWithParam<RequestTextCase> {};
 

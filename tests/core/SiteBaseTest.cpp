@@ -1,5 +1,7 @@
 #include "common/core/SiteBase.h"
 
+#include "tests/support/CaseName.h"
+
 #include "common/core/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +19,7 @@ struct AddressCase {
     std::optional<std::string> siteBase;  ///< SiteBaseOf
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class SiteBaseRules : public testing::TestWithParam<AddressCase> {};
 

@@ -7,6 +7,7 @@
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -73,9 +74,7 @@ struct SignalCase {
     int exitStatus;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* out) {
-    *out << c.name;
-}
+using agtest::PrintTo;
 
 class StopSignals : public testing::TestWithParam<SignalCase> {};
 
@@ -161,10 +160,6 @@ struct SizeLimitCase {
     /// A part of standard error.
     std::string errorPart;
 };
-
-void PrintTo(const SizeLimitCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class FileSizeLimit : public testing::TestWithParam<SizeLimitCase> {};
 

@@ -8,6 +8,7 @@
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <QProcess>
@@ -52,9 +53,7 @@ struct HostileCase {
     bool showsReason;
 };
 
-void PrintTo(const HostileCase& c, std::ostream* out) {
-    *out << c.name;
-}
+using agtest::PrintTo;
 
 class HostileStatusLine : public testing::TestWithParam<HostileCase> {};
 
@@ -133,10 +132,6 @@ struct SiteTextCase {
     /// What it must not hold.
     std::vector<std::string> hidden;
 };
-
-void PrintTo(const SiteTextCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class SiteText : public testing::TestWithParam<SiteTextCase> {};
 

@@ -1,7 +1,9 @@
 // The sample site's answers that the end-to-end tests rely on, without any network.
 
 #include "tools/sample-site/SampleSite.h"
+
 #include "common/core/Cp1251.h"
+#include "tests/support/CaseName.h"
 #include "tools/sample-site/SampleAlbum.h"
 #include "tools/sample-site/SiteAddresses.h"
 
@@ -100,9 +102,7 @@ struct FlakyPageCase {
     std::multimap<std::string, std::string> query;
 };
 
-void PrintTo(const FlakyPageCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class SampleSiteFlakyPage : public testing::TestWithParam<FlakyPageCase> {
 protected:

@@ -3,6 +3,8 @@
 
 #include "common/transfer/RateGate.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,9 +30,7 @@ struct GateCase {
     std::chrono::milliseconds readyAt;
 };
 
-void PrintTo(const GateCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RateGateTest : public testing::TestWithParam<GateCase> {};
 

@@ -3,6 +3,7 @@
 #include "common/ui/TControl.h"
 #include "common/ui/TButton.h"
 #include "common/ui/TForm.h"
+#include "tests/support/CaseName.h"
 #include "tests/ui/WindowLayer.h"
 
 #include <QCoreApplication>
@@ -23,9 +24,7 @@ struct AnchorCase {
     QRect expected; // after the client area grows from 200 x 120 to 240 x 140
 };
 
-void PrintTo(const AnchorCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class Anchors : public WindowLayer, public testing::WithParamInterface<AnchorCase> {};
 

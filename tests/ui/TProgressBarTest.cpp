@@ -2,6 +2,7 @@
 
 #include "common/ui/TProgressBar.h"
 #include "common/ui/TForm.h"
+#include "tests/support/CaseName.h"
 #include "tests/ui/WindowLayer.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,7 @@ struct ProgressCase {
     int expectedPosition;
 };
 
-void PrintTo(const ProgressCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class ProgressRange : public WindowLayer, public testing::WithParamInterface<ProgressCase> {};
 

@@ -5,6 +5,7 @@
 #include "common/ui/WindowStartUp.h"
 #include "common/cli/ProgramDescription.h"
 #include "common/core/Exceptions.h"
+#include "tests/support/CaseName.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowLayer.h"
 
@@ -26,9 +27,7 @@ struct StartUpFailureCase {
     std::string shown; ///< the text of the box
 };
 
-void PrintTo(const StartUpFailureCase& c, std::ostream* out) {
-    *out << c.name;
-}
+using agtest::PrintTo;
 
 class StartUpFailure : public testing::TestWithParam<StartUpFailureCase> {};
 

@@ -2,6 +2,7 @@
 // the window takes events, Cancel and About, and a job ends leaving nothing partial.
 
 #include "tests/albumgrab/app/MainFormJobScene.h"
+#include "tests/support/CaseName.h"
 
 namespace mainformjobtest {
 namespace {
@@ -125,9 +126,7 @@ struct TermCase {
     int photosStored;
 };
 
-void PrintTo(const TermCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 /// A job whose page files go to a temporary folder of the test's own.
 class JobInTempFolder : public MainFormJob {

@@ -3,6 +3,7 @@
 // queued before the job, an early end and a failure.
 
 #include "tests/albumgrab/app/MainFormJobScene.h"
+#include "tests/support/CaseName.h"
 
 namespace mainformjobtest {
 namespace {
@@ -135,9 +136,7 @@ struct CancelCase {
     const char* finalStatus;
 };
 
-void PrintTo(const CancelCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class CancelDuringJob : public MainFormJob, public testing::WithParamInterface<CancelCase> {};
 
@@ -196,10 +195,6 @@ struct EmptyAlbumCase {
     std::string message;
 };
 
-void PrintTo(const EmptyAlbumCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class EmptyAlbum : public MainFormJob, public testing::WithParamInterface<EmptyAlbumCase> {};
 
 TEST_P(EmptyAlbum, EndsWithItsMessageInABoxAndLeavesTheWindowReady) {
@@ -243,10 +238,6 @@ struct FailureCase {
     const char* statusLeft;
     int positionLeft;
 };
-
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class FailureDuringJob : public MainFormJob, public testing::WithParamInterface<FailureCase> {};
 

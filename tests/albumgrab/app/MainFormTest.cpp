@@ -7,6 +7,7 @@
 #include "albumgrab/app/TMainForm.h"
 #include "albumgrab/cli/CommandLine.h"
 #include "common/ui/TApplication.h"
+#include "tests/support/CaseName.h"
 #include "tests/ui/ControlLayout.h"
 #include "tests/ui/StartUpRun.h"
 #include "tests/ui/UiTestSupport.h"
@@ -257,9 +258,7 @@ struct AboutKeyCase {
     bool closes;
 };
 
-void PrintTo(const AboutKeyCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class AboutBoxClosing : public StartedProgram, public testing::WithParamInterface<AboutKeyCase> {};
 
