@@ -45,6 +45,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderNameCase{"WithQuery", "http://h/users/vasya/1/?page=2", ""},
                     FolderNameCase{"OtherPath", "http://h/album.php?id=1001", ""},
                     FolderNameCase{"NoAddress", "not an address", ""}),
-    [](const testing::TestParamInfo<FolderNameCase>& info) { return info.param.name; });
+    agtest::CaseName<FolderNameCase>);
 
 } // namespace

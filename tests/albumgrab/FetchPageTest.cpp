@@ -98,9 +98,7 @@ TEST_P(RedirectTest, FollowedOnceWithTheSameReferer) {
 INSTANTIATE_TEST_SUITE_P(Cases, RedirectTest,
                          ::testing::Values(RedirectCase{"AbsoluteLocation", true},
                                            RedirectCase{"PathOnlyLocation", false}),
-                         [](const ::testing::TestParamInfo<RedirectCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         agtest::CaseName<RedirectCase>);
 
 TEST_F(FetchPageTest, SecondRedirectFailsAfterTwoRequests) {
     server.Add("/a", Reply::Redirect(302, "/b", "first redirect"));
@@ -173,9 +171,7 @@ TEST_P(ForbiddenSchemeTest, RedirectThereFailsWithoutRequest) {
 INSTANTIATE_TEST_SUITE_P(Cases, ForbiddenSchemeTest,
                          ::testing::Values(ForbiddenCase{"File", true},
                                            ForbiddenCase{"Ftp", false}),
-                         [](const ::testing::TestParamInfo<ForbiddenCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         agtest::CaseName<ForbiddenCase>);
 
 // --- https is not given up ---------------------------------------------------------------
 
@@ -299,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\xC0\xEB\xFC\xE1\xEE\xEC \xFF"},
                       TextCase{"LongerThanOneRead", Repeat("line\r\n", 40000),
                                Repeat("line\n", 40000)}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<TextCase>);
 
 TEST_F(FetchPageTest, MissingFileReadsAsEmptyText) {
     EXPECT_EQ(ReadWholeFile(folder + "/absent.tmp"), "");

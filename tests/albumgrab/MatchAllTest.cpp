@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"StepBudgetEndsScanKeepingEarlierMatches", "<x>.*<b>(.*)</b>",
                   "<x><b>1</b>\n" + Repeat("<x>", 20000) + "<b>y\n<x><b>2</b>",
                   List{"<x><b>1</b>", "1"}, 1}),
-    [](const ::testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
+    agtest::CaseName<MatchCase>);
 
 // --- The step budget and the stop check --------------------------------------------------
 
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"AskedInsideALongSearch", "<x>.*<b>(.*)</b>",
                                "<x><b>1</b>\n" + CostlyThenTitle(200, "2"), 3,
                                List{"<x><b>1</b>", "1"}}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+    agtest::CaseName<StopCase>);
 
 // The matcher state is made once per process, so the cases that need a process without it
 // (or with a locale of their own) run in a child process started afresh.

@@ -116,6 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"http://h:1/" + kLong, "", Kind::Folder, kLong.substr(0, kMax)},
                      {"http://h:2/" + kLong, "", Kind::Folder, kLong.substr(0, kMax - 4) + "@h_2",
                       kLong.substr(0, kMax), 1}}}),
-    [](const testing::TestParamInfo<FoldersCase>& info) { return info.param.name; });
+    agtest::CaseName<FoldersCase>);
 
 } // namespace

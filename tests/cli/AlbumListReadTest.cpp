@@ -286,6 +286,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       "",
                       {kCookie, std::string(kMaxCookieLineBytes, 'c')}}),
-    [](const testing::TestParamInfo<FileUsageCase>& info) { return info.param.name; });
+    agtest::CaseName<FileUsageCase>);
 
 } // namespace

@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .exitStatus = 2,
                   .siteBase = "",
                   .errorPart = "--jobs needs"}),
-    [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+    agtest::CaseName<ParseCase>);
 
 struct UsageErrorCase {
     std::string name;
@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"--s", kAlbum, kFolder},
                        "option '--s' is ambiguous; possibilities: '--skip-existing' '--site-base'"},
         UsageErrorCase{"NoFolder", {kAlbum}, "expects ALBUM_ADDRESS and FOLDER"}),
-    [](const testing::TestParamInfo<UsageErrorCase>& info) { return info.param.name; });
+    agtest::CaseName<UsageErrorCase>);
 
 TEST(ParseCommandLine, HelpListsTheProxyOptionAndVariables) {
     for (bool skipOption : {true, false}) {

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       true},
         InputFileCase{"EmptyList", false, {"-i", "@", kFolder}, "", {}},
         InputFileCase{"OnlyComments", true, {"-i@", kFolder}, "#a\n\n#b\n", {}}),
-    [](const testing::TestParamInfo<InputFileCase>& info) { return info.param.name; });
+    agtest::CaseName<InputFileCase>);
 
 // --- The proxy option -----------------------------------------------------------------------
 
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "EmptyTurnsProxiesOff", false, {"--proxy", "", kAlbum, kFolder}, -1, ""},
                     ProxyOptionCase{"EmptyWithEquals", true, {"--proxy=", kAlbum, kFolder}, -1, ""},
                     ProxyOptionCase{"MissingValue", true, {kAlbum, kFolder, "--proxy"}, 2}),
-    [](const testing::TestParamInfo<ProxyOptionCase>& info) { return info.param.name; });
+    agtest::CaseName<ProxyOptionCase>);
 
 // --- The retries option ---------------------------------------------------------------------
 
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RetriesCase{"NoNumber", {"--retries", "two", kAlbum, kFolder}, 2},
                     RetriesCase{"Empty", {"--retries=", kAlbum, kFolder}, 2},
                     RetriesCase{"MissingValue", {kAlbum, kFolder, "--retries"}, 2}),
-    [](const testing::TestParamInfo<RetriesCase>& info) { return info.param.name; });
+    agtest::CaseName<RetriesCase>);
 
 // --- The jobs option ------------------------------------------------------------------------
 
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                     JobsCase{"MissingValue", true, {kAlbum, kFolder, "-j"}, 2},
                     JobsCase{"SignedNumber", true, {"--jobs=+4", kAlbum, kFolder}, 2},
                     JobsCase{"LegacyNotGiven", false, {kAlbum, kFolder}, -1, 1}),
-    [](const testing::TestParamInfo<JobsCase>& info) { return info.param.name; });
+    agtest::CaseName<JobsCase>);
 
 // --- The options of the requests: cookies, pacing, time limits ------------------------------
 
@@ -466,6 +466,6 @@ INSTANTIATE_TEST_SUITE_P(
                            .timeout = 5000ms,
                            .connectTimeout = 3000ms,
                            .cookies = true}),
-    [](const testing::TestParamInfo<RequestOptionsCase>& info) { return info.param.name; });
+    agtest::CaseName<RequestOptionsCase>);
 
 } // namespace

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"OffscreenWithOptions", "offscreen:enable_fonts", nullptr, nullptr, true},
         DisplayCase{"ListWithAHeadlessFallback", "xcb;minimal", nullptr, nullptr, true},
         DisplayCase{"XcbWithDisplay", "xcb", ":1", nullptr, true}),
-    [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<DisplayCase>);
 
 TEST(NoDisplayLine, IsOneLineThatPointsAtTheCommandLine) {
     const std::string line = ag::cli::NoDisplayLine("albumgrab-legacy");

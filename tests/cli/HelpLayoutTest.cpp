@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"NoBlankToBreakAt", "a-word-of-many-letters", "a-word-of-many-letters"},
         // A no-break space joins what it stands between.
         FitCase{"NoBreakSpace", "aaaa bbbb cccc 16\u00a0KiB", "aaaa bbbb cccc\n16\u00a0KiB"}),
-    [](const testing::TestParamInfo<FitCase>& info) { return info.param.name; });
+    agtest::CaseName<FitCase>);
 
 TEST(WrappedWords, KeepsEachWordWholeAndIndentsTheLinesAfterTheFirst) {
     const std::vector<std::string> words{"prog", "[-q]", "[--site-base URL]", "[-j N]", "FOLDER"};

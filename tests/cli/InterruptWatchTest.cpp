@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SIGTERM,
                     143,
                     "stopping after this photo\n"}),
-    [](const testing::TestParamInfo<SignalsCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<SignalsCase>);
 
 /// A file that stands for the page file of a job, in the ExitCleanup table.
 std::string MakeListedFile() {
@@ -151,9 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterruptWatchEnd,
                          testing::Values(EndCase{"ThirdCtrlC", {SIGINT, SIGINT, SIGINT}, 130},
                                          EndCase{"SecondTerm", {SIGTERM, SIGTERM}, 143},
                                          EndCase{"CtrlCAfterHangUp", {SIGHUP, SIGINT}, 129}),
-                         [](const testing::TestParamInfo<EndCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         agtest::CaseName<EndCase>);
 
 struct EndNoticeCase {
     const char* name;
@@ -197,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndNoticeCase{"HangUp", {SIGHUP}, 129, "stopped\n"},
         EndNoticeCase{
             "CtrlCThenTerm", {SIGINT, SIGTERM}, 143, "stopping after this photo\nstopped\n"}),
-    [](const testing::TestParamInfo<EndNoticeCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<EndNoticeCase>);
 
 struct StoredCountCase {
     const char* name;
@@ -234,9 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredCountCase{"OneDigit", 7, "stopped; stored: 7\n"},
                     StoredCountCase{"Many", 1234567, "stopped; stored: 1234567\n"},
                     StoredCountCase{"Largest", 2147483647, "stopped; stored: 2147483647\n"}),
-    [](const testing::TestParamInfo<StoredCountCase>& info) {
-        return std::string(info.param.name);
-    });
+    agtest::CaseName<StoredCountCase>);
 
 // One press with an end notice is still only a stop request.
 TEST(InterruptWatchEndAtOnce, FirstPressOnlyAsksForAStop) {

@@ -412,6 +412,6 @@ INSTANTIATE_TEST_SUITE_P(
                      RussianNoDisplay,
                      {},
                      "KOI8-R"}),
-    [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
+    agtest::CaseName<LanguageCase>);
 
 } // namespace

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedPageCase{"PageCutHalfway",
                        {"--flaky-page", "2", "--flaky-status", "0", "--flaky-times", "1000"},
                        "Socket Error"}),
-    [](const testing::TestParamInfo<FailedPageCase>& info) { return info.param.name; });
+    agtest::CaseName<FailedPageCase>);
 
 struct PageScanStopRow {
     std::string name;

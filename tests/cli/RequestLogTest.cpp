@@ -59,9 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, RequestLogLines,
                                          LogCase{"LiveVerbose", true, false, true, true, true},
                                          LogCase{"QuietLive", true, true, false, false, false},
                                          LogCase{"QuietVerbose", false, true, true, true, true}),
-                         [](const testing::TestParamInfo<LogCase>& info) {
-                             return info.param.name;
-                         });
+                         agtest::CaseName<LogCase>);
 
 /// `times` copies of `text`.
 std::string Repeated(const std::string& text, int times) {

@@ -219,9 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalWidth,
                          testing::Values(WidthCase{"ColumnsWhenTheTerminalHasNoSize", 0, "40", 40},
                                          WidthCase{"TheTerminalsSizeOverColumns", 50, "30", 50},
                                          WidthCase{"TheTerminalsSize", 30, nullptr, 30}),
-                         [](const testing::TestParamInfo<WidthCase>& info) {
-                             return info.param.name;
-                         });
+                         agtest::CaseName<WidthCase>);
 
 struct FinalStatusCase {
     const char* name;
@@ -266,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
             "DumbTerminalAndAPipe", "dumb", false, {}, 1, "Готово. Скачано 25 изображений\n"},
         // A listing prints no final status on standard output: standard error keeps it.
         FinalStatusCase{"ListingOnADumbTerminal", "dumb", true, {"-g"}, 1, ""}),
-    [](const testing::TestParamInfo<FinalStatusCase>& info) { return info.param.name; });
+    agtest::CaseName<FinalStatusCase>);
 
 struct NoticeCase {
     const char* name;
@@ -325,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Остановка после изображений,", "которые уже скачиваются; нажмите",
                     "Ctrl-C ещё раз, чтобы остановить", "сразу"},
                    false}),
-    [](const testing::TestParamInfo<NoticeCase>& info) { return info.param.name; });
+    agtest::CaseName<NoticeCase>);
 
 } // namespace
 } // namespace clitest

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // same block, an Arabic letter.
                     EscapeCase{"NeighboursKept", "\u00A0\u2010\u2009\u202F\u0628",
                                "\u00A0\u2010\u2009\u202F\u0628"}),
-    [](const testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
+    agtest::CaseName<EscapeCase>);
 
 struct BreakCase {
     std::string name;
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BreakCase{"OneShortFits", "aaaa bbbb", 10, 0, "aaaa bbbb"},
                     BreakCase{"WordWiderThanALine", "a bbbbbbbbbb c", 5, 0, "a\nbbbbbbbbbb\nc"},
                     BreakCase{"WideCharactersTakeTwo", "下载 下载 下载", 10, 0, "下载 下载\n下载"}),
-    [](const testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
+    agtest::CaseName<BreakCase>);
 
 TEST(TerminalColumnsOf, WideCharactersTakeTwoCombiningOnesNone) {
     EXPECT_EQ(ag::cli::ColumnsOf("Фото 下载 e\u0301"), 11);

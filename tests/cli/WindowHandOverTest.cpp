@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "; the package albumgrab-legacy installs it"},
                     BrokenCase{"LegacyNotExecutable", kLegacy, Window::NotExecutable,
                                "the window cannot be started", "Permission denied", ""}),
-    [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+    agtest::CaseName<BrokenCase>);
 
 /// An X display number at which no server runs: neither its socket nor its lock file is there.
 std::string FreeXDisplay() {
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"WAYLAND_DISPLAY", "agtest-no-such-socket"}}},
                     DisplayCase{"LegacyNoServerAtTheDisplay", kLegacy, {{"DISPLAY", "{free}"}}},
                     DisplayCase{"LegacyUnknownPlatform", kLegacy, {{"QT_QPA_PLATFORM", "bogus"}}}),
-    [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<DisplayCase>);
 
 class WindowHandOver : public testing::TestWithParam<Program> {};
 

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "by mail@example.org",
                     true},
         AddressCase{"NoAddress", "Фото 1", "Фото 1"}, AddressCase{"Empty", "", ""}),
-    [](const testing::TestParamInfo<AddressCase>& info) { return info.param.name; });
+    agtest::CaseName<AddressCase>);
 
 // Every text of the programs that names an address shows it without its password.
 TEST(TextsNamingAnAddress, ShowNoPassword) {

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         // level is in the way.
         FolderCase{"FileInTheWay", "{tmp}/file/a/b", "", "{tmp}/file — это файл, а не папка"},
         FolderCase{"FolderIsAFile", "{tmp}/file", "", "{tmp}/file — это файл, а не папка"}),
-    [](const testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
+    agtest::CaseName<FolderCase>);
 
 /// Counts the job's writes to the folder edit.
 struct CountingWindow : agtest::FakeWindow {

@@ -364,9 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PhotoStatusCase{"FewerFoundOneAtATime", 1, {2, 2, 2, 1, 0}, 7},
                     PhotoStatusCase{"AllFoundFourAtATime", 4, {2, 2, 2, 2, 1}, 9},
                     PhotoStatusCase{"FewerFoundFourAtATime", 4, {2, 2, 2, 1, 0}, 9}),
-    [](const testing::TestParamInfo<PhotoStatusCase>& info) {
-        return std::string(info.param.name);
-    });
+    agtest::CaseName<PhotoStatusCase>);
 
 TEST(AlbumRun, OneAtATimeEveryRequestFollowsItsStatusAndAPump) {
     RunScene scene(3, 2, {2, 1});
@@ -435,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // before them, has been read. The stop comes as the second photo is
                     // stored: the eight that had arrived are stored, and nothing starts after.
                     StopCase{"WhilePhotosRunFourAtATime", 4, texts::PhotoStatus(2, 10), 6, 8, 8}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<StopCase>);
 
 // --- How a run ends early
 // ----------------------------------------------------------------------

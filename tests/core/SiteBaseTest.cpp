@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"Empty", "", std::nullopt, std::nullopt},
         AddressCase{"SiteWithPassword", "http://user:secret@h/", "http://h", std::nullopt},
         AddressCase{"SiteWithQuery", "http://h/?a=1", "http://h", std::nullopt}),
-    [](const testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<AddressCase>);
 
 TEST(JobSiteBase, GivenSiteWinsButNeverSavesAnAlbumWithoutAHost) {
     EXPECT_EQ(ag::JobSiteBase(std::nullopt, "http://a.example:81/users/u/1/"),

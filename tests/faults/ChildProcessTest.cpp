@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         LaunchCase{"EndedBySignal", "kill -TERM $$", "", {}, 0, "", "", -1, SIGTERM, false},
         LaunchCase{"KilledOverTime", "exec sleep 30", "", {}, 200, "", "", -1, SIGKILL, true}),
-    [](const testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<LaunchCase>);
 
 TEST(Launch, ProgramThatCannotStartIsReported) {
     EXPECT_FALSE(RunChild("/nonexistent/program", {}).started);

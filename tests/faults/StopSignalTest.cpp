@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                    HeldAt::AlbumPage,
                    {SIGINT, SIGINT, SIGINT},
                    130}),
-    [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+    agtest::CaseName<SignalCase>);
 
 // --- A file-size limit -----------------------------------------------------------------------
 
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeLimitCase{"LegacyPhotosPastTheLimit", Program::Legacy, 8000, 4,
                       "Не сохранено изображение 3 (Фото 3.jpg): Cannot write file"},
         SizeLimitCase{"LegacyPagePastTheLimit", Program::Legacy, 100, 1, "Cannot write file"}),
-    [](const testing::TestParamInfo<SizeLimitCase>& info) { return info.param.name; });
+    agtest::CaseName<SizeLimitCase>);
 
 // --- The window program ----------------------------------------------------------------------
 

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"Photo", Program::Albumgrab, false, 4, true},
                     HostileCase{"LegacyAlbumPage", Program::Legacy, true, 3, false},
                     HostileCase{"LegacyPhoto", Program::Legacy, false, 4, false}),
-    [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+    agtest::CaseName<HostileCase>);
 
 /// The characters that hide or reorder the text around them, as UTF-8: the direction
 /// embeddings, overrides and isolates, the Arabic letter mark, the zero-width characters and
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "; адрес: " + Cut(PhotoTarget(Program::Legacy, 1, kLongId)) + "\n"};
                      },
                      {std::string(kShownCharacters, 'x')}}),
-    [](const testing::TestParamInfo<SiteTextCase>& info) { return info.param.name; });
+    agtest::CaseName<SiteTextCase>);
 
 } // namespace
 } // namespace faults

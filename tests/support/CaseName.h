@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <concepts>
 #include <ostream>
+#include <string>
 
 namespace agtest {
 
@@ -18,6 +21,13 @@ concept NamedRow = requires(const Row& row, std::ostream& os) {
 /// a PrintTo of its own (a function that is no template wins over this one).
 template <NamedRow Row> void PrintTo(const Row& row, std::ostream* os) {
     *os << row.name;
+}
+
+/// A row's name as the name of its case in a parameterised test: give `CaseName<Row>` as the
+/// last argument of INSTANTIATE_TEST_SUITE_P. The names of a table's rows must be distinct
+/// and made of letters, digits and underscores, as googletest requires of a case's name.
+template <NamedRow Row> std::string CaseName(const testing::TestParamInfo<Row>& info) {
+    return std::string(info.param.name);
 }
 
 } // namespace agtest

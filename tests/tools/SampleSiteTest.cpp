@@ -154,10 +154,10 @@ TEST_P(SampleSiteFlakyPage, DroppedHalfwayWithStatusZeroAndNeverWithoutANumber) 
     EXPECT_FALSE(Page(site, 1).dropHalfway) << "one failure by default";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, SampleSiteFlakyPage,
-    testing::Values(FlakyPageCase{"Current", "/users/demo/1001/", "page", {}},
-                    FlakyPageCase{"Legacy", "/album.php", "pager", {{"id", "1001"}}}),
-    [](const testing::TestParamInfo<FlakyPageCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Layouts, SampleSiteFlakyPage,
+                         testing::Values(FlakyPageCase{"Current", "/users/demo/1001/", "page", {}},
+                                         FlakyPageCase{
+                                             "Legacy", "/album.php", "pager", {{"id", "1001"}}}),
+                         agtest::CaseName<FlakyPageCase>);
 
 } // namespace

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{0ms, 10, true}, {10000ms, 1024, true}, {10000ms, 1024, true}, {10000ms, 1, false}},
             10250ms},
         GateCase{"NotInDebtIsReadyNow", 1000, {{0ms, 0, true}, {2000ms, 100, true}}, 2000ms}),
-    [](const testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<GateCase>);
 
 TEST(RateGate, ReadsAboutAQuarterOfASecond) {
     EXPECT_EQ(ag::RateGate(204800).ReadSize(), 51200u);

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnchorCase{"LeftRightBottom", akLeft | akRight | akBottom, QRect(50, 50, 100, 20)},
         AnchorCase{"AllFour", akLeft | akTop | akRight | akBottom, QRect(50, 30, 100, 40)},
         AnchorCase{"NoneKeepsCentreShare", 0, QRect(66, 36, 60, 20)}),
-    [](const testing::TestParamInfo<AnchorCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<AnchorCase>);
 
 TEST_F(WindowLayer, SettingTheClientSizeByDesignMovesNoAnchoredControl) {
     auto* form = app_.CreateForm<TForm>();

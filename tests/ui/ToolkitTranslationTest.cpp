@@ -86,6 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LanguageCase{"Russian", "ru_RU", "OK", "Показать подробности..."},
                     LanguageCase{"Ukrainian", "uk_UA", "OK", "Показати деталі..."},
                     LanguageCase{"C", "C", "OK", "Show Details..."}),
-    [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
+    agtest::CaseName<LanguageCase>);
 
 } // namespace

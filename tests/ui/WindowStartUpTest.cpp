@@ -64,6 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                            [] { throw std::runtime_error("basic_string::_M_create"); }, ""},
         StartUpFailureCase{"OutOfMemory", [] { throw std::bad_alloc(); }, ""},
         StartUpFailureCase{"NoStandardFailure", [] { throw 42; }, ""}),
-    [](const testing::TestParamInfo<StartUpFailureCase>& info) { return info.param.name; });
+    agtest::CaseName<StartUpFailureCase>);
 
 } // namespace

@@ -200,12 +200,12 @@ TEST_P(TermDuringJob, JobUnwindsLeavesNothingStagedShowsNothingAndTheProgramEnds
     EXPECT_TRUE(QDir(temporary_.path()).isEmpty()) << "the page file was left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Job, TermDuringJob,
-    testing::Values(TermCase{"AtAPump", TermAt::Pump, 1},
-                    TermCase{"DuringAHeldPhoto", TermAt::HeldPhoto, 2},
-                    TermCase{"DuringAHeldAlbumPage", TermAt::HeldAlbumPage, 0}),
-    [](const testing::TestParamInfo<TermCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Job, TermDuringJob,
+                         testing::Values(TermCase{"AtAPump", TermAt::Pump, 1},
+                                         TermCase{"DuringAHeldPhoto", TermAt::HeldPhoto, 2},
+                                         TermCase{"DuringAHeldAlbumPage", TermAt::HeldAlbumPage,
+                                                  0}),
+                         agtest::CaseName<TermCase>);
 
 // --- Exit during a job ----------------------------------------------------------------------
 

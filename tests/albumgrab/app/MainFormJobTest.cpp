@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Pump 3 is page 2's: the scan ends after it and no photo is tried.
         CancelCase{"DuringScan", 3, 1, false, 0, "Отменено! Скачано 0 изображений"},
         CancelCase{"SeveralTimesDuringScan", 3, 2, true, 0, "Отменено! Скачано 0 изображений"}),
-    [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<CancelCase>);
 
 TEST_F(MainFormJob, CancelDuringScanFetchesNoFurtherPage) {
     Serve(kFivePhotos);
@@ -228,9 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "<div class=\"photoname\">\n  5 фото</div>\n<table></table>",
                                    "На странице альбома не найдено ни одной ссылки на "
                                    "фотографию: скачивать нечего."}),
-    [](const testing::TestParamInfo<EmptyAlbumCase>& info) {
-        return std::string(info.param.name);
-    });
+    agtest::CaseName<EmptyAlbumCase>);
 
 struct FailureCase {
     const char* name;
@@ -268,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
     Job, FailureDuringJob,
     testing::Values(FailureCase{"AlbumPage", "/users/ivan/7/", "Ошибка: 404 Not Found", 0},
                     FailureCase{"SecondPage", "/users/ivan/7/?page=2", "Ошибка: 404 Not Found", 1}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<FailureCase>);
 
 TEST_F(MainFormJob, FolderUnderAFileIsShownInABoxBeforeAnyRequest) {
     Serve(kFivePhotos);

@@ -281,6 +281,6 @@ INSTANTIATE_TEST_SUITE_P(
         AboutKeyCase{"Enter", [] { QTest::keyClick(AboutBox->Button1, Qt::Key_Return); }, true},
         AboutKeyCase{"Space", [] { QTest::keyClick(AboutBox->Button1, Qt::Key_Space); }, true},
         AboutKeyCase{"CloseBox", [] { AboutBox->close(); }, true}),
-    [](const testing::TestParamInfo<AboutKeyCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<AboutKeyCase>);
 
 } // namespace
