@@ -1,5 +1,7 @@
 #include "albumgrab/AlbumFolderName.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -13,9 +15,7 @@ struct FolderNameCase {
     std::string folder; ///< empty: the address gives none
 };
 
-void PrintTo(const FolderNameCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class AlbumFolderNameTest : public testing::TestWithParam<FolderNameCase> {};
 
@@ -45,6 +45,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderNameCase{"WithQuery", "http://h/users/vasya/1/?page=2", ""},
                     FolderNameCase{"OtherPath", "http://h/album.php?id=1001", ""},
                     FolderNameCase{"NoAddress", "not an address", ""}),
-    [](const testing::TestParamInfo<FolderNameCase>& info) { return info.param.name; });
+    agtest::CaseName<FolderNameCase>);
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "albumgrab/HttpClient.h"
 #include "albumgrab/PageText.h"
 
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StringSink.h"
 #include "tests/support/TestFiles.h"
@@ -61,9 +62,7 @@ struct RedirectCase {
     bool toOtherHost; ///< absolute Location on the other server, else a path on the same one
 };
 
-void PrintTo(const RedirectCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RedirectTest : public FetchPageTest, public ::testing::WithParamInterface<RedirectCase> {};
 
@@ -99,9 +98,7 @@ TEST_P(RedirectTest, FollowedOnceWithTheSameReferer) {
 INSTANTIATE_TEST_SUITE_P(Cases, RedirectTest,
                          ::testing::Values(RedirectCase{"AbsoluteLocation", true},
                                            RedirectCase{"PathOnlyLocation", false}),
-                         [](const ::testing::TestParamInfo<RedirectCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         agtest::CaseName<RedirectCase>);
 
 TEST_F(FetchPageTest, SecondRedirectFailsAfterTwoRequests) {
     server.Add("/a", Reply::Redirect(302, "/b", "first redirect"));
@@ -155,10 +152,6 @@ struct ForbiddenCase {
     bool file; ///< file:// Location, else ftp:// to the other server
 };
 
-void PrintTo(const ForbiddenCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ForbiddenSchemeTest : public FetchPageTest,
                             public ::testing::WithParamInterface<ForbiddenCase> {};
 
@@ -178,9 +171,7 @@ TEST_P(ForbiddenSchemeTest, RedirectThereFailsWithoutRequest) {
 INSTANTIATE_TEST_SUITE_P(Cases, ForbiddenSchemeTest,
                          ::testing::Values(ForbiddenCase{"File", true},
                                            ForbiddenCase{"Ftp", false}),
-                         [](const ::testing::TestParamInfo<ForbiddenCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         agtest::CaseName<ForbiddenCase>);
 
 // --- https is not given up ---------------------------------------------------------------
 
@@ -189,10 +180,6 @@ struct HttpsRedirectCase {
     bool parallel; ///< as one request of GetParallel, else Fetch
     bool toHttp;   ///< the Location leads to the http server, else to the https one
 };
-
-void PrintTo(const HttpsRedirectCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class HttpsRedirect : public FetchPageTest,
                       public ::testing::WithParamInterface<HttpsRedirectCase> {};
@@ -275,10 +262,6 @@ struct TextCase {
     std::string text;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ReadWholeFileTest : public FetchPageTest, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(ReadWholeFileTest, TextModeReading) {
@@ -312,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\xC0\xEB\xFC\xE1\xEE\xEC \xFF"},
                       TextCase{"LongerThanOneRead", Repeat("line\r\n", 40000),
                                Repeat("line\n", 40000)}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<TextCase>);
 
 TEST_F(FetchPageTest, MissingFileReadsAsEmptyText) {
     EXPECT_EQ(ReadWholeFile(folder + "/absent.tmp"), "");

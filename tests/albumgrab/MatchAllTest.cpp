@@ -1,5 +1,7 @@
 #include "albumgrab/AlbumPatterns.h"
+
 #include "albumgrab/PatternMatcher.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +32,7 @@ struct MatchCase {
     int count;
 };
 
-void PrintTo(const MatchCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 std::string Repeat(const std::string& text, int times) {
     std::string result;
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"StepBudgetEndsScanKeepingEarlierMatches", "<x>.*<b>(.*)</b>",
                   "<x><b>1</b>\n" + Repeat("<x>", 20000) + "<b>y\n<x><b>2</b>",
                   List{"<x><b>1</b>", "1"}, 1}),
-    [](const ::testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
+    agtest::CaseName<MatchCase>);
 
 // --- The step budget and the stop check --------------------------------------------------
 
@@ -220,10 +220,6 @@ struct StopCase {
     List list;
 };
 
-void PrintTo(const StopCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class MatchStop : public ::testing::TestWithParam<StopCase> {
 protected:
     static void SetUpTestSuite() { PrepareMatcher(); }
@@ -254,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"AskedInsideALongSearch", "<x>.*<b>(.*)</b>",
                                "<x><b>1</b>\n" + CostlyThenTitle(200, "2"), 3,
                                List{"<x><b>1</b>", "1"}}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+    agtest::CaseName<StopCase>);
 
 // The matcher state is made once per process, so the cases that need a process without it
 // (or with a locale of their own) run in a child process started afresh.

@@ -1,5 +1,7 @@
 #include "common/cli/AlbumFolders.h"
+
 #include "common/core/FileNameRules.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +37,7 @@ struct FoldersCase {
     std::vector<Album> albums;
 };
 
-void PrintTo(const FoldersCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class AlbumFoldersTest : public testing::TestWithParam<FoldersCase> {};
 
@@ -116,6 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"http://h:1/" + kLong, "", Kind::Folder, kLong.substr(0, kMax)},
                      {"http://h:2/" + kLong, "", Kind::Folder, kLong.substr(0, kMax - 4) + "@h_2",
                       kLong.substr(0, kMax), 1}}}),
-    [](const testing::TestParamInfo<FoldersCase>& info) { return info.param.name; });
+    agtest::CaseName<FoldersCase>);
 
 } // namespace

@@ -2,7 +2,9 @@
 // (--cookies), line by line within their caps.
 
 #include "common/cli/AlbumList.h"
+
 #include "common/cli/CommandLineOptions.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -70,9 +72,7 @@ struct ListCase {
     std::string tooLongStart = {}; ///< and its start
 };
 
-void PrintTo(const ListCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 /// Each case is read from a regular file and from a pipe.
 class AlbumListOpen : public testing::TestWithParam<std::tuple<ListCase, bool>> {
@@ -221,10 +221,6 @@ struct FileUsageCase {
     std::vector<std::string> cookieLines = {}; ///< for a good cookies file: what the job gets
 };
 
-void PrintTo(const FileUsageCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class FileUsage : public testing::TestWithParam<FileUsageCase> {};
 
 const std::string kCookie = "127.0.0.1\tFALSE\t/\tFALSE\t0\tpass\tsesame";
@@ -290,6 +286,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       "",
                       {kCookie, std::string(kMaxCookieLineBytes, 'c')}}),
-    [](const testing::TestParamInfo<FileUsageCase>& info) { return info.param.name; });
+    agtest::CaseName<FileUsageCase>);
 
 } // namespace

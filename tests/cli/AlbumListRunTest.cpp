@@ -3,6 +3,7 @@
 
 #include "common/cli/AlbumListRun.h"
 
+#include "tests/support/CaseName.h"
 #include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,7 @@ struct RunCase {
     std::vector<std::string> err;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 using agtest::LinesOf;
 
@@ -141,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Альбом 1 из 1: h://a/1",
                  "Альбомов: 1; готово: 0, с потерянными фото: 0, не удалось: 0, прервано: 1"},
                 {}}),
-    [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+    agtest::CaseName<RunCase>);
 
 /// A list file that changes under the run so that a line becomes too long ends the run there,
 /// naming the line; the albums after it are not run.

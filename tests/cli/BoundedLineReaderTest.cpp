@@ -1,5 +1,7 @@
 #include "common/cli/BoundedLineReader.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -37,9 +39,7 @@ struct ReaderCase {
     std::vector<Step> steps; ///< up to End, which is given twice
 };
 
-void PrintTo(const ReaderCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 const std::string kBom = "\xEF\xBB\xBF";
 /// A line of `n` bytes.

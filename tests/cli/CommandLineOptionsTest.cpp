@@ -1,4 +1,5 @@
 #include "tests/cli/CommandLineOptionsTest.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,7 @@ struct ParseCase {
     bool listOnly = false;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class ParseCommandLineTest : public testing::TestWithParam<ParseCase> {
 protected:
@@ -368,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .exitStatus = 2,
                   .siteBase = "",
                   .errorPart = "--jobs needs"}),
-    [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+    agtest::CaseName<ParseCase>);
 
 struct UsageErrorCase {
     std::string name;
@@ -376,10 +375,6 @@ struct UsageErrorCase {
     /// The whole first line of standard error, after "albumgrab: ".
     std::string problem;
 };
-
-void PrintTo(const UsageErrorCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class UsageErrorTest : public testing::TestWithParam<UsageErrorCase> {};
 
@@ -421,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"--s", kAlbum, kFolder},
                        "option '--s' is ambiguous; possibilities: '--skip-existing' '--site-base'"},
         UsageErrorCase{"NoFolder", {kAlbum}, "expects ALBUM_ADDRESS and FOLDER"}),
-    [](const testing::TestParamInfo<UsageErrorCase>& info) { return info.param.name; });
+    agtest::CaseName<UsageErrorCase>);
 
 TEST(ParseCommandLine, HelpListsTheProxyOptionAndVariables) {
     for (bool skipOption : {true, false}) {

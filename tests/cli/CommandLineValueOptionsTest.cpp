@@ -1,4 +1,5 @@
 #include "tests/cli/CommandLineOptionsTest.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,7 @@ struct InputFileCase {
     bool listOnly = false;
 };
 
-void PrintTo(const InputFileCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class InputFileTest : public testing::TestWithParam<InputFileCase> {
 protected:
@@ -100,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       true},
         InputFileCase{"EmptyList", false, {"-i", "@", kFolder}, "", {}},
         InputFileCase{"OnlyComments", true, {"-i@", kFolder}, "#a\n\n#b\n", {}}),
-    [](const testing::TestParamInfo<InputFileCase>& info) { return info.param.name; });
+    agtest::CaseName<InputFileCase>);
 
 // --- The proxy option -----------------------------------------------------------------------
 
@@ -111,10 +110,6 @@ struct ProxyOptionCase {
     int exitStatus;                     ///< -1: a job is to run
     std::optional<std::string> proxy = {};
 };
-
-void PrintTo(const ProxyOptionCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ProxyOptionTest : public testing::TestWithParam<ProxyOptionCase> {};
 
@@ -150,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "EmptyTurnsProxiesOff", false, {"--proxy", "", kAlbum, kFolder}, -1, ""},
                     ProxyOptionCase{"EmptyWithEquals", true, {"--proxy=", kAlbum, kFolder}, -1, ""},
                     ProxyOptionCase{"MissingValue", true, {kAlbum, kFolder, "--proxy"}, 2}),
-    [](const testing::TestParamInfo<ProxyOptionCase>& info) { return info.param.name; });
+    agtest::CaseName<ProxyOptionCase>);
 
 // --- The retries option ---------------------------------------------------------------------
 
@@ -160,10 +155,6 @@ struct RetriesCase {
     int exitStatus;                     ///< -1: a job is to run
     int retries = 0;
 };
-
-void PrintTo(const RetriesCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RetriesOptionTest : public testing::TestWithParam<RetriesCase> {};
 
@@ -195,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RetriesCase{"NoNumber", {"--retries", "two", kAlbum, kFolder}, 2},
                     RetriesCase{"Empty", {"--retries=", kAlbum, kFolder}, 2},
                     RetriesCase{"MissingValue", {kAlbum, kFolder, "--retries"}, 2}),
-    [](const testing::TestParamInfo<RetriesCase>& info) { return info.param.name; });
+    agtest::CaseName<RetriesCase>);
 
 // --- The jobs option ------------------------------------------------------------------------
 
@@ -206,10 +197,6 @@ struct JobsCase {
     int exitStatus; ///< -1: a job is to run
     int width = 1;
 };
-
-void PrintTo(const JobsCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class JobsOptionTest : public testing::TestWithParam<JobsCase> {};
 
@@ -240,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                     JobsCase{"MissingValue", true, {kAlbum, kFolder, "-j"}, 2},
                     JobsCase{"SignedNumber", true, {"--jobs=+4", kAlbum, kFolder}, 2},
                     JobsCase{"LegacyNotGiven", false, {kAlbum, kFolder}, -1, 1}),
-    [](const testing::TestParamInfo<JobsCase>& info) { return info.param.name; });
+    agtest::CaseName<JobsCase>);
 
 // --- The options of the requests: cookies, pacing, time limits ------------------------------
 
@@ -261,10 +248,6 @@ struct RequestOptionsCase {
     std::optional<std::chrono::milliseconds> connectTimeout = {};
     bool cookies = false;
 };
-
-void PrintTo(const RequestOptionsCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const std::string kCookiesText = "# Netscape HTTP Cookie File\r\n"
                                  "127.0.0.1\tFALSE\t/\tFALSE\t0\tpass\tsesame\n"
@@ -483,6 +466,6 @@ INSTANTIATE_TEST_SUITE_P(
                            .timeout = 5000ms,
                            .connectTimeout = 3000ms,
                            .cookies = true}),
-    [](const testing::TestParamInfo<RequestOptionsCase>& info) { return info.param.name; });
+    agtest::CaseName<RequestOptionsCase>);
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "common/cli/ConsoleWindow.h"
+
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -174,9 +176,7 @@ struct PhotoLineCase {
     std::string shown;
 };
 
-void PrintTo(const PhotoLineCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class ConsolePhotoLines : public testing::TestWithParam<PhotoLineCase> {};
 
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // The live line is erased before each listed line and drawn again after it.
                     ListedLineCase{"Live", true,
                                    kPageBar + "\r\033[K" + kPageBar + "\r\033[K" + kPageBar}),
-    [](const testing::TestParamInfo<ListedLineCase>& info) { return info.param.name; });
+    agtest::CaseName<ListedLineCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, ConsolePhotoLines,
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "\r\033[K" + kPastCeilingLine + kBar},
         PhotoLineCase{"QuietPlain", false, true, kFailedLine + kNotFoundLine + kPastCeilingLine},
         PhotoLineCase{"QuietLive", true, true, kFailedLine + kNotFoundLine + kPastCeilingLine}),
-    [](const testing::TestParamInfo<PhotoLineCase>& info) { return info.param.name; });
+    agtest::CaseName<PhotoLineCase>);
 
 struct ByteSizeCase {
     long long bytes;
@@ -307,10 +307,6 @@ struct LiveLineCase {
     std::string line;
 };
 
-void PrintTo(const LiveLineCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class LiveLines : public testing::TestWithParam<LiveLineCase> {};
 
 TEST_P(LiveLines, ShowBytesRateAndTimeLeftOnceBytesCame) {
@@ -339,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      {2048, 0.0, 754s},
                      "[##########..........] 1/2 2,0 КБ 0 Б/с ~12:34 Скачивание"}),
-    [](const testing::TestParamInfo<LiveLineCase>& info) { return info.param.name; });
+    agtest::CaseName<LiveLineCase>);
 
 TEST(ConsoleWindow, LiveLineMeasuresRateOverTheRecentPastAndTimeLeftByThePhasePace) {
     Console console(true);

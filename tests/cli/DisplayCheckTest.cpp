@@ -1,5 +1,7 @@
 #include "common/cli/DisplayCheck.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -14,9 +16,7 @@ struct DisplayCase {
     bool available;
 };
 
-void PrintTo(const DisplayCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class DisplayCheck : public testing::TestWithParam<DisplayCase> {};
 
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"OffscreenWithOptions", "offscreen:enable_fonts", nullptr, nullptr, true},
         DisplayCase{"ListWithAHeadlessFallback", "xcb;minimal", nullptr, nullptr, true},
         DisplayCase{"XcbWithDisplay", "xcb", ":1", nullptr, true}),
-    [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<DisplayCase>);
 
 TEST(NoDisplayLine, IsOneLineThatPointsAtTheCommandLine) {
     const std::string line = ag::cli::NoDisplayLine("albumgrab-legacy");

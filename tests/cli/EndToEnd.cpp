@@ -49,10 +49,6 @@ const std::vector<std::string> kNames = {
 
 } // namespace
 
-void PrintTo(const Program& program, std::ostream* os) {
-    *os << program.name;
-}
-
 std::string TestNameOf(const Program& program) {
     std::string name = program.name;
     std::replace(name.begin(), name.end(), '-', '_');

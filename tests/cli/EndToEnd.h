@@ -10,6 +10,7 @@
 
 #include "tests/cli/ProgramRun.h"
 #include "tests/cli/SampleSiteProcess.h"
+#include "tests/support/CaseName.h"
 #include "tools/sample-site/SampleAlbum.h"
 
 #include <QProcess>
@@ -36,7 +37,7 @@ struct Program {
     bool currentLayout; ///< reads the site's current page layout (albumgrab), else the older one
 };
 
-void PrintTo(const Program& program, std::ostream* os);
+using agtest::PrintTo;
 
 inline const Program kAlbumgrab{"albumgrab", ALBUMGRAB_EXE, ALBUMGRAB_WINDOW_EXE, true};
 inline const Program kLegacy{"albumgrab-legacy", LEGACY_EXE, LEGACY_WINDOW_EXE, false};

@@ -1,5 +1,7 @@
 #include "common/cli/HelpLayout.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -14,9 +16,7 @@ struct FitCase {
     std::string fitted; ///< within 20 columns
 };
 
-void PrintTo(const FitCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class FittedLinesTest : public testing::TestWithParam<FitCase> {};
 
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"NoBlankToBreakAt", "a-word-of-many-letters", "a-word-of-many-letters"},
         // A no-break space joins what it stands between.
         FitCase{"NoBreakSpace", "aaaa bbbb cccc 16\u00a0KiB", "aaaa bbbb cccc\n16\u00a0KiB"}),
-    [](const testing::TestParamInfo<FitCase>& info) { return info.param.name; });
+    agtest::CaseName<FitCase>);
 
 TEST(WrappedWords, KeepsEachWordWholeAndIndentsTheLinesAfterTheFirst) {
     const std::vector<std::string> words{"prog", "[-q]", "[--site-base URL]", "[-j N]", "FOLDER"};

@@ -1,5 +1,7 @@
 #include "common/cli/InterruptWatch.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include "common/core/ExitCleanup.h"
@@ -65,9 +67,7 @@ struct SignalsCase {
     std::string written;
 };
 
-void PrintTo(const SignalsCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class InterruptWatchSignals : public testing::TestWithParam<SignalsCase> {};
 
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SIGTERM,
                     143,
                     "stopping after this photo\n"}),
-    [](const testing::TestParamInfo<SignalsCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<SignalsCase>);
 
 /// A file that stands for the page file of a job, in the ExitCleanup table.
 std::string MakeListedFile() {
@@ -118,10 +118,6 @@ struct EndCase {
     std::vector<int> signals;
     int status;
 };
-
-void PrintTo(const EndCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 /// A test whose death-test child is forked, not started afresh: it must list the file that the
 /// parent made.
@@ -155,9 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterruptWatchEnd,
                          testing::Values(EndCase{"ThirdCtrlC", {SIGINT, SIGINT, SIGINT}, 130},
                                          EndCase{"SecondTerm", {SIGTERM, SIGTERM}, 143},
                                          EndCase{"CtrlCAfterHangUp", {SIGHUP, SIGINT}, 129}),
-                         [](const testing::TestParamInfo<EndCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         agtest::CaseName<EndCase>);
 
 struct EndNoticeCase {
     const char* name;
@@ -167,10 +161,6 @@ struct EndNoticeCase {
     /// notice.
     std::string written;
 };
-
-void PrintTo(const EndNoticeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class InterruptWatchEndAtOnce : public ForkedChildTest<EndNoticeCase> {};
 
@@ -205,17 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
         EndNoticeCase{"HangUp", {SIGHUP}, 129, "stopped\n"},
         EndNoticeCase{
             "CtrlCThenTerm", {SIGINT, SIGTERM}, 143, "stopping after this photo\nstopped\n"}),
-    [](const testing::TestParamInfo<EndNoticeCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<EndNoticeCase>);
 
 struct StoredCountCase {
     const char* name;
     int stored;
     std::string written;
 };
-
-void PrintTo(const StoredCountCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class InterruptWatchStoredCount : public testing::TestWithParam<StoredCountCase> {
 protected:
@@ -246,9 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredCountCase{"OneDigit", 7, "stopped; stored: 7\n"},
                     StoredCountCase{"Many", 1234567, "stopped; stored: 1234567\n"},
                     StoredCountCase{"Largest", 2147483647, "stopped; stored: 2147483647\n"}),
-    [](const testing::TestParamInfo<StoredCountCase>& info) {
-        return std::string(info.param.name);
-    });
+    agtest::CaseName<StoredCountCase>);
 
 // One press with an end notice is still only a stop request.
 TEST(InterruptWatchEndAtOnce, FirstPressOnlyAsksForAStop) {

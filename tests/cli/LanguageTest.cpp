@@ -7,6 +7,7 @@
 
 #include "tests/cli/EndToEnd.h"
 #include "tests/cli/ProgramRun.h"
+#include "tests/support/CaseName.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -115,9 +116,7 @@ struct LanguageCase {
     const char* codeset = nullptr;
 };
 
-void PrintTo(const LanguageCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 using Scene = LanguageCase::Scene;
 
@@ -413,6 +412,6 @@ INSTANTIATE_TEST_SUITE_P(
                      RussianNoDisplay,
                      {},
                      "KOI8-R"}),
-    [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
+    agtest::CaseName<LanguageCase>);
 
 } // namespace

@@ -4,6 +4,7 @@
 // before any request.
 
 #include "tests/cli/EndToEnd.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -101,9 +102,7 @@ struct NumberRow {
     bool refused;
 };
 
-void PrintTo(const NumberRow& row, std::ostream* os) {
-    *os << row.name;
-}
+using agtest::PrintTo;
 
 class LegacyAlbumNumber : public testing::TestWithParam<NumberRow> {};
 

@@ -4,6 +4,7 @@
 
 #include "tests/cli/EndToEnd.h"
 
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,7 @@ struct FailedPageCase {
     std::string reason;
 };
 
-void PrintTo(const FailedPageCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class FailedPage : public testing::TestWithParam<FailedPageCase> {};
 
@@ -85,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedPageCase{"PageCutHalfway",
                        {"--flaky-page", "2", "--flaky-status", "0", "--flaky-times", "1000"},
                        "Socket Error"}),
-    [](const testing::TestParamInfo<FailedPageCase>& info) { return info.param.name; });
+    agtest::CaseName<FailedPageCase>);
 
 struct PageScanStopRow {
     std::string name;

@@ -1,6 +1,9 @@
 #include "tests/cli/ProgramRun.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ProxyVariables.h"
+
+#include <chrono>
 
 namespace clitest {
 
@@ -34,9 +37,25 @@ void Start(QProcess& process, const std::string& program, const QStringList& arg
 
 RunResult Run(const std::string& program, const QStringList& arguments,
               const QProcessEnvironment& environment) {
-    QProcess process;
-    Start(process, program, arguments, environment);
-    return Finish(process);
+    agtest::ChildOptions options;
+    for (const QString& argument : arguments)
+        options.arguments.push_back(argument.toStdString());
+    // The launcher takes changes to this process's environment: what `environment` lacks is
+    // unset, the rest set to its value there.
+    for (const QString& name : QProcessEnvironment::systemEnvironment().keys())
+        if (!environment.contains(name))
+            options.environment[name.toStdString()] = std::nullopt;
+    for (const QString& name : environment.keys())
+        options.environment[name.toStdString()] = environment.value(name).toStdString();
+    options.captureError = true;
+    options.timeLimit = std::chrono::milliseconds(kLimitMs);
+    const agtest::ChildRun child = agtest::RunChild(program, options);
+    RunResult result;
+    result.finished = child.started && !child.killedOverTime;
+    result.exitCode = child.exitCode;
+    result.out = child.output;
+    result.err = child.error;
+    return result;
 }
 
 std::optional<std::string> WaitForError(QProcess& process, const std::string& text,

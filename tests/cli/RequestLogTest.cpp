@@ -1,5 +1,7 @@
 #include "common/cli/RequestLog.h"
+
 #include "common/cli/ConsoleWindow.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +30,7 @@ struct LogCase {
     bool retryLine;
 };
 
-void PrintTo(const LogCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RequestLogLines : public testing::TestWithParam<LogCase> {};
 
@@ -59,9 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, RequestLogLines,
                                          LogCase{"LiveVerbose", true, false, true, true, true},
                                          LogCase{"QuietLive", true, true, false, false, false},
                                          LogCase{"QuietVerbose", false, true, true, true, true}),
-                         [](const testing::TestParamInfo<LogCase>& info) {
-                             return info.param.name;
-                         });
+                         agtest::CaseName<LogCase>);
 
 /// `times` copies of `text`.
 std::string Repeated(const std::string& text, int times) {

@@ -4,6 +4,7 @@
 
 #include "tests/cli/ProgramRun.h"
 #include "tests/cli/SampleSiteProcess.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/TestFiles.h"
 #include "tools/sample-site/SiteAddresses.h"
@@ -29,9 +30,7 @@ struct SkipProgram {
 const SkipProgram kPrograms[] = {{"albumgrab", ALBUMGRAB_EXE, true},
                                  {"albumgrab_legacy", LEGACY_EXE, false}};
 
-void PrintTo(const SkipProgram& program, std::ostream* os) {
-    *os << program.name;
-}
+using agtest::PrintTo;
 
 struct SkipCase {
     std::string name;
@@ -42,10 +41,6 @@ struct SkipCase {
     /// The last line on standard error, or empty when there is to be none.
     std::string tally;
 };
-
-void PrintTo(const SkipCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);

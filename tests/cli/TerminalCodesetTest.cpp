@@ -1,5 +1,7 @@
 #include "common/cli/TerminalCodeset.h"
+
 #include "common/cli/CodesetStreamBuf.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +21,7 @@ struct CodesetCase {
     std::string written;
 };
 
-void PrintTo(const CodesetCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class TerminalCodesets : public testing::TestWithParam<CodesetCase> {};
 
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CodesetCase{"Utf8AsItStands", "UTF-8", "«Готово» \xFF", "«Готово» \xFF"},
                     CodesetCase{"TheCLocaleKeepsUtf8", "ANSI_X3.4-1968", "Готово", "Готово"},
                     CodesetCase{"AnUnknownCodesetKeepsUtf8", "NO-SUCH-SET", "Готово", "Готово"}),
-    [](const testing::TestParamInfo<CodesetCase>& info) { return info.param.name; });
+    agtest::CaseName<CodesetCase>);
 
 // What is written in pieces arrives converted at each flush; past the gathering limit without
 // a flush, a character cut by it is held for the next hand-over.

@@ -4,6 +4,7 @@
 // notice breaks between words; a terminal behind both outputs shows the final status once.
 
 #include "tests/cli/EndToEnd.h"
+#include "tests/support/CaseName.h"
 
 #include "tools/sample-site/SiteAddresses.h"
 
@@ -198,9 +199,7 @@ struct WidthCase {
     std::size_t width;
 };
 
-void PrintTo(const WidthCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class TerminalWidth : public testing::TestWithParam<WidthCase> {};
 
@@ -220,9 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalWidth,
                          testing::Values(WidthCase{"ColumnsWhenTheTerminalHasNoSize", 0, "40", 40},
                                          WidthCase{"TheTerminalsSizeOverColumns", 50, "30", 50},
                                          WidthCase{"TheTerminalsSize", 30, nullptr, 30}),
-                         [](const testing::TestParamInfo<WidthCase>& info) {
-                             return info.param.name;
-                         });
+                         agtest::CaseName<WidthCase>);
 
 struct FinalStatusCase {
     const char* name;
@@ -234,10 +231,6 @@ struct FinalStatusCase {
     std::size_t shown;
     std::string out;
 };
-
-void PrintTo(const FinalStatusCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TerminalFinalStatus : public testing::TestWithParam<FinalStatusCase> {};
 
@@ -271,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
             "DumbTerminalAndAPipe", "dumb", false, {}, 1, "Готово. Скачано 25 изображений\n"},
         // A listing prints no final status on standard output: standard error keeps it.
         FinalStatusCase{"ListingOnADumbTerminal", "dumb", true, {"-g"}, 1, ""}),
-    [](const testing::TestParamInfo<FinalStatusCase>& info) { return info.param.name; });
+    agtest::CaseName<FinalStatusCase>);
 
 struct NoticeCase {
     const char* name;
@@ -282,10 +275,6 @@ struct NoticeCase {
     /// True when the status line is erased before the notice (a live display).
     bool erased;
 };
-
-void PrintTo(const NoticeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TerminalNotice : public testing::TestWithParam<NoticeCase> {};
 
@@ -334,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Остановка после изображений,", "которые уже скачиваются; нажмите",
                     "Ctrl-C ещё раз, чтобы остановить", "сразу"},
                    false}),
-    [](const testing::TestParamInfo<NoticeCase>& info) { return info.param.name; });
+    agtest::CaseName<NoticeCase>);
 
 } // namespace
 } // namespace clitest

@@ -1,5 +1,7 @@
 #include "common/cli/TerminalText.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -15,9 +17,7 @@ struct EscapeCase {
     std::string shown;
 };
 
-void PrintTo(const EscapeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class TerminalTextTest : public testing::TestWithParam<EscapeCase> {};
 
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // same block, an Arabic letter.
                     EscapeCase{"NeighboursKept", "\u00A0\u2010\u2009\u202F\u0628",
                                "\u00A0\u2010\u2009\u202F\u0628"}),
-    [](const testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
+    agtest::CaseName<EscapeCase>);
 
 struct BreakCase {
     std::string name;
@@ -78,10 +78,6 @@ struct BreakCase {
     int indent;
     std::string lines;
 };
-
-void PrintTo(const BreakCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class BrokenAtSpaces : public testing::TestWithParam<BreakCase> {};
 
@@ -109,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BreakCase{"OneShortFits", "aaaa bbbb", 10, 0, "aaaa bbbb"},
                     BreakCase{"WordWiderThanALine", "a bbbbbbbbbb c", 5, 0, "a\nbbbbbbbbbb\nc"},
                     BreakCase{"WideCharactersTakeTwo", "下载 下载 下载", 10, 0, "下载 下载\n下载"}),
-    [](const testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
+    agtest::CaseName<BreakCase>);
 
 TEST(TerminalColumnsOf, WideCharactersTakeTwoCombiningOnesNone) {
     EXPECT_EQ(ag::cli::ColumnsOf("Фото 下载 e\u0301"), 11);

@@ -6,6 +6,7 @@
 
 #include "tests/cli/EndToEnd.h"
 #include "tests/cli/ProgramRun.h"
+#include "tests/support/CaseName.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,9 +45,7 @@ struct BrokenCase {
     std::string hint; ///< what the line says after the reason, before the pointer to --help
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 /// A copy of the command line at <dir>/bin/<name>; the window program's place is the one the
 /// build gave it, relative to the command line.
@@ -125,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "; the package albumgrab-legacy installs it"},
                     BrokenCase{"LegacyNotExecutable", kLegacy, Window::NotExecutable,
                                "the window cannot be started", "Permission denied", ""}),
-    [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+    agtest::CaseName<BrokenCase>);
 
 /// An X display number at which no server runs: neither its socket nor its lock file is there.
 std::string FreeXDisplay() {
@@ -144,10 +143,6 @@ struct DisplayCase {
     /// X display.
     std::vector<std::pair<QString, std::string>> variables;
 };
-
-void PrintTo(const DisplayCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class UnopenableDisplay : public testing::TestWithParam<DisplayCase> {};
 
@@ -190,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"WAYLAND_DISPLAY", "agtest-no-such-socket"}}},
                     DisplayCase{"LegacyNoServerAtTheDisplay", kLegacy, {{"DISPLAY", "{free}"}}},
                     DisplayCase{"LegacyUnknownPlatform", kLegacy, {{"QT_QPA_PLATFORM", "bogus"}}}),
-    [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<DisplayCase>);
 
 class WindowHandOver : public testing::TestWithParam<Program> {};
 

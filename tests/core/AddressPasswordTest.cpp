@@ -1,5 +1,7 @@
 #include "common/core/AddressPassword.h"
+
 #include "common/core/JobTexts.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +17,7 @@ struct AddressCase {
     bool text = false;   ///< `address` is a text of words
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class WithoutPasswordTest : public testing::TestWithParam<AddressCase> {};
 
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "by mail@example.org",
                     true},
         AddressCase{"NoAddress", "Фото 1", "Фото 1"}, AddressCase{"Empty", "", ""}),
-    [](const testing::TestParamInfo<AddressCase>& info) { return info.param.name; });
+    agtest::CaseName<AddressCase>);
 
 // Every text of the programs that names an address shows it without its password.
 TEST(TextsNamingAnAddress, ShowNoPassword) {

@@ -1,6 +1,7 @@
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
 #include "common/core/FileSystem.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FakeWindow.h"
 
 #include <QDir>
@@ -48,9 +49,7 @@ struct FolderCase {
     std::string reason = {};
 };
 
-void PrintTo(const FolderCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class PrepareFolderTest : public testing::TestWithParam<FolderCase> {
 protected:
@@ -129,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         // level is in the way.
         FolderCase{"FileInTheWay", "{tmp}/file/a/b", "", "{tmp}/file — это файл, а не папка"},
         FolderCase{"FolderIsAFile", "{tmp}/file", "", "{tmp}/file — это файл, а не папка"}),
-    [](const testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
+    agtest::CaseName<FolderCase>);
 
 /// Counts the job's writes to the folder edit.
 struct CountingWindow : agtest::FakeWindow {

@@ -1,6 +1,7 @@
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/ScopedVariable.h"
@@ -192,9 +193,7 @@ struct CountCase {
     std::vector<int> phases;
 };
 
-void PrintTo(const CountCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RunCounts : public testing::TestWithParam<std::tuple<CountCase, int>> {};
 
@@ -338,10 +337,6 @@ struct PhotoStatusCase {
     int total;
 };
 
-void PrintTo(const PhotoStatusCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class RunPhotoStatuses : public testing::TestWithParam<PhotoStatusCase> {};
 
 // An album that declares 9 photos at 2 a page. One at a time, each photo's status comes before
@@ -369,9 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PhotoStatusCase{"FewerFoundOneAtATime", 1, {2, 2, 2, 1, 0}, 7},
                     PhotoStatusCase{"AllFoundFourAtATime", 4, {2, 2, 2, 2, 1}, 9},
                     PhotoStatusCase{"FewerFoundFourAtATime", 4, {2, 2, 2, 1, 0}, 9}),
-    [](const testing::TestParamInfo<PhotoStatusCase>& info) {
-        return std::string(info.param.name);
-    });
+    agtest::CaseName<PhotoStatusCase>);
 
 TEST(AlbumRun, OneAtATimeEveryRequestFollowsItsStatusAndAPump) {
     RunScene scene(3, 2, {2, 1});
@@ -401,10 +394,6 @@ struct StopCase {
     std::size_t photosRequested;
     int downloaded;
 };
-
-void PrintTo(const StopCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RunStops : public testing::TestWithParam<StopCase> {};
 
@@ -444,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // before them, has been read. The stop comes as the second photo is
                     // stored: the eight that had arrived are stored, and nothing starts after.
                     StopCase{"WhilePhotosRunFourAtATime", 4, texts::PhotoStatus(2, 10), 6, 8, 8}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<StopCase>);
 
 // --- How a run ends early
 // ----------------------------------------------------------------------

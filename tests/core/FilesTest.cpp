@@ -1,9 +1,11 @@
 #include "common/core/Exceptions.h"
+
 #include "common/core/FileNameRules.h"
 #include "common/core/FileSink.h"
 #include "common/core/FileSystem.h"
 #include "common/core/StagedFile.h"
 #include "common/core/TempPageFile.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestFiles.h"
@@ -146,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PiecesCase{"OneByteOver", {kBuffer - 1, 2, 3}},
                       PiecesCase{"PieceLargerThanTheBuffer", {10, kBuffer + 1, 10}},
                       PiecesCase{"PieceOfTheBuffersSize", {kBuffer, kBuffer, 1}}),
-    [](const ::testing::TestParamInfo<PiecesCase>& info) { return info.param.name; });
+    agtest::CaseName<PiecesCase>);
 
 // The bytes wait in a buffer: a write refused by the system (here the file-size limit that
 // ulimit -f sets) fails the commit, and the photo leaves nothing behind.

@@ -1,5 +1,7 @@
 #include "common/core/JobTexts.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,9 +28,7 @@ struct ShortenedCase {
     std::string shown;
 };
 
-void PrintTo(const ShortenedCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class ShortenedText : public testing::TestWithParam<ShortenedCase> {};
 
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A byte that is no UTF-8 counts as one character.
                     ShortenedCase{"RawBytes", Times(kMaxShownCharacters + 1, "\xF4\xEE"),
                                   Times(kMaxShownCharacters / 2, "\xF4\xEE") + "…"}),
-    [](const testing::TestParamInfo<ShortenedCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<ShortenedCase>);
 
 TEST(PhotoNotStoredLine, ShowsALongAddressShortened) {
     const std::string address = "http://127.0.0.1/photo/" + Times(1000, "x") + ".jpg";
@@ -74,9 +74,7 @@ struct RequestTextCase {
     std::string expected;
 };
 
-void PrintTo(const RequestTextCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RequestTexts : public testing::TestWithParam<RequestTextCase> {};
 
@@ -142,6 +140,6 @@ INSTANTIATE_TEST_SUITE_P(
         RequestTextCase{"LongCookieNameShortened", CookiesLeftOut("h", {Times(400, "n")}, 8190),
                         "Куки для h не отправлены, строка «Cookie» была бы длиннее 8190 байт: " +
                             Times(kMaxShownCharacters, "n") + "…"}),
-    [](const testing::TestParamInfo<RequestTextCase>& info) { return info.param.name; });
+    agtest::CaseName<RequestTextCase>);
 
 } // namespace

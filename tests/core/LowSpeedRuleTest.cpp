@@ -1,5 +1,7 @@
 #include "common/core/LowSpeedRule.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -49,9 +51,7 @@ struct RuleCase {
     std::vector<Step> steps;
 };
 
-void PrintTo(const RuleCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 std::vector<Step> Join(std::vector<std::vector<Step>> parts) {
     std::vector<Step> all;

@@ -1,5 +1,7 @@
 #include "common/core/SiteBase.h"
 
+#include "tests/support/CaseName.h"
+
 #include "common/core/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +19,7 @@ struct AddressCase {
     std::optional<std::string> siteBase;  ///< SiteBaseOf
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class SiteBaseRules : public testing::TestWithParam<AddressCase> {};
 
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"Empty", "", std::nullopt, std::nullopt},
         AddressCase{"SiteWithPassword", "http://user:secret@h/", "http://h", std::nullopt},
         AddressCase{"SiteWithQuery", "http://h/?a=1", "http://h", std::nullopt}),
-    [](const testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<AddressCase>);
 
 TEST(JobSiteBase, GivenSiteWinsButNeverSavesAnAlbumWithoutAHost) {
     EXPECT_EQ(ag::JobSiteBase(std::nullopt, "http://a.example:81/users/u/1/"),

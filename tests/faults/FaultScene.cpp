@@ -49,8 +49,4 @@ Scene DefaultScene() {
     return scene;
 }
 
-void PrintTo(const FaultCase& fault, std::ostream* out) {
-    *out << fault.name;
-}
-
 } // namespace faults

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <cstdint>
@@ -115,6 +116,6 @@ Scene DefaultScene();
 /// A body of `size` bytes for photo `index`: every byte value occurs, the JPEG start first.
 std::string PhotoBody(int index, std::size_t size);
 
-void PrintTo(const FaultCase& fault, std::ostream* out);
+using agtest::PrintTo;
 
 } // namespace faults

@@ -8,6 +8,7 @@
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestText.h"
 
@@ -63,9 +64,7 @@ struct ListingCase {
     }
 };
 
-void PrintTo(const ListingCase& c, std::ostream* out) {
-    *out << c.name;
-}
+using agtest::PrintTo;
 
 using agtest::LinesOf;
 

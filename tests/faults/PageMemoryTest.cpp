@@ -79,7 +79,10 @@ std::string PageOfRowsUpTo(Program program, std::uint64_t bytes) {
 /// of its output into peakResidentKb; a probe that reports none gets -1. A probe whose
 /// resident memory passes `residentBoundKb` (when above 0) is killed.
 ChildRun RunProbe(const std::vector<std::string>& arguments, long residentBoundKb = 0) {
-    ChildRun child = RunChild(FAULT_MEMORY_PROBE, arguments, residentBoundKb);
+    ChildOptions options;
+    options.arguments = arguments;
+    options.residentBoundKb = residentBoundKb;
+    ChildRun child = RunChild(FAULT_MEMORY_PROBE, options);
     EXPECT_FALSE(child.killedOverBound)
         << "killed: its resident memory passed " << residentBoundKb / 1024 << " MiB";
     const std::size_t last = child.output.rfind("peak: ");

@@ -7,6 +7,7 @@
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -73,9 +74,7 @@ struct SignalCase {
     int exitStatus;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* out) {
-    *out << c.name;
-}
+using agtest::PrintTo;
 
 class StopSignals : public testing::TestWithParam<SignalCase> {};
 
@@ -148,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                    HeldAt::AlbumPage,
                    {SIGINT, SIGINT, SIGINT},
                    130}),
-    [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+    agtest::CaseName<SignalCase>);
 
 // --- A file-size limit -----------------------------------------------------------------------
 
@@ -161,10 +160,6 @@ struct SizeLimitCase {
     /// A part of standard error.
     std::string errorPart;
 };
-
-void PrintTo(const SizeLimitCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class FileSizeLimit : public testing::TestWithParam<SizeLimitCase> {};
 
@@ -209,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeLimitCase{"LegacyPhotosPastTheLimit", Program::Legacy, 8000, 4,
                       "Не сохранено изображение 3 (Фото 3.jpg): Cannot write file"},
         SizeLimitCase{"LegacyPagePastTheLimit", Program::Legacy, 100, 1, "Cannot write file"}),
-    [](const testing::TestParamInfo<SizeLimitCase>& info) { return info.param.name; });
+    agtest::CaseName<SizeLimitCase>);
 
 // --- The window program ----------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <QProcess>
@@ -52,9 +53,7 @@ struct HostileCase {
     bool showsReason;
 };
 
-void PrintTo(const HostileCase& c, std::ostream* out) {
-    *out << c.name;
-}
+using agtest::PrintTo;
 
 class HostileStatusLine : public testing::TestWithParam<HostileCase> {};
 
@@ -93,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"Photo", Program::Albumgrab, false, 4, true},
                     HostileCase{"LegacyAlbumPage", Program::Legacy, true, 3, false},
                     HostileCase{"LegacyPhoto", Program::Legacy, false, 4, false}),
-    [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+    agtest::CaseName<HostileCase>);
 
 /// The characters that hide or reorder the text around them, as UTF-8: the direction
 /// embeddings, overrides and isolates, the Arabic letter mark, the zero-width characters and
@@ -133,10 +132,6 @@ struct SiteTextCase {
     /// What it must not hold.
     std::vector<std::string> hidden;
 };
-
-void PrintTo(const SiteTextCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class SiteText : public testing::TestWithParam<SiteTextCase> {};
 
@@ -273,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "; адрес: " + Cut(PhotoTarget(Program::Legacy, 1, kLongId)) + "\n"};
                      },
                      {std::string(kShownCharacters, 'x')}}),
-    [](const testing::TestParamInfo<SiteTextCase>& info) { return info.param.name; });
+    agtest::CaseName<SiteTextCase>);
 
 } // namespace
 } // namespace faults

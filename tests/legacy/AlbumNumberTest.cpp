@@ -6,6 +6,7 @@
 #include "albumgrab-legacy/PageScan.h"
 #include "albumgrab-legacy/cli/CommandLine.h"
 #include "common/cli/CommandLineOptions.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedVariable.h"
@@ -29,9 +30,7 @@ struct AlbumNumberCase {
     bool refused;
 };
 
-void PrintTo(const AlbumNumberCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class AlbumNumber : public ::testing::TestWithParam<AlbumNumberCase> {};
 

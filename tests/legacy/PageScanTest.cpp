@@ -1,6 +1,8 @@
 #include "albumgrab-legacy/PageScan.h"
+
 #include "albumgrab-legacy/PageLines.h"
 #include "common/core/Cp1251.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +39,7 @@ struct SplitCase {
     std::vector<std::string> lines;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class SplitLines : public ::testing::TestWithParam<SplitCase> {};
 
@@ -92,10 +92,6 @@ struct AddressCase {
     std::string address;
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PhotoAddress : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(PhotoAddress, IsTheThumbnailAddressWithoutItsFirstThumbnailSegment) {
@@ -132,10 +128,6 @@ struct NameCase {
     std::string line; ///< UTF-8 here; the test gives it to the scan as Windows-1251
     std::string fileName;
 };
-
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PhotoName : public ::testing::TestWithParam<NameCase> {};
 

@@ -4,6 +4,7 @@
 
 #include "albumgrab-legacy/Http10Client.h"
 #include "common/core/JobTexts.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StringSink.h"
@@ -28,9 +29,7 @@ struct ReasonCase {
     bool refused;
 };
 
-void PrintTo(const ReasonCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RequestReason : public ::testing::TestWithParam<ReasonCase> {};
 

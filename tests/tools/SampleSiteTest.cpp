@@ -1,7 +1,9 @@
 // The sample site's answers that the end-to-end tests rely on, without any network.
 
 #include "tools/sample-site/SampleSite.h"
+
 #include "common/core/Cp1251.h"
+#include "tests/support/CaseName.h"
 #include "tools/sample-site/SampleAlbum.h"
 #include "tools/sample-site/SiteAddresses.h"
 
@@ -100,9 +102,7 @@ struct FlakyPageCase {
     std::multimap<std::string, std::string> query;
 };
 
-void PrintTo(const FlakyPageCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class SampleSiteFlakyPage : public testing::TestWithParam<FlakyPageCase> {
 protected:
@@ -154,10 +154,10 @@ TEST_P(SampleSiteFlakyPage, DroppedHalfwayWithStatusZeroAndNeverWithoutANumber) 
     EXPECT_FALSE(Page(site, 1).dropHalfway) << "one failure by default";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, SampleSiteFlakyPage,
-    testing::Values(FlakyPageCase{"Current", "/users/demo/1001/", "page", {}},
-                    FlakyPageCase{"Legacy", "/album.php", "pager", {{"id", "1001"}}}),
-    [](const testing::TestParamInfo<FlakyPageCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Layouts, SampleSiteFlakyPage,
+                         testing::Values(FlakyPageCase{"Current", "/users/demo/1001/", "page", {}},
+                                         FlakyPageCase{
+                                             "Legacy", "/album.php", "pager", {{"id", "1001"}}}),
+                         agtest::CaseName<FlakyPageCase>);
 
 } // namespace

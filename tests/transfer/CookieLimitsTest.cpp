@@ -2,7 +2,9 @@
 // that grows with a request's own cookies, not with the store.
 
 #include "common/transfer/CookieOrigin.h"
+
 #include "common/transfer/CookieStore.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +44,7 @@ struct FitCase {
     std::vector<FitRequest> requests;
 };
 
-void PrintTo(const FitCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class CookieLine : public testing::TestWithParam<FitCase> {};
 

@@ -1,7 +1,9 @@
 // The cookie store alone: which cookies of a cookies file and of answers go to which request.
 
 #include "common/transfer/CookieStore.h"
+
 #include "common/transfer/CookieOrigin.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +39,7 @@ struct ScopeCase {
     std::vector<Sent> requests;
 };
 
-void PrintTo(const ScopeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 ag::CookieOrigin OriginOf(const std::string& url) {
     const std::optional<ag::CookieOrigin> origin = ag::CookieOrigin::Of(url);

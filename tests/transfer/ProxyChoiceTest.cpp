@@ -1,4 +1,5 @@
 #include "common/transfer/ProxyChoice.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,7 @@ struct BypassCase {
     bool bypasses;
 };
 
-void PrintTo(const BypassCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class Bypass : public ::testing::TestWithParam<BypassCase> {};
 
@@ -75,10 +74,6 @@ struct ChoiceCase {
     std::string proxy;
     std::string scheme = "http";
 };
-
-void PrintTo(const ChoiceCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Choice : public ::testing::TestWithParam<ChoiceCase> {};
 

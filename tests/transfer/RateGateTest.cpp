@@ -3,6 +3,8 @@
 
 #include "common/transfer/RateGate.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,9 +30,7 @@ struct GateCase {
     std::chrono::milliseconds readyAt;
 };
 
-void PrintTo(const GateCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RateGateTest : public testing::TestWithParam<GateCase> {};
 
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{0ms, 10, true}, {10000ms, 1024, true}, {10000ms, 1024, true}, {10000ms, 1, false}},
             10250ms},
         GateCase{"NotInDebtIsReadyNow", 1000, {{0ms, 0, true}, {2000ms, 100, true}}, 2000ms}),
-    [](const testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<GateCase>);
 
 TEST(RateGate, ReadsAboutAQuarterOfASecond) {
     EXPECT_EQ(ag::RateGate(204800).ReadSize(), 51200u);

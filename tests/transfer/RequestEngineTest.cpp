@@ -3,6 +3,7 @@
 
 #include "common/transfer/RequestEngine.h"
 
+#include "tests/support/CaseName.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedServer.h"
@@ -83,9 +84,7 @@ struct RunCase {
     int requests;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RequestEngineRun : public testing::TestWithParam<RunCase> {};
 

@@ -1,6 +1,7 @@
 #include "common/transfer/RetryRule.h"
 
 #include "common/transfer/TransferLoop.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StringSink.h"
@@ -27,9 +28,7 @@ struct DelayCase {
     std::chrono::milliseconds sinceFirstTry{0};
 };
 
-void PrintTo(const DelayCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RetryDelayTest : public ::testing::TestWithParam<DelayCase> {};
 
@@ -63,10 +62,6 @@ struct TransientCase {
     Reply reply;
     bool transient;
 };
-
-void PrintTo(const TransientCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 Reply Dropped() {
     Reply reply = Reply::Ok(std::string(4000, 'x'));

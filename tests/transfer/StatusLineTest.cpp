@@ -1,5 +1,7 @@
 #include "common/transfer/StatusLine.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,9 +14,7 @@ struct StatusCase {
     std::string text;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class StatusLineTest : public ::testing::TestWithParam<StatusCase> {};
 

@@ -3,6 +3,7 @@
 #include "common/core/Exceptions.h"
 #include "common/transfer/EasyHandle.h"
 #include "common/transfer/HeaderList.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/FullListener.h"
 #include "tests/support/LoopbackServer.h"
@@ -61,9 +62,7 @@ struct LimitCase {
     End expected;
 };
 
-void PrintTo(const LimitCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class LimitTest : public TransferLoopTest, public ::testing::WithParamInterface<LimitCase> {};
 
@@ -353,10 +352,6 @@ struct AnswerCase {
     std::string body;
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 Reply Raw(std::string bytes) {
     Reply reply;
     reply.raw = std::move(bytes);
@@ -406,10 +401,6 @@ struct FormatCase {
     bool forbidReuse;
     std::string expected; ///< "{host}" stands for the server's host and port
 };
-
-void PrintTo(const FormatCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class FormatTest : public TransferLoopTest, public ::testing::WithParamInterface<FormatCase> {};
 

@@ -5,10 +5,6 @@
 
 namespace uitest {
 
-void PrintTo(const ControlLayout& row, std::ostream* os) {
-    *os << row.name;
-}
-
 std::string RowName(const testing::TestParamInfo<ControlLayout>& info) {
     return info.param.name;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/TControl.h"
+#include "tests/support/CaseName.h"
 
 #include <QRect>
 #include <QWidget>
@@ -28,7 +29,7 @@ struct ControlLayout {
     bool sizesToText;
 };
 
-void PrintTo(const ControlLayout& row, std::ostream* os);
+using agtest::PrintTo;
 
 /// The row's name, as a parameterised test's name.
 std::string RowName(const testing::TestParamInfo<ControlLayout>& info);

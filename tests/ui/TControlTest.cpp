@@ -3,6 +3,7 @@
 #include "common/ui/TControl.h"
 #include "common/ui/TButton.h"
 #include "common/ui/TForm.h"
+#include "tests/support/CaseName.h"
 #include "tests/ui/WindowLayer.h"
 
 #include <QCoreApplication>
@@ -23,9 +24,7 @@ struct AnchorCase {
     QRect expected; // after the client area grows from 200 x 120 to 240 x 140
 };
 
-void PrintTo(const AnchorCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class Anchors : public WindowLayer, public testing::WithParamInterface<AnchorCase> {};
 
@@ -52,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnchorCase{"LeftRightBottom", akLeft | akRight | akBottom, QRect(50, 50, 100, 20)},
         AnchorCase{"AllFour", akLeft | akTop | akRight | akBottom, QRect(50, 30, 100, 40)},
         AnchorCase{"NoneKeepsCentreShare", 0, QRect(66, 36, 60, 20)}),
-    [](const testing::TestParamInfo<AnchorCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<AnchorCase>);
 
 TEST_F(WindowLayer, SettingTheClientSizeByDesignMovesNoAnchoredControl) {
     auto* form = app_.CreateForm<TForm>();

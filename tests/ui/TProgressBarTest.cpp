@@ -2,6 +2,7 @@
 
 #include "common/ui/TProgressBar.h"
 #include "common/ui/TForm.h"
+#include "tests/support/CaseName.h"
 #include "tests/ui/WindowLayer.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,7 @@ struct ProgressCase {
     int expectedPosition;
 };
 
-void PrintTo(const ProgressCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class ProgressRange : public WindowLayer, public testing::WithParamInterface<ProgressCase> {};
 
@@ -41,12 +40,13 @@ TEST_P(ProgressRange, PositionStaysWithinTheRange) {
     EXPECT_EQ(bar->value(), GetParam().max == 0 ? 0 : GetParam().expectedPosition);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layer, ProgressRange,
-    testing::Values(ProgressCase{"Within", 3, 2, 2}, ProgressCase{"AtMax", 3, 3, 3},
-                    ProgressCase{"BeyondMax", 3, 4, 3}, ProgressCase{"Negative", 3, -1, 0},
-                    ProgressCase{"EmptyRange", 0, 1, 0}),
-    [](const testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layer, ProgressRange,
+                         testing::Values(ProgressCase{"Within", 3, 2, 2},
+                                         ProgressCase{"AtMax", 3, 3, 3},
+                                         ProgressCase{"BeyondMax", 3, 4, 3},
+                                         ProgressCase{"Negative", 3, -1, 0},
+                                         ProgressCase{"EmptyRange", 0, 1, 0}),
+                         agtest::CaseName<ProgressCase>);
 
 TEST_F(WindowLayer, LoweringMaxClampsThePosition) {
     auto* form = app_.CreateForm<TForm>();

@@ -3,6 +3,7 @@
 // and gives it up again when it ends.
 
 #include "common/ui/TApplication.h"
+#include "tests/support/CaseName.h"
 #include "tests/ui/WindowLayer.h"
 
 #include <QAbstractButton>
@@ -52,9 +53,7 @@ struct LanguageCase {
     std::string details;
 };
 
-void PrintTo(const LanguageCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class ToolkitTranslation : public testing::TestWithParam<LanguageCase> {};
 
@@ -87,6 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LanguageCase{"Russian", "ru_RU", "OK", "Показать подробности..."},
                     LanguageCase{"Ukrainian", "uk_UA", "OK", "Показати деталі..."},
                     LanguageCase{"C", "C", "OK", "Show Details..."}),
-    [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
+    agtest::CaseName<LanguageCase>);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/ui/WindowStartUp.h"
 #include "common/cli/ProgramDescription.h"
 #include "common/core/Exceptions.h"
+#include "tests/support/CaseName.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowLayer.h"
 
@@ -26,9 +27,7 @@ struct StartUpFailureCase {
     std::string shown; ///< the text of the box
 };
 
-void PrintTo(const StartUpFailureCase& c, std::ostream* out) {
-    *out << c.name;
-}
+using agtest::PrintTo;
 
 class StartUpFailure : public testing::TestWithParam<StartUpFailureCase> {};
 
@@ -65,6 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                            [] { throw std::runtime_error("basic_string::_M_create"); }, ""},
         StartUpFailureCase{"OutOfMemory", [] { throw std::bad_alloc(); }, ""},
         StartUpFailureCase{"NoStandardFailure", [] { throw 42; }, ""}),
-    [](const testing::TestParamInfo<StartUpFailureCase>& info) { return info.param.name; });
+    agtest::CaseName<StartUpFailureCase>);
 
 } // namespace

@@ -2,6 +2,7 @@
 // the window takes events, Cancel and About, and a job ends leaving nothing partial.
 
 #include "tests/albumgrab/app/MainFormJobScene.h"
+#include "tests/support/CaseName.h"
 
 namespace mainformjobtest {
 namespace {
@@ -125,9 +126,7 @@ struct TermCase {
     int photosStored;
 };
 
-void PrintTo(const TermCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 /// A job whose page files go to a temporary folder of the test's own.
 class JobInTempFolder : public MainFormJob {
@@ -201,12 +200,12 @@ TEST_P(TermDuringJob, JobUnwindsLeavesNothingStagedShowsNothingAndTheProgramEnds
     EXPECT_TRUE(QDir(temporary_.path()).isEmpty()) << "the page file was left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Job, TermDuringJob,
-    testing::Values(TermCase{"AtAPump", TermAt::Pump, 1},
-                    TermCase{"DuringAHeldPhoto", TermAt::HeldPhoto, 2},
-                    TermCase{"DuringAHeldAlbumPage", TermAt::HeldAlbumPage, 0}),
-    [](const testing::TestParamInfo<TermCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Job, TermDuringJob,
+                         testing::Values(TermCase{"AtAPump", TermAt::Pump, 1},
+                                         TermCase{"DuringAHeldPhoto", TermAt::HeldPhoto, 2},
+                                         TermCase{"DuringAHeldAlbumPage", TermAt::HeldAlbumPage,
+                                                  0}),
+                         agtest::CaseName<TermCase>);
 
 // --- Exit during a job ----------------------------------------------------------------------
 

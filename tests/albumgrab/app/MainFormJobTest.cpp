@@ -3,6 +3,7 @@
 // queued before the job, an early end and a failure.
 
 #include "tests/albumgrab/app/MainFormJobScene.h"
+#include "tests/support/CaseName.h"
 
 namespace mainformjobtest {
 namespace {
@@ -135,9 +136,7 @@ struct CancelCase {
     const char* finalStatus;
 };
 
-void PrintTo(const CancelCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class CancelDuringJob : public MainFormJob, public testing::WithParamInterface<CancelCase> {};
 
@@ -177,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Pump 3 is page 2's: the scan ends after it and no photo is tried.
         CancelCase{"DuringScan", 3, 1, false, 0, "Отменено! Скачано 0 изображений"},
         CancelCase{"SeveralTimesDuringScan", 3, 2, true, 0, "Отменено! Скачано 0 изображений"}),
-    [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<CancelCase>);
 
 TEST_F(MainFormJob, CancelDuringScanFetchesNoFurtherPage) {
     Serve(kFivePhotos);
@@ -195,10 +194,6 @@ struct EmptyAlbumCase {
     std::string page;
     std::string message;
 };
-
-void PrintTo(const EmptyAlbumCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class EmptyAlbum : public MainFormJob, public testing::WithParamInterface<EmptyAlbumCase> {};
 
@@ -233,9 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "<div class=\"photoname\">\n  5 фото</div>\n<table></table>",
                                    "На странице альбома не найдено ни одной ссылки на "
                                    "фотографию: скачивать нечего."}),
-    [](const testing::TestParamInfo<EmptyAlbumCase>& info) {
-        return std::string(info.param.name);
-    });
+    agtest::CaseName<EmptyAlbumCase>);
 
 struct FailureCase {
     const char* name;
@@ -243,10 +236,6 @@ struct FailureCase {
     const char* statusLeft;
     int positionLeft;
 };
-
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class FailureDuringJob : public MainFormJob, public testing::WithParamInterface<FailureCase> {};
 
@@ -277,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
     Job, FailureDuringJob,
     testing::Values(FailureCase{"AlbumPage", "/users/ivan/7/", "Ошибка: 404 Not Found", 0},
                     FailureCase{"SecondPage", "/users/ivan/7/?page=2", "Ошибка: 404 Not Found", 1}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<FailureCase>);
 
 TEST_F(MainFormJob, FolderUnderAFileIsShownInABoxBeforeAnyRequest) {
     Serve(kFivePhotos);

@@ -7,6 +7,7 @@
 #include "albumgrab/app/TMainForm.h"
 #include "albumgrab/cli/CommandLine.h"
 #include "common/ui/TApplication.h"
+#include "tests/support/CaseName.h"
 #include "tests/ui/ControlLayout.h"
 #include "tests/ui/StartUpRun.h"
 #include "tests/ui/UiTestSupport.h"
@@ -257,9 +258,7 @@ struct AboutKeyCase {
     bool closes;
 };
 
-void PrintTo(const AboutKeyCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class AboutBoxClosing : public StartedProgram, public testing::WithParamInterface<AboutKeyCase> {};
 
@@ -282,6 +281,6 @@ INSTANTIATE_TEST_SUITE_P(
         AboutKeyCase{"Enter", [] { QTest::keyClick(AboutBox->Button1, Qt::Key_Return); }, true},
         AboutKeyCase{"Space", [] { QTest::keyClick(AboutBox->Button1, Qt::Key_Space); }, true},
         AboutKeyCase{"CloseBox", [] { AboutBox->close(); }, true}),
-    [](const testing::TestParamInfo<AboutKeyCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<AboutKeyCase>);
 
 } // namespace
