@@ -1,4 +1,5 @@
 #include "tests/albumgrab/AlbumJobScene.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,7 @@ struct LargePageCase {
     int rows; ///< photo rows on the album's one page (some 150 bytes each)
 };
 
-void PrintTo(const LargePageCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class LargePage : public AlbumJobTest, public ::testing::WithParamInterface<LargePageCase> {};
 

@@ -6,6 +6,7 @@
 #include "common/core/Exceptions.h"
 #include "common/core/StagedFile.h"
 
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedServer.h"
@@ -121,9 +122,7 @@ struct ParallelCase {
     std::vector<LocationRow> locations = {};
 };
 
-void PrintTo(const ParallelCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 /// Checks that `failure` is the failure `outcome` describes.
 void ExpectFailure(const std::exception_ptr& failure, const Outcome& outcome,
@@ -311,9 +310,7 @@ struct StopWaitCase {
     bool otherInFlight;
 };
 
-void PrintTo(const StopWaitCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class GetParallelStopWaiting : public testing::TestWithParam<StopWaitCase> {};
 

@@ -1,6 +1,7 @@
 #include "albumgrab/HttpClient.h"
 #include "common/core/Exceptions.h"
 
+#include "tests/support/CaseName.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StringSink.h"
@@ -47,9 +48,7 @@ struct RequestCase {
     std::string refererLine; ///< expected, with its CR LF, or empty
 };
 
-void PrintTo(const RequestCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RequestBytesTest : public HttpClientTest,
                          public ::testing::WithParamInterface<RequestCase> {};
@@ -131,9 +130,7 @@ struct AnswerCase {
     std::string location; ///< "{base}" stands for the server's base address
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class AnswerTest : public HttpClientTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -322,9 +319,7 @@ struct SchemeCase {
     bool file; ///< a file:// address of an existing file, else ftp:// to the test server
 };
 
-void PrintTo(const SchemeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class SchemeTest : public HttpClientTest, public ::testing::WithParamInterface<SchemeCase> {};
 

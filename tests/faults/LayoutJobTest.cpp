@@ -12,6 +12,7 @@
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobRunner.h"
 #include "tests/legacy/LegacyJobFixture.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
@@ -60,9 +61,7 @@ struct Layout {
     std::function<std::string(const std::string& declared, int count)> page;
 };
 
-void PrintTo(const Layout& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 const Layout kAlbumgrab{
     "Albumgrab",

@@ -9,6 +9,7 @@
 #include "tests/faults/FolderWatch.h"
 #include "tests/faults/JobRunner.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -46,9 +47,7 @@ struct FolderCase {
     bool readOnly = false;
 };
 
-void PrintTo(const FolderCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class PageFileFolder : public ::testing::TestWithParam<std::tuple<Program, FolderCase>> {};
 

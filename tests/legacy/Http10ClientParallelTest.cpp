@@ -5,6 +5,7 @@
 #include "albumgrab-legacy/Http10Client.h"
 #include "albumgrab-legacy/HttpRequestError.h"
 
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/StringSink.h"
@@ -73,9 +74,7 @@ struct ParallelCase {
     std::vector<HopRow> hops = {};
 };
 
-void PrintTo(const ParallelCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 std::string Expand(std::string text, const std::string& base) {
     if (const auto at = text.find("{base}"); at != std::string::npos)

@@ -1,6 +1,7 @@
 #include "albumgrab-legacy/Http10Client.h"
 #include "common/core/Cp1251.h"
 #include "tests/legacy/Http10ClientFixture.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/FullListener.h"
 #include "tests/support/LoopbackServer.h"
@@ -46,9 +47,7 @@ struct WireCase {
     std::string expectedTarget;
 };
 
-void PrintTo(const WireCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class RequestBytes : public Http10ClientTest, public ::testing::WithParamInterface<WireCase> {};
 
@@ -91,9 +90,7 @@ struct StatusCase {
     int expectedStatus;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class BodyWhateverTheStatus : public Http10ClientTest,
                               public ::testing::WithParamInterface<StatusCase> {};
@@ -251,9 +248,7 @@ struct FailureCase {
     bool createsFile;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class Failures : public Http10ClientTest, public ::testing::WithParamInterface<FailureCase> {};
 

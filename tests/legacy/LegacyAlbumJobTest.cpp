@@ -5,6 +5,7 @@
 #include "common/core/JobTexts.h"
 #include "tests/legacy/BodyFileClient.h"
 #include "tests/legacy/LegacyJobFixture.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/FolderListing.h"
@@ -43,9 +44,7 @@ struct AlbumCase {
     int stored; ///< photos the job must store
 };
 
-void PrintTo(const AlbumCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class AlbumJobs : public LegacyJobTest, public ::testing::WithParamInterface<AlbumCase> {};
 
@@ -201,9 +200,7 @@ struct EmptyAlbumCase {
     std::string message;
 };
 
-void PrintTo(const EmptyAlbumCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class EmptyAlbumEnds : public LegacyJobTest,
                        public ::testing::WithParamInterface<EmptyAlbumCase> {};
@@ -242,9 +239,7 @@ struct FailureCase {
     int requests; ///< requests made before the failure
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 template <typename E> std::function<bool(const std::exception&)> Is() {
     return [](const std::exception& e) { return dynamic_cast<const E*>(&e) != nullptr; };

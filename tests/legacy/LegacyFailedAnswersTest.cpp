@@ -4,6 +4,7 @@
 
 #include "common/core/JobTexts.h"
 #include "tests/legacy/LegacyJobFixture.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -35,9 +36,7 @@ struct PhotoFaultCase {
     std::string reason;
 };
 
-void PrintTo(const PhotoFaultCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class FailedPhoto : public LegacyJobTest, public ::testing::WithParamInterface<PhotoFaultCase> {};
 
@@ -140,9 +139,7 @@ struct FirstPageCase {
     bool told;
 };
 
-void PrintTo(const FirstPageCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class FirstPageAnswer : public LegacyJobTest,
                         public ::testing::WithParamInterface<FirstPageCase> {};

@@ -5,6 +5,7 @@
 #include "albumgrab-legacy/Http10Client.h"
 #include "albumgrab/HttpClient.h"
 #include "common/core/RequestObserver.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StringSink.h"
 
@@ -69,9 +70,7 @@ struct ClientKind {
     std::vector<std::string> lines;
 };
 
-void PrintTo(const ClientKind& kind, std::ostream* os) {
-    *os << kind.name;
-}
+using agtest::PrintTo;
 
 const std::vector<ClientKind> kClients{
     {"Current",
@@ -109,9 +108,7 @@ struct JarCase {
     std::vector<std::string> leftOut = {};
 };
 
-void PrintTo(const JarCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 /// `text` with "{here}" and "{other}" put in.
 std::string Placed(std::string text, const LoopbackServer& server) {

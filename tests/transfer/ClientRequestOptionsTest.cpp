@@ -4,6 +4,7 @@
 #include "albumgrab-legacy/Http10Client.h"
 
 #include "albumgrab/HttpClient.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StringSink.h"
 #include "tests/support/TestText.h"
@@ -104,9 +105,7 @@ struct ClientKind {
     std::function<std::unique_ptr<Client>()> make;
 };
 
-void PrintTo(const ClientKind& kind, std::ostream* os) {
-    *os << kind.name;
-}
+using agtest::PrintTo;
 
 const std::vector<ClientKind> kClients{
     {"Current", [] { return std::unique_ptr<Client>(new ClientOf<albumgrab::HttpClient>); }},
@@ -173,9 +172,7 @@ struct CookieCase {
     std::vector<std::vector<std::string>> sent;
 };
 
-void PrintTo(const CookieCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 const std::vector<std::string> kRootCookies{"hidden=h1", "lasting=l1", "session=abc"};
 const std::vector<std::string> kAlbumCookies{"deep=d1", "hidden=h1", "lasting=l1", "session=abc"};
@@ -249,9 +246,7 @@ struct PauseCase {
     std::chrono::milliseconds within;
 };
 
-void PrintTo(const PauseCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class ClientPauses : public testing::TestWithParam<std::tuple<ClientKind, PauseCase>> {};
 
@@ -304,9 +299,7 @@ struct RateCase {
     bool trickles;
 };
 
-void PrintTo(const RateCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class ClientRateLimit : public testing::TestWithParam<std::tuple<ClientKind, RateCase>> {};
 

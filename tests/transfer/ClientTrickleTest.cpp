@@ -6,6 +6,7 @@
 #include "albumgrab/HttpClient.h"
 #include "common/core/Exceptions.h"
 #include "common/transfer/Transfer.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/StringSink.h"
@@ -166,9 +167,7 @@ struct ClientKind {
     std::function<std::unique_ptr<Client>(Limits, std::function<void()>)> make;
 };
 
-void PrintTo(const ClientKind& kind, std::ostream* os) {
-    *os << kind.name;
-}
+using agtest::PrintTo;
 
 /// An answer that is slow in one way and then arrives whole: a client without the rule that
 /// the row is about gets it all in the end.
@@ -179,9 +178,7 @@ struct SlowCase {
     End expected; ///< Done, or how the transfer under the client ends
 };
 
-void PrintTo(const SlowCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 /// Header lines of some 100 bytes each, `bytes` in all, that make a head long. (libcurl
 /// hands on whole lines only: a line is a byte for the stall limit.)
@@ -445,9 +442,7 @@ struct RetryTotalCase {
     int tries; ///< the tries made
 };
 
-void PrintTo(const RetryTotalCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using agtest::PrintTo;
 
 class ClientRetryTotal : public ::testing::TestWithParam<std::tuple<ClientKind, RetryTotalCase>> {
 protected:

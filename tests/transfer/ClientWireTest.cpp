@@ -7,6 +7,7 @@
 #include "albumgrab/HttpClient.h"
 #include "common/core/Cp1251.h"
 #include "common/core/Exceptions.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/StringSink.h"
@@ -101,9 +102,7 @@ struct AddressRow {
     std::string legacyTarget;
 };
 
-void PrintTo(const AddressRow& row, std::ostream* os) {
-    *os << row.name;
-}
+using agtest::PrintTo;
 
 /// A program: its client, with or without a referring page, and its column of a row.
 struct Program {
@@ -115,9 +114,7 @@ struct Program {
     std::string (*stalled)(const std::string& url);
 };
 
-void PrintTo(const Program& program, std::ostream* os) {
-    *os << program.name;
-}
+using agtest::PrintTo;
 
 const Program kCurrent{"Current",
                        [](const std::string& referer) -> std::unique_ptr<Wire> {
@@ -190,9 +187,7 @@ struct ProxyRow {
     std::string target = throughProxy ? "{base}/users/anna/12/?page=2" : "/users/anna/12/?page=2";
 };
 
-void PrintTo(const ProxyRow& row, std::ostream* os) {
-    *os << row.name;
-}
+using agtest::PrintTo;
 
 class ClientProxyRequest : public ::testing::TestWithParam<std::tuple<Program, ProxyRow>> {};
 
@@ -307,9 +302,7 @@ struct BodyRow {
     LoopbackServer::Framing framing;
 };
 
-void PrintTo(const BodyRow& row, std::ostream* os) {
-    *os << row.name;
-}
+using agtest::PrintTo;
 
 class ClientLargeBody : public ::testing::TestWithParam<std::tuple<Program, BodyRow>> {};
 
@@ -344,9 +337,7 @@ struct StallRow {
     bool beforeHead;
 };
 
-void PrintTo(const StallRow& row, std::ostream* os) {
-    *os << row.name;
-}
+using agtest::PrintTo;
 
 class ClientStall : public ::testing::TestWithParam<std::tuple<Program, StallRow>> {};
 
