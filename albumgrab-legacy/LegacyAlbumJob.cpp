@@ -6,6 +6,6 @@ namespace legacy {
 
 LegacyAlbumJob::LegacyAlbumJob(ag::JobInputs& inputs, ag::JobEvents& events, Http10Client& getter,
                                std::optional<std::string> siteBase)
-    : requests_(getter), run_(inputs, events, layout_, requests_), siteBase_(std::move(siteBase)) {}
+    : run_(inputs, events, layout_, getter), siteBase_(std::move(siteBase)) {}
 
 } // namespace legacy

@@ -66,7 +66,6 @@ public:
 
 private:
     LineLayout layout_;
-    Http10Client& requests_;
     ag::AlbumRun run_;
     std::optional<std::string> siteBase_;
 };

@@ -8,8 +8,8 @@ namespace albumgrab {
 
 AlbumJob::AlbumJob(ag::JobInputs& inputs, ag::JobEvents& events, HttpClient& getter,
                    std::optional<std::string> siteBase)
-    : layout_(inputs), requests_(getter), run_(inputs, events, layout_, requests_), inputs_(inputs),
-      getter_(getter), siteBase_(std::move(siteBase)) {}
+    : layout_(inputs), run_(inputs, events, layout_, getter), inputs_(inputs), getter_(getter),
+      siteBase_(std::move(siteBase)) {}
 
 ag::JobResult AlbumJob::Run() {
     // The front end's own stop, for the job's life only: the client and the matcher outlive it.

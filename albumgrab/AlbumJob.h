@@ -49,7 +49,6 @@ public:
 
 private:
     RegexLayout layout_;
-    HttpClient& requests_;
     ag::AlbumRun run_;
     ag::JobInputs& inputs_;
     HttpClient& getter_;

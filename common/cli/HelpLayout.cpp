@@ -1,5 +1,7 @@
 #include "common/cli/HelpLayout.h"
 
+#include "common/cli/TerminalText.h"
+
 #include <algorithm>
 
 namespace ag::cli {
@@ -59,9 +61,7 @@ std::vector<std::string> Split(std::string_view text, char delimiter) {
 } // namespace
 
 std::size_t Columns(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(ColumnsOf(text));
 }
 
 std::string WrappedWords(const std::vector<std::string>& words, std::size_t column,

@@ -11,8 +11,8 @@ namespace ag::cli {
 /// column free.
 inline constexpr std::size_t kHelpWidth = 79;
 
-/// The columns that UTF-8 `text` takes on a terminal: one per character (code point), so a
-/// Cyrillic letter of two bytes counts one.
+/// The columns that UTF-8 `text` takes on a terminal, as ColumnsOf counts them (a Cyrillic
+/// letter of two bytes one, a wide character two).
 std::size_t Columns(std::string_view text);
 
 /// `words` joined by single blanks into lines of at most `width` columns: the first line
