@@ -1,6 +1,7 @@
 #include "common/archive/OpenDownloadArchive.h"
 
 #include "common/archive/ArchiveError.h"
+#include "common/archive/PostgresArchive.h"
 #include "common/archive/SqliteArchive.h"
 #include "common/core/AddressPassword.h"
 
@@ -34,10 +35,9 @@ std::unique_ptr<DownloadArchive> OpenDownloadArchive(const std::string& text,
     case ArchiveStore::SqliteFile:
         return std::make_unique<SqliteArchive>(text, options);
     case ArchiveStore::PostgreSql:
-        break;
+        return std::make_unique<PostgresArchive>(text, options);
     }
-    throw EArchiveError(EArchiveError::Problem::Unsupported, ArchiveName(text),
-                        "PostgreSQL archives are not part of this build");
+    throw EArchiveError(EArchiveError::Problem::Unsupported, ArchiveName(text));
 }
 
 } // namespace ag::archive

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/archive/DownloadArchive.h"
+#include "common/archive/SocketWaiter.h"
 #include "common/core/Limits.h"
 
 #include <chrono>
@@ -17,12 +18,19 @@ struct ArchiveOptions {
     /// Asked every few milliseconds while the archive waits; true ends the wait at once with
     /// ag::EInterrupted. Empty: never.
     std::function<bool()> stopRequested;
+    /// A database server's limits: the connection (--connect-timeout) and each query
+    /// (--timeout).
+    std::chrono::milliseconds connectTimeout = limits::kConnect;
+    std::chrono::milliseconds queryTimeout = limits::kStall;
+    /// How a database server's socket is waited for, so that the transfers under way go on
+    /// meanwhile; null: a plain poll. Must outlive the archive.
+    SocketWaiter* waiter = nullptr;
 };
 
 /// The kinds of store a download archive may live in.
 enum class ArchiveStore {
     SqliteFile, ///< a SQLite database file (SqliteArchive)
-    PostgreSql, ///< a PostgreSQL database, named by its address
+    PostgreSql, ///< a PostgreSQL database, named by its address (PostgresArchive)
 };
 
 /// The store that the text of --download-archive names: an address whose scheme is
