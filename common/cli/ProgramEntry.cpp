@@ -15,7 +15,7 @@ int RunProgram(int argc, char** argv, const ProgramDescription& program, const c
     const ProgramInfo& names = program.commandLine;
     SetUpMessages(names.name.c_str(), localeFolder);
     if (argc > 1)
-        return RunFromCommandLine(argc, argv, CommandLineInfo(program), program.makeJob);
+        return RunFromCommandLine(argc, argv, program);
     return HandOverToWindow(names.name, names.windowPackage, windowProgram, argv);
 }
 

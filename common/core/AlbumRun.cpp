@@ -18,10 +18,18 @@ AlbumRun::AlbumRun(JobInputs& inputs, JobEvents& events, PageLayout& layout,
 
 void AlbumRun::SetWidth(int width) {
     width_ = std::clamp(width, 1, requests_.MaxWidth());
+    statusBeforeRequest_ = width_ == 1;
 }
 
 JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
     const IdleOnExit idle(events_);
+    // The one rule that ends a job where it stands: the requests ask the front end, for the
+    // job's life only (the requests outlive it).
+    struct AbortCheck {
+        AlbumRequests& requests;
+        ~AbortCheck() { requests.SetAbortCheck({}); }
+    } const abortCheck{requests_};
+    requests_.SetAbortCheck([this] { return inputs_.AbandonRequested(); });
     result_ = JobResult{};
     try {
         RunStream(siteBase);
@@ -107,12 +115,12 @@ bool AlbumRun::ReadFirstPage(const std::optional<std::string>& siteBase, JobResu
 }
 
 void AlbumRun::Tell(bool beforeRequest, const std::string& text) {
-    if (beforeRequest == (width_ == 1))
+    if (beforeRequest == statusBeforeRequest_)
         events_.StatusChanged(text);
 }
 
 void AlbumRun::Pace(bool beforeRequest, const std::string* text) {
-    if (beforeRequest != (width_ == 1))
+    if (beforeRequest != statusBeforeRequest_)
         return;
     if (text)
         events_.StatusChanged(*text);
@@ -127,7 +135,8 @@ std::optional<AlbumRequests::Request> AlbumRun::Next() {
         if (stream_.pages.empty() && !PagesLeft())
             CloseScan();
     }
-    if (static_cast<int>(stream_.arrived.size() + stream_.photoOfRequest.size()) >= 2 * width_)
+    if (static_cast<int>(stream_.arrived.size() + stream_.photoOfRequest.size()) >=
+        kPhotosPerPlace * width_)
         return std::nullopt;
     return NextPhoto();
 }

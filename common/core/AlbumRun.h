@@ -69,7 +69,8 @@ public:
     /// as an exception: the layout's, or that of a page's request or file (the first page in
     /// order whose request failed), or one that the requests say ends the job. In every case the
     /// front end has been told the job no longer runs, no page file and no staged photo is left
-    /// when Run returns or throws.
+    /// when Run returns or throws. While it runs, the inputs' AbandonRequested() stops the
+    /// request under way (AlbumRequests::SetAbortCheck), which then ends with EInterrupted.
     JobResult Run(const std::optional<std::string>& siteBase);
 
 private:
@@ -139,9 +140,8 @@ private:
                      const std::string& address, const std::string& lastAddress);
     /// A photo stored, skipped or failed.
     void Finish();
-    /// The status line's `text` and a pump, when the status moves before each request (width
-    /// 1) and `beforeRequest` says the run stands there, or moves after (`beforeRequest`
-    /// false) above width 1. A null `text` pumps only.
+    /// The status line's `text` and a pump, when `beforeRequest` says the run stands where the
+    /// status moves (statusBeforeRequest_). A null `text` pumps only.
     void Pace(bool beforeRequest, const std::string* text);
     /// The status line's `text` alone, at the same moments as Pace.
     void Tell(bool beforeRequest, const std::string& text);
@@ -150,7 +150,14 @@ private:
     JobEvents& events_;
     PageLayout& layout_;
     AlbumRequests& requests_;
+    /// Photos under way or waiting for their pages, at most, for each place of the width: a
+    /// photo that waits for a slow page holds its staged file, so their number is bounded.
+    static constexpr int kPhotosPerPlace = 2;
+
     int width_ = 1;
+    /// When the status line moves: before each request (the window's order, at width 1), else
+    /// as each page is read and each photo finishes.
+    bool statusBeforeRequest_ = true;
     std::uint64_t photoLimit_ = kMaxPhotoBytes;
     /// The job's tallies, filled here only.
     JobResult result_;
