@@ -5,17 +5,20 @@
 #include "common/cli/CreatedFolders.h"
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
+#include "common/cli/Messages.h"
 #include "common/cli/RequestLog.h"
 #include "common/cli/StandardStreams.h"
 #include "common/cli/Terminal.h"
 #include "common/cli/TerminalText.h"
 #include "common/cli/TransferOptions.h"
+#include "common/cli/WindowHandOver.h"
 #include "common/core/AddressPassword.h"
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 
 #include <atomic>
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -186,6 +189,18 @@ int RunFromCommandLine(int argc, char** argv, const ProgramDescription& program)
         return parsed.exitStatus;
     }
     return RunJob(*parsed.invocation, info, program);
+}
+
+int RunProgram(int argc, char** argv, const ProgramDescription& program, const char* localeFolder,
+               const char* windowProgram) {
+    // A file-size limit (ulimit -f) makes the write fail instead of killing the program, so
+    // that the failure takes its normal way: a photo fails, the page file ends the job.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const ProgramInfo& names = program.commandLine;
+    SetUpMessages(names.name.c_str(), localeFolder);
+    if (argc > 1)
+        return RunFromCommandLine(argc, argv, program);
+    return HandOverToWindow(names.name, names.windowPackage, windowProgram, argv);
 }
 
 } // namespace ag::cli

@@ -65,9 +65,4 @@ public:
     virtual void SetAbortCheck(std::function<bool()> check) { (void)check; }
 };
 
-/// FetchMany one request after another through `fetch`, which runs one request to its end
-/// or throws its failure (told to `done`).
-void FetchOneAtATime(const std::function<void(const AlbumRequests::Request&)>& fetch,
-                     const AlbumRequests::Next& next, const AlbumRequests::Done& done);
-
 } // namespace ag
