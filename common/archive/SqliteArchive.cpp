@@ -36,6 +36,14 @@ constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS photos ("
                                 " PRIMARY KEY (layout, host, path)"
                                 ") WITHOUT ROWID";
 
+/// "archive" for a database marked as an archive, "empty" for one that holds nothing yet,
+/// "other" for any other, in one statement so that both are read in one snapshot.
+const std::string kMarks =
+    "SELECT CASE WHEN (SELECT application_id FROM pragma_application_id) = " +
+    std::to_string(SqliteArchive::kApplicationId) +
+    " THEN 'archive' WHEN (SELECT count(*) FROM sqlite_master) = 0 THEN "
+    "'empty' ELSE 'other' END";
+
 /// How long one nap of a wait for another process lasts: the stop check is asked between them.
 constexpr std::chrono::milliseconds kWaitSlice{10};
 
@@ -98,7 +106,7 @@ SqliteArchive::SqliteArchive(const std::string& path, const ArchiveOptions& opti
     try {
         if (sqlite3_db_readonly(db_, "main") == 1)
             throw EArchiveError(Problem::CannotOpen, name_, std::strerror(EACCES));
-        SetUp();
+        SetUpInTime();
     } catch (...) {
         sqlite3_finalize(lookUp_);
         sqlite3_finalize(insert_);
@@ -137,30 +145,51 @@ void SqliteArchive::CheckFile(const std::string& path) const {
         throw EArchiveError(Problem::CannotOpen, name_, reason);
 }
 
+void SqliteArchive::SetUpInTime() {
+    // Before the log is on, two processes that both read the file and then want to write it
+    // are told at once, without a wait, that the other holds it (SQLite's way out of their
+    // deadlock): the whole set-up is tried again, within the same wait.
+    const auto deadline = std::chrono::steady_clock::now() + options_.busyWait;
+    for (;;) {
+        try {
+            SetUp();
+            return;
+        } catch (const EArchiveError& failure) {
+            if (failure.What() != Problem::Busy || std::chrono::steady_clock::now() >= deadline)
+                throw;
+        }
+        if (options_.stopRequested && options_.stopRequested())
+            throw EInterrupted();
+        std::this_thread::sleep_for(kWaitSlice);
+    }
+}
+
 void SqliteArchive::SetUp() {
     // Everything is read before anything is written, so that a file refused stays as it was.
     if (const std::string check = Single("PRAGMA quick_check"); check != "ok")
         throw EArchiveError(Problem::Corrupt, name_, check);
-    const bool marked = Single("PRAGMA application_id") == std::to_string(kApplicationId);
-    const bool empty = Single("SELECT count(*) FROM sqlite_master") == "0";
-    if (!marked && !empty)
+    // The marks are read in one snapshot: another process may be making the schema meanwhile.
+    if (Single(kMarks) == "other")
         throw EArchiveError(Problem::NotAnArchive, name_);
     if (const std::string mode = Single("PRAGMA journal_mode=WAL"); mode != "wal")
         throw EArchiveError(Problem::CannotOpen, name_, "journal mode " + mode);
     Execute("PRAGMA synchronous=NORMAL");
-    if (!marked) {
-        // Another process may be setting up the same new file: the write lock orders the two,
-        // and the second finds the schema made.
-        Execute("BEGIN IMMEDIATE");
-        try {
+    // The write lock orders the processes that set up the same new file at once: the first
+    // makes the schema, the others find it made.
+    Execute("BEGIN IMMEDIATE");
+    try {
+        const std::string marks = Single(kMarks);
+        if (marks == "other")
+            throw EArchiveError(Problem::NotAnArchive, name_);
+        if (marks == "empty") {
             Execute(kSchema);
             Execute(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
             Execute("PRAGMA user_version=1");
-            Execute("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
         }
+        Execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
     const auto prepare = [this](const char* sql, sqlite3_stmt** statement) {
         if (const int code =
@@ -221,9 +250,9 @@ void SqliteArchive::Execute(const char* sql) {
         Fail(code, Problem::Failed);
 }
 
-std::string SqliteArchive::Single(const char* sql) {
+std::string SqliteArchive::Single(const std::string& sql) {
     Query query;
-    int code = sqlite3_prepare_v2(db_, sql, -1, &query.statement, nullptr);
+    int code = sqlite3_prepare_v2(db_, sql.c_str(), -1, &query.statement, nullptr);
     if (code == SQLITE_OK)
         code = sqlite3_step(query.statement);
     if (code != SQLITE_ROW)

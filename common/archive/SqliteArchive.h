@@ -44,12 +44,14 @@ private:
     /// Refuses what must not be opened as an archive, before SQLite sees the file; creates the
     /// missing parent folders.
     void CheckFile(const std::string& path) const;
+    /// SetUp, tried again while another process holds the file, for at most the wait.
+    void SetUpInTime();
     /// The schema, made when missing, the marks checked, the log mode set.
     void SetUp();
     /// Runs `sql` (no rows wanted); throws as Fail.
     void Execute(const char* sql);
     /// One text or number that `sql` gives in its first row; throws as Fail.
-    std::string Single(const char* sql);
+    std::string Single(const std::string& sql);
     /// Throws for SQLite's `code`: EInterrupted when the stop check ended a wait, Busy when the
     /// wait ran out, Corrupt or NotAnArchive for a damaged database, else `problem` with
     /// SQLite's message.

@@ -39,6 +39,9 @@ bool CreateDirectories(const std::string& path, std::string& reason) {
             made.push_back(level);
             continue;
         }
+        // Another process may have made the same level in the meantime.
+        if (errno == EEXIST && DirectoryExists(level))
+            continue;
         // A name that exists as no folder is a file in the way.
         const int error = errno == EEXIST ? ENOTDIR : errno;
         for (auto it = made.rbegin(); it != made.rend(); ++it)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <set>
 #include <sys/wait.h>
 #include <thread>
@@ -33,7 +34,8 @@ pid_t StartWriter(const std::string& path, int first, int count) {
             if (!archive->Contains(KeysOf(i, 1))[0])
                 archive->Record(RecordOf(i));
         }
-    } catch (...) {
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "writer %d: %s\n", first, failure.what());
         status = 1;
     }
     ::_exit(status);
