@@ -187,6 +187,13 @@ public:
     void RunParallel(int width, const std::function<std::optional<Request>()>& next,
                      const std::function<void(int index, Outcome outcome)>& done);
 
+    /// Waits for a socket of the caller's own while the requests under way go on: see
+    /// TransferLoop::WaitForSocket. Made for a look-up in a database that `next` of
+    /// RunParallel asks for; throws std::logic_error when called from the hook.
+    bool WaitForSocket(int fd, bool forWrite, std::chrono::steady_clock::time_point until) {
+        return loop_.WaitForSocket(fd, forWrite, until);
+    }
+
     /// True while Run or RunParallel is under way (inside the hook, say).
     bool Running() const { return running_; }
 

@@ -69,7 +69,7 @@ void TransferLoop::CallHook() {
         transfer->Pause(spent);
 }
 
-void TransferLoop::Slice() {
+void TransferLoop::Slice(curl_waitfd* watched) {
     const std::size_t endedBefore = ended_.size();
     int stillRunning = 0;
     const CURLMcode performed = curl_multi_perform(multi_.get(), &stillRunning);
@@ -114,7 +114,8 @@ void TransferLoop::Slice() {
     if (ended_.size() > endedBefore || running_.empty())
         return;
 
-    curl_multi_poll(multi_.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    curl_multi_poll(multi_.get(), watched, watched ? 1 : 0, static_cast<int>(wait.count()),
+                    nullptr);
     CallHook();
 }
 
@@ -154,6 +155,32 @@ bool TransferLoop::Wait(std::chrono::milliseconds duration,
         // With no transfer in it, the poll is a plain sleep.
         curl_multi_poll(multi_.get(), nullptr, 0, static_cast<int>(slice.count()), nullptr);
         CallHook();
+    }
+}
+
+bool TransferLoop::WaitForSocket(int fd, bool forWrite, Clock::time_point until) {
+    if (inHook_)
+        throw std::logic_error("TransferLoop driven from its own hook");
+    curl_waitfd watched{};
+    watched.fd = fd;
+    watched.events = forWrite ? CURL_WAIT_POLLOUT : CURL_WAIT_POLLIN;
+    for (;;) {
+        const auto now = Clock::now();
+        if (now >= until)
+            return false;
+        watched.revents = 0;
+        if (!running_.empty()) {
+            Slice(&watched);
+        } else {
+            const auto slice =
+                std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(until - now),
+                           std::chrono::milliseconds(1),
+                           std::chrono::duration_cast<std::chrono::milliseconds>(kSlice));
+            curl_multi_poll(multi_.get(), &watched, 1, static_cast<int>(slice.count()), nullptr);
+            CallHook();
+        }
+        if (watched.revents != 0)
+            return true;
     }
 }
 

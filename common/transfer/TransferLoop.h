@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+struct curl_waitfd;
+
 namespace ag {
 
 /// Runs transfers on one multi handle, on the calling thread, in short slices: between two
@@ -58,6 +60,13 @@ public:
     /// in Next().
     bool Wait(std::chrono::milliseconds duration, const std::function<bool()>& stopWaiting = {});
 
+    /// Waits until the socket `fd` (one of the caller's own, a database connection's, say) may
+    /// be read (`forWrite` false) or written, or until `until` has passed: the running
+    /// transfers go on meanwhile (those that end are kept for Next()) and the hook is called
+    /// every kSlice as in Wait. True when the socket is ready. The hook's exceptions go on as
+    /// in Next(). Throws std::logic_error when called from the hook.
+    bool WaitForSocket(int fd, bool forWrite, std::chrono::steady_clock::time_point until);
+
     /// Ends every running transfer at once (End::Abandoned), closing its connection. Abandoned
     /// transfers are not reported by Next(): the caller that abandons them knows them.
     void AbandonAll();
@@ -66,8 +75,9 @@ public:
     std::size_t Running() const { return running_.size(); }
 
 private:
-    /// One slice: lets libcurl work, collects the transfers that ended or passed a limit.
-    void Slice();
+    /// One slice: lets libcurl work, collects the transfers that ended or passed a limit. Its
+    /// wait for the network also wakes for `watched` when given (its revents then set).
+    void Slice(curl_waitfd* watched = nullptr);
     /// Takes `transfer` out of the multi handle and out of the running ones.
     void Detach(Transfer& transfer);
     /// Calls the hook, leaving its time out of every running transfer's clocks.

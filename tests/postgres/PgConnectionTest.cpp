@@ -1,8 +1,13 @@
 // One libpq connection driven through its waiter: the caller's loop gets the thread back while
 // a query runs, a stop request cancels the query on the server, and no wait outlasts its limit.
 #include "common/archive/PgConnection.h"
+#include "common/transfer/EasyHandle.h"
+#include "common/transfer/TransferLoop.h"
 #include "tests/postgres/PgArchiveFixtures.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/StringSink.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -50,6 +55,41 @@ TEST(PgConnection, TheWaiterHasTheThreadWhileAQueryRuns) {
     // A 0.3 s answer waited for in slices of at most 25 ms.
     EXPECT_GE(waiter.calls - afterConnect, 5);
     EXPECT_GE(waiter.lastFd, 0);
+}
+
+/// Waits on the transfer loop, as the command line's waiter does on its request engine.
+class LoopWaiter final : public ag::archive::SocketWaiter {
+public:
+    explicit LoopWaiter(ag::TransferLoop& loop) : loop_(loop) {}
+    bool Wait(int fd, bool forWrite, Clock::time_point until) override {
+        return loop_.WaitForSocket(fd, forWrite, until);
+    }
+
+private:
+    ag::TransferLoop& loop_;
+};
+
+TEST(PgConnection, APhotoUnderWayGoesOnWhileAQueryWaitsOnTheTransferLoop) {
+    agtest::LoopbackServer site;
+    agtest::LoopbackServer::Reply slow = agtest::LoopbackServer::Reply::Ok("photo bytes");
+    slow.stall = std::chrono::milliseconds(100);
+    site.Add("/photo", slow);
+    const pgtest::FreshDatabase database;
+    ag::TransferLoop loop;
+    LoopWaiter waiter(loop);
+    PgConnection connection(database.Address(), PgLimits{}, waiter, {});
+    connection.Connect();
+
+    ag::EasyHandle easy;
+    agtest::StringSink sink;
+    ag::Transfer photo(easy, sink, {});
+    curl_easy_setopt(easy.get(), CURLOPT_URL, (site.Base() + "/photo").c_str());
+    loop.Start(photo);
+    connection.Run("SELECT pg_sleep(0.6)");
+    // The photo ended while the query ran, not after it.
+    EXPECT_EQ(loop.Running(), 0u);
+    EXPECT_EQ(photo.Ended(), ag::Transfer::End::Done);
+    EXPECT_EQ(sink.text, "photo bytes");
 }
 
 TEST(PgConnection, AStopRequestCancelsTheQueryOnTheServer) {

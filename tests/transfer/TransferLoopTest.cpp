@@ -502,4 +502,65 @@ TEST_F(TransferLoopTest, TransfersStartedTogetherRunTogether) {
     EXPECT_EQ(server.Connections(), kCount);
 }
 
+// --- A socket of the caller's own -----------------------------------------------------------
+
+/// A pipe whose read end is the socket waited for; written on request from another thread.
+struct WatchedPipe {
+    WatchedPipe() { EXPECT_EQ(::pipe(ends), 0); }
+    ~WatchedPipe() {
+        if (writer.joinable())
+            writer.join();
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+    void WriteAfter(std::chrono::milliseconds delay) {
+        writer = std::thread([this, delay] {
+            std::this_thread::sleep_for(delay);
+            EXPECT_EQ(::write(ends[1], "x", 1), 1);
+        });
+    }
+    int ends[2] = {-1, -1};
+    std::thread writer;
+};
+
+TEST_F(TransferLoopTest, TransfersGoOnWhileTheLoopWaitsForAnotherSocket) {
+    Reply slow = Reply::Ok("late body");
+    slow.stall = 200ms;
+    server.Add("/slow", slow);
+    Get get(server.Base() + "/slow");
+    loop.Start(get.transfer);
+    WatchedPipe pipe;
+    const auto start = std::chrono::steady_clock::now();
+    // Nothing is written: the whole wait passes, and the transfer ends within it.
+    EXPECT_FALSE(loop.WaitForSocket(pipe.ends[0], false, start + 600ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 600ms);
+    EXPECT_EQ(loop.Running(), 0u);
+    const std::vector<ag::Transfer*> ended = loop.Next(std::chrono::steady_clock::now());
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0]->Ended(), End::Done);
+    EXPECT_EQ(get.sink.text, "late body");
+}
+
+TEST_F(TransferLoopTest, AWaitForAnotherSocketEndsOnceItIsReady) {
+    Reply stalled = Reply::Ok("body");
+    stalled.stall = 3s;
+    server.Add("/stalled", stalled);
+    int hooks = 0;
+    loop.SetHook([&] { ++hooks; });
+    for (const bool withTransfer : {true, false}) {
+        Get get(server.Base() + "/stalled");
+        if (withTransfer)
+            loop.Start(get.transfer);
+        WatchedPipe pipe;
+        pipe.WriteAfter(100ms);
+        hooks = 0;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(loop.WaitForSocket(pipe.ends[0], false, start + 5s)) << withTransfer;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << withTransfer;
+        EXPECT_GE(hooks, 1) << withTransfer;
+        EXPECT_EQ(loop.Running(), withTransfer ? 1u : 0u);
+        loop.AbandonAll();
+    }
+}
+
 } // namespace
