@@ -221,6 +221,20 @@ std::string TakeValues(const GivenOptions& given, Invocation& invocation) {
                 return SecondsProblem(option, true);
         }
     }
+    if (const auto value = ValueOf(given, kDownloadArchive)) {
+        if (value->empty())
+            return Format(Tr("%s needs the name of a file"), "--download-archive");
+        invocation.downloadArchive = value;
+    }
+    if (const auto value = ValueOf(given, 'A')) {
+        const std::optional<int> n = NumberIn(*value, 1, limits::kAlbumPhotos);
+        if (!n)
+            return NumberProblem("--abort", 1, limits::kAlbumPhotos);
+        if (!invocation.downloadArchive && !invocation.skipExisting)
+            return Format(Tr("%s needs %s or %s"), "--abort", "--download-archive",
+                          "--skip-existing");
+        invocation.abortAfter = *n;
+    }
     std::string problem;
     // Last, as the arguments are otherwise good: the file is read once, before any request.
     if (const auto value = ValueOf(given, kCookies)) {

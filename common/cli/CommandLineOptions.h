@@ -82,6 +82,12 @@ struct Invocation {
     /// when not given (the client's defaults stand).
     std::optional<std::chrono::milliseconds> timeout;
     std::optional<std::chrono::milliseconds> connectTimeout;
+    /// --download-archive: the archive as given (a file, "~/" not yet expanded); nothing when
+    /// not given.
+    std::optional<std::string> downloadArchive;
+    /// -A, --abort: the photos in a row, known to the archive or skipped, at which the run
+    /// stops; 0 for never.
+    int abortAfter = 0;
     /// -g, --get-urls: the photos are listed, not fetched (ag::JobInputs::ListOnly).
     bool listOnly = false;
     /// -i, --input-file: the list's file as given ("-" for standard input); album is then empty
@@ -118,7 +124,7 @@ std::vector<OptionName> OptionNames(const ProgramInfo& program);
 ///   NAME [-q|--quiet] [-v|--verbose] [-g|--get-urls] [--skip-existing] [-j|--jobs N]
 ///        [--site-base URL] [--proxy URL] [--retries N] [--cookies FILE] [--wait SECONDS]
 ///        [--limit-rate RATE] [--timeout SECONDS] [--connect-timeout SECONDS]
-///        ALBUM_ADDRESS FOLDER
+///        [--download-archive FILE] [-A|--abort N] ALBUM_ADDRESS FOLDER
 ///   NAME [options] -i|--input-file FILE FOLDER
 ///   NAME -h|--help | -V|--version
 /// -g|--get-urls may join either of the first two forms. -i reads FILE ("-": standard input),
@@ -135,7 +141,9 @@ std::vector<OptionName> OptionNames(const ProgramInfo& program);
 /// (the message as for a list); --wait a number of seconds from 0 to kMaxSeconds, --timeout
 /// and --connect-timeout one above 0 (at least a millisecond) up to kMaxSeconds, fractions
 /// allowed ("0.2"); --limit-rate a number of bytes per second above 0, fractions allowed, a
-/// "k" or "K" after it counting 1024, an "m" or "M" 1048576, as wget reads it; anything else
+/// "k" or "K" after it counting 1024, an "m" or "M" 1048576, as wget reads it; --download-archive
+/// a text that is not empty (opened only when the job starts); --abort a whole number from 1
+/// to limits::kAlbumPhotos, and only with --download-archive or --skip-existing; anything else
 /// is bad usage. As with GNU getopt_long,
 /// options may stand anywhere among the arguments, a long option may be shortened to any start
 /// that names no other, a value may follow after "=" or as the next argument, and "--" ends
