@@ -23,10 +23,20 @@ long Seconds(std::chrono::milliseconds duration, long least) {
                     static_cast<long>(std::chrono::ceil<std::chrono::seconds>(duration).count()));
 }
 
-/// libpq's message without its final line break.
+/// libpq's message on one line: its line breaks and the tabs after them as one space each,
+/// none at its end.
 std::string Trimmed(const char* message) {
-    std::string text = message ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+    std::string text;
+    for (const char* c = message ? message : ""; *c; ++c) {
+        if (*c != '\n') {
+            text += *c;
+            continue;
+        }
+        while (c[1] == '\t' || c[1] == ' ')
+            ++c;
+        text += ' ';
+    }
+    while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text.empty() ? "no reason given" : text;
 }
@@ -226,7 +236,8 @@ PgConnection::Rows PgConnection::Collect(Clock::time_point until) {
                     columns.emplace_back(PQgetvalue(result.get(), row, column));
             }
         } else if (failure.empty()) {
-            failure = Trimmed(PQresultErrorMessage(result.get()));
+            const char* primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
+            failure = Trimmed(primary ? primary : PQresultErrorMessage(result.get()));
             const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
             sqlState = state ? state : "";
         }

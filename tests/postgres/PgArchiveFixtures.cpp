@@ -30,6 +30,14 @@ ag::archive::ArchiveOptions ShortLimits() {
     return options;
 }
 
+void MakeRole(const std::string& name, const std::string& password) {
+    // Two sessions that make the same role at once: the later one meets the catalogue's key.
+    agtest::SharedPgServer().Execute("DO $$BEGIN CREATE ROLE " + name + " LOGIN PASSWORD '" +
+                                     password +
+                                     "'; EXCEPTION WHEN duplicate_object OR unique_violation "
+                                     "THEN NULL; END$$");
+}
+
 FreshDatabase::FreshDatabase() : name_(agtest::SharedPgServer().CreateDatabase()) {}
 
 std::string FreshDatabase::Address() const {

@@ -19,6 +19,10 @@ std::vector<ag::archive::ArchiveKey> KeysOf(int first, int count);
 /// Limits short enough for a test to see them pass.
 ag::archive::ArchiveOptions ShortLimits();
 
+/// A role of the shared test server that may log in with `password` (a text without quotes),
+/// made unless there is one: tests that run at once may each ask for it.
+void MakeRole(const std::string& name, const std::string& password);
+
 /// A database of the shared test server for one test: empty at the start.
 class FreshDatabase {
 public:

@@ -123,8 +123,7 @@ TEST_P(RefusedArchive, ExitsBeforeAnyPhotoNamingWhereAndWhyWithoutThePassword) {
     const RefusedCase& row = GetParam();
     const FreshDatabase database;
     const agtest::PgTestServer& server = agtest::SharedPgServer();
-    server.Execute("DO $$BEGIN CREATE ROLE reader LOGIN PASSWORD 're/ad@er';"
-                   " EXCEPTION WHEN duplicate_object THEN NULL; END$$");
+    pgtest::MakeRole("reader", "re/ad@er");
     if (std::string(row.name) == "ReaderWithoutTheRightToAdd") {
         database.Open(); // the table
         database.Value("GRANT SELECT ON albumgrab_photos TO reader");
@@ -142,6 +141,7 @@ TEST_P(RefusedArchive, ExitsBeforeAnyPhotoNamingWhereAndWhyWithoutThePassword) {
             " database " + address.substr(address.rfind('/') + 1) + ": ";
         EXPECT_NE(message.find(where), std::string::npos) << message;
         EXPECT_NE(message.find(row.reason), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         for (const char* secret : {"secret", "re/ad@er", "re%2Fad%40er", "agtest-secret"})
             EXPECT_EQ(message.find(secret), std::string::npos) << message;
     }
@@ -153,8 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedArchive, testing::ValuesIn(kRefusedCases)
 TEST(PostgresArchive, APasswordHoldingSlashAndAtIsGivenPercentEncoded) {
     const FreshDatabase database;
     const agtest::PgTestServer& server = agtest::SharedPgServer();
-    server.Execute("DO $$BEGIN CREATE ROLE writer LOGIN PASSWORD 'wr/it@er';"
-                   " EXCEPTION WHEN duplicate_object THEN NULL; END$$");
+    pgtest::MakeRole("writer", "wr/it@er");
     database.Value("GRANT CREATE ON SCHEMA public TO writer");
     const std::string address = server.Address(database.Name(), "writer", "wr%2Fit%40er");
     const auto archive = ag::archive::OpenDownloadArchive(address, pgtest::ShortLimits());
