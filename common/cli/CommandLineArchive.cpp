@@ -74,8 +74,8 @@ std::string ArchiveMessage(const EArchiveError& failure) {
     return failure.what();
 }
 
-std::unique_ptr<archive::DownloadArchive> OpenCommandLineArchive(const std::string& text,
-                                                                 archive::ArchiveOptions options) {
+std::unique_ptr<archive::DownloadArchive> OpenCommandLineArchive(const std::string& text) {
+    archive::ArchiveOptions options;
     options.stopRequested = [] { return InterruptWatch::Presses() >= 1; };
     try {
         return std::make_unique<CommandLineArchive>(archive::OpenDownloadArchive(text, options));

@@ -2,7 +2,6 @@
 
 #include "common/archive/ArchiveError.h"
 #include "common/archive/DownloadArchive.h"
-#include "common/archive/OpenDownloadArchive.h"
 
 #include <memory>
 #include <string>
@@ -21,13 +20,10 @@ namespace ag::cli {
 std::string ArchiveMessage(const archive::EArchiveError& failure);
 
 /// The archive that --download-archive names (archive::OpenDownloadArchive), opened before any
-/// request, for a command line: it waits as `options` say (a database server's time limits from
-/// --connect-timeout and --timeout, its socket on the run's engine: EngineSocketWaiter), for
-/// another process up to limits::kArchiveWait, and ends every wait at the first Ctrl-C
-/// (InterruptWatch::Presses), a database query under way cancelled; every failure it throws,
+/// request, for a command line: it waits for another process up to limits::kArchiveWait and
+/// ends the wait at the first Ctrl-C (InterruptWatch::Presses), and every failure it throws,
 /// opening included, is an ag::Exception whose message is ArchiveMessage's (EInterrupted stays
 /// as it is).
-std::unique_ptr<archive::DownloadArchive>
-OpenCommandLineArchive(const std::string& text, archive::ArchiveOptions options = {});
+std::unique_ptr<archive::DownloadArchive> OpenCommandLineArchive(const std::string& text);
 
 } // namespace ag::cli
