@@ -174,4 +174,19 @@ TEST(PostgresArchive, LibpqTakesThePasswordFromPgpassword) {
     EXPECT_EQ(database.Value("SELECT count(*) FROM albumgrab_photos"), "1");
 }
 
+TEST(PostgresArchive, APasswordThatLibpqCannotReadStaysOutOfItsReason) {
+    const std::string address = "postgresql://agtest:se%zzcret@127.0.0.1:" +
+                                std::to_string(agtest::SharedPgServer().Port()) + "/db";
+    try {
+        ag::archive::OpenDownloadArchive(address, pgtest::ShortLimits());
+        FAIL() << "opened";
+    } catch (const EArchiveError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(error.What(), Problem::CannotOpen);
+        EXPECT_NE(message.find("invalid percent-encoded token"), std::string::npos) << message;
+        EXPECT_NE(message.find("postgresql://agtest:***@127.0.0.1:"), std::string::npos) << message;
+        EXPECT_EQ(message.find("zzcret"), std::string::npos) << message;
+    }
+}
+
 } // namespace
