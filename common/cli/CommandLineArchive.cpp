@@ -4,9 +4,11 @@
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/Messages.h"
 #include "common/cli/TerminalText.h"
+#include "common/core/FileSystem.h"
 #include "common/core/Limits.h"
 
 #include <chrono>
+#include <filesystem>
 #include <utility>
 
 namespace ag::cli {
@@ -74,7 +76,11 @@ std::string ArchiveMessage(const EArchiveError& failure) {
     return failure.what();
 }
 
-std::unique_ptr<archive::DownloadArchive> OpenCommandLineArchive(const std::string& text) {
+std::unique_ptr<archive::DownloadArchive> OpenCommandLineArchive(const std::string& text,
+                                                                 bool listing) {
+    if (listing && archive::StoreOf(text) == archive::ArchiveStore::SqliteFile &&
+        !std::filesystem::exists(ExpandHomeFolder(text)))
+        return nullptr;
     archive::ArchiveOptions options;
     options.stopRequested = [] { return InterruptWatch::Presses() >= 1; };
     try {

@@ -23,7 +23,9 @@ std::string ArchiveMessage(const archive::EArchiveError& failure);
 /// request, for a command line: it waits for another process up to limits::kArchiveWait and
 /// ends the wait at the first Ctrl-C (InterruptWatch::Presses), and every failure it throws,
 /// opening included, is an ag::Exception whose message is ArchiveMessage's (EInterrupted stays
-/// as it is).
-std::unique_ptr<archive::DownloadArchive> OpenCommandLineArchive(const std::string& text);
+/// as it is). For a `listing`, which writes nothing, an archive file that does not exist yet is
+/// not made: nullptr, no photo being known.
+std::unique_ptr<archive::DownloadArchive> OpenCommandLineArchive(const std::string& text,
+                                                                 bool listing);
 
 } // namespace ag::cli

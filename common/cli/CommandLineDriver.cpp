@@ -1,6 +1,8 @@
 #include "common/cli/CommandLineDriver.h"
 
+#include "common/archive/RunArchive.h"
 #include "common/cli/AlbumListRun.h"
+#include "common/cli/CommandLineArchive.h"
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/CreatedFolders.h"
 #include "common/cli/ExitStatus.h"
@@ -21,6 +23,7 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -59,10 +62,10 @@ std::string StopNotice(const Invocation& invocation, bool live) {
 }
 
 /// Runs the album of `invocation` on the layout of `program` through `client` and gives its
-/// exit status. `live`: the status is drawn as one live line. Each photo stored is also
-/// counted in `stored`.
+/// exit status, the photos that `store` knows (nullptr: no archive) left alone. `live`: the
+/// status is drawn as one live line. Each photo stored is also counted in `stored`.
 int RunAlbum(const Invocation& invocation, const ProgramDescription& program, SiteClient& client,
-             bool live, std::atomic<int>& stored) {
+             archive::DownloadArchive* store, bool live, std::atomic<int>& stored) {
     ConsoleWindow::Display display{live, [] { return TerminalColumns(STDERR_FILENO); },
                                    invocation.quiet};
     // The final status goes to standard output: one terminal behind both shows it once.
@@ -73,6 +76,14 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
     // The list's file names are the bytes a download would write to disk.
     if (invocation.listOnly)
         window.ListPhotosTo(StandardOutputBytes());
+    if (invocation.listOnly && store)
+        window.MarkKnownPhotos();
+    std::optional<archive::RunArchive> photoArchive;
+    if (store)
+        photoArchive.emplace(*store, program.commandLine.name,
+                             program.commandLine.archiveKeysByPage
+                                 ? archive::KeySource::PhotoPage
+                                 : archive::KeySource::ImageAddress);
     RequestLog requests(window, invocation.verbose);
     // A job that fails removes the folders it made for FOLDER while they are empty.
     const CreatedFolders created(invocation.folder);
@@ -83,6 +94,8 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
         const std::unique_ptr<PageLayout> layout = program.makeLayout(window);
         AlbumRun run(window, window, *layout, client);
         run.SetWidth(invocation.width);
+        run.SetArchive(photoArchive ? &*photoArchive : nullptr);
+        run.SetAbortAfter(invocation.abortAfter);
         result = run.Run(invocation.siteBase);
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
@@ -124,8 +137,9 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
     // holds the list alone.
     const int notStored = invocation.listOnly ? result.TakenNotStored() : result.NotStored();
     if (!invocation.listOnly) {
-        if (result.skipped > 0 || notStored > 0)
-            std::cerr << texts::PhotoTally(result.downloaded, result.skipped, notStored)
+        if (result.skipped > 0 || result.known > 0 || notStored > 0)
+            std::cerr << texts::PhotoTally(result.downloaded, result.skipped, notStored,
+                                           store ? std::optional<int>(result.known) : std::nullopt)
                       << std::endl;
         std::cout << TerminalText(window.Status()) << std::endl;
     }
@@ -156,18 +170,25 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
         InStandardStreamsCodeset(erase + texts::kInterrupted + texts::kStoredSoFar + "\n"),
         &stored);
     std::unique_ptr<SiteClient> client;
+    // One archive for every album of the invocation, opened before any request.
+    std::unique_ptr<archive::DownloadArchive> store;
     try {
         client = program.makeClient();
         ApplyTransferOptions(*client, invocation);
+        if (invocation.downloadArchive)
+            store = OpenCommandLineArchive(*invocation.downloadArchive, invocation.listOnly);
     } catch (const std::exception& failure) {
         std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
-        return kExitFailure;
+        // Ctrl-C ends a wait for the archive: the program ends as stopped.
+        return InterruptWatch::Presses() >= 1 ? InterruptWatch::StoppedStatus() : kExitFailure;
     }
     if (!invocation.inputFile)
-        return RunAlbum(invocation, program, *client, live, stored);
+        return RunAlbum(invocation, program, *client, store.get(), live, stored);
     AlbumListRun list(
         invocation, info,
-        [&](const Invocation& album) { return RunAlbum(album, program, *client, live, stored); },
+        [&](const Invocation& album) {
+            return RunAlbum(album, program, *client, store.get(), live, stored);
+        },
         [] {
             return InterruptWatch::Presses() >= 1 || InterruptWatch::StopSignal() != 0
                        ? InterruptWatch::StoppedStatus()

@@ -172,7 +172,8 @@ std::string TakePositional(const ProgramInfo& program, const std::vector<std::st
 
 /// Checks the values of the options in `given` and takes them into `invocation`, the files of
 /// --cookies and --input-file last: the problem of bad usage, or empty.
-std::string TakeValues(const GivenOptions& given, Invocation& invocation) {
+std::string TakeValues(const ProgramInfo& program, const GivenOptions& given,
+                       Invocation& invocation) {
     const auto set = [&](int id) { return given.values.contains(id); };
     invocation.listOnly = set('g');
     invocation.skipExisting = set(kSkipExisting);
@@ -231,8 +232,10 @@ std::string TakeValues(const GivenOptions& given, Invocation& invocation) {
         if (!n)
             return NumberProblem("--abort", 1, limits::kAlbumPhotos);
         if (!invocation.downloadArchive && !invocation.skipExisting)
-            return Format(Tr("%s needs %s or %s"), "--abort", "--download-archive",
-                          "--skip-existing");
+            return program.hasSkipOption
+                       ? Format(Tr("%s needs %s or %s"), "--abort", "--download-archive",
+                                "--skip-existing")
+                       : Format(Tr("%s needs %s"), "--abort", "--download-archive");
         invocation.abortAfter = *n;
     }
     std::string problem;
@@ -274,7 +277,7 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
     std::string problem =
         TakePositional(program, given.positional, given.values.contains('i'), invocation);
     if (problem.empty())
-        problem = TakeValues(given, invocation);
+        problem = TakeValues(program, given, invocation);
     if (!problem.empty())
         return BadUsage(program, problem);
     parsed.invocation = std::move(invocation);

@@ -30,6 +30,9 @@ struct ProgramInfo {
     /// True when an album page answered with an error status is read as a page without
     /// photos (the older layout) instead of ending the job.
     bool readsErrorPages = false;
+    /// True when a photo is known to the download archive by its own page's address (the
+    /// current layout), false when by its image address (the older one, which has no page).
+    bool archiveKeysByPage = false;
     /// True when the album's pages come from the site base too (the album address gives
     /// only the album's site and number); false when they come from the album address itself.
     bool pagesFromSiteBase = false;

@@ -137,9 +137,10 @@ const OptionRow kDownloadArchiveOption{
     {std::chrono::duration_cast<std::chrono::seconds>(limits::kArchiveWait).count()}};
 const OptionRow kAbortOption{
     'A', "abort", TrMark("N"),
-    TrMark("With --download-archive or --skip-existing: at the N-th photo in a row that the "
-           "archive holds or whose file is there, read no further page and request no later "
-           "photo; photos under way finish. A rerun then fetches only the photos added since."),
+    TrMark("With --download-archive, or with files already there left alone: at the N-th photo "
+           "in a row that the archive holds or that is left alone, read no further page and "
+           "request no later photo; photos under way finish. A rerun then fetches only the "
+           "photos added since."),
     'A'};
 
 namespace {

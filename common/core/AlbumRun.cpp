@@ -9,6 +9,7 @@
 #include "common/core/SiteBase.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace ag {
@@ -73,6 +74,7 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
 
 void AlbumRun::RunStream(const std::optional<std::string>& siteBase) {
     stream_ = Stream{};
+    stream_.known = KnownPhotos(archive_, abortAfter_);
     if (!ReadFirstPage(siteBase, result_))
         return;
     events_.PhaseStarted(stream_.pageCount);
@@ -95,6 +97,7 @@ void AlbumRun::RunStream(const std::optional<std::string>& siteBase) {
 bool AlbumRun::ReadFirstPage(const std::optional<std::string>& siteBase, JobResult& result) {
     StartJob(inputs_, events_);
     const std::string albumText = inputs_.AlbumText();
+    stream_.albumText = albumText;
     const std::string jobSiteBase = JobSiteBase(siteBase, albumText);
     // A listing writes nothing, so it leaves the folder as it is, even a missing one.
     if (!inputs_.ListOnly())
@@ -172,6 +175,7 @@ std::optional<AlbumRequests::Request> AlbumRun::Next() {
 
 bool AlbumRun::PagesLeft() const {
     return stream_.nextPage <= stream_.pageCount && !inputs_.CancelRequested() &&
+           stream_.known.StopAt() == 0 &&
            !(stream_.declared > stream_.taken && layout_.PhotosFound() >= stream_.taken);
 }
 
@@ -193,7 +197,9 @@ std::optional<AlbumRequests::Request> AlbumRun::NextPage() {
 }
 
 int AlbumRun::PhotosReady() const {
-    return stream_.scanOpen ? std::min(layout_.PhotosFound(), stream_.taken) : stream_.photoCount;
+    const int ready =
+        stream_.scanOpen ? std::min(layout_.PhotosFound(), stream_.taken) : stream_.photoCount;
+    return stream_.known.StopAt() != 0 ? std::min(ready, stream_.known.StopAt()) : ready;
 }
 
 std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
@@ -204,6 +210,11 @@ std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
         Pace(true, inputs_.ListOnly() ? nullptr : &status);
         const PageLayout::Photo photo = layout_.PhotoAt(number - 1);
         const std::string fileName = photo.fileName + std::string(kPhotoExtension);
+        const bool known = stream_.known.Known(number - 1);
+        if (known) {
+            events_.PhotoKnown(number, fileName);
+            ++result_.known;
+        }
         if (inputs_.ListOnly()) {
             events_.PhotoListed(number, fileName, photo.address, photo.referer);
             ++result_.listed;
@@ -213,10 +224,17 @@ std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
             Finish();
             continue;
         }
+        if (known) {
+            Finish();
+            continue;
+        }
         const std::string target = inputs_.FolderText() + fileName;
         if (inputs_.SkipExisting() && FileExists(target)) {
             events_.PhotoSkipped(number, fileName);
             ++result_.skipped;
+            std::error_code error;
+            const std::uintmax_t bytes = std::filesystem::file_size(target, error);
+            Record(photo, fileName, error ? 0 : bytes);
             Finish();
             continue;
         }
@@ -232,9 +250,9 @@ std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
             continue;
         }
         Photo& started = stream_.photoOfRequest[stream_.requestCount++];
-        started = Photo{number,        fileName,        photo.address,
-                        photo.address, std::move(file), stream_.nextPage - 1,
-                        nullptr};
+        started = Photo{
+            number,  fileName, photo.address, photo.address, std::move(file), stream_.nextPage - 1,
+            nullptr, photo};
         return AlbumRequests::Request{AlbumRequests::Kind::Photo, photo.address, photo.referer,
                                       started.file.get(), &started.lastAddress};
     }
@@ -272,12 +290,34 @@ void AlbumRun::ReadPagesInOrder() {
         if (!page.request->ErrorStatus().empty())
             events_.PageNotRead(number, page.request->ErrorStatus(), page.request->Address());
         layout_.TakePage(page.file->Path(), stream_.taken);
+        LookUpNewPhotos();
         stream_.spareFiles.push_back(std::move(page.file));
         stream_.pages.erase(stream_.pages.begin());
         ++stream_.pagesRead;
         events_.StepDone();
     }
     SettlePhotos();
+}
+
+void AlbumRun::LookUpNewPhotos() {
+    if (!stream_.known.Active())
+        return;
+    std::vector<PageLayout::Photo> photos;
+    for (int i = stream_.known.Taken(); i < std::min(layout_.PhotosFound(), stream_.taken); ++i)
+        photos.push_back(layout_.PhotoAt(i));
+    // The row of photos that need no fetch counts a file already there only where a download
+    // would leave it alone.
+    const bool skips = inputs_.SkipExisting() && !inputs_.ListOnly();
+    stream_.known.LookUp(photos, [&](const PageLayout::Photo& photo) {
+        return skips &&
+               FileExists(inputs_.FolderText() + photo.fileName + std::string(kPhotoExtension));
+    });
+}
+
+void AlbumRun::Record(const PageLayout::Photo& photo, const std::string& fileName,
+                      std::uint64_t bytes) {
+    if (archive_ && !inputs_.ListOnly())
+        archive_->Record(stream_.albumText, photo, fileName, bytes);
 }
 
 void AlbumRun::SettlePhotos() {
@@ -293,30 +333,41 @@ void AlbumRun::SettlePhotos() {
 }
 
 void AlbumRun::Settle(Photo& photo) {
+    bool stored = false;
     try {
         if (photo.failure)
             std::rethrow_exception(photo.failure);
         photo.file->Commit();
         ++result_.downloaded;
         events_.PhotoStored(photo.number);
+        stored = true;
     } catch (...) {
         // A photo that cannot be stored fails alone, unless the requests say it ends the job.
         PhotoFailed(photo.number, photo.fileName, requests_.PhotoFailure(std::current_exception()),
                     photo.address, photo.lastAddress);
     }
+    // Recorded only with its file in place; a failure of the archive ends the job.
+    if (stored)
+        Record(photo.source, photo.fileName, photo.file->Bytes());
     Finish();
 }
 
 void AlbumRun::CloseScan() {
     stream_.scanOpen = false;
     const int found = layout_.PhotosFound();
-    if (found < stream_.taken && !inputs_.CancelRequested()) {
+    // Where the abort count stopped, the photos after it are not looked at, and not lost.
+    const int stopAt = stream_.known.StopAt();
+    if (found < stream_.taken && !inputs_.CancelRequested() && stopAt == 0) {
         events_.PhotosNotFound(stream_.taken, found);
         result_.notFound = stream_.taken - found;
     }
+    if (stopAt != 0)
+        result_.pastCeiling = 0;
     // Only photos that have a link and a name can be fetched; the layout kept no more than the
     // photos taken of either.
     stream_.photoCount = std::min(stream_.taken, found);
+    if (stopAt != 0)
+        stream_.photoCount = std::min(stream_.photoCount, stopAt);
     stream_.spareFiles.clear();
     events_.PhaseStarted(stream_.photoCount);
     for (int i = 0; i < stream_.finished; ++i)

@@ -40,6 +40,11 @@ public:
     virtual void PhotoSkipped(int number, const std::string& fileName) {
         (void)number, (void)fileName;
     }
+    /// The photo is known to the job's download archive (AlbumRun::SetArchive): it is neither
+    /// requested nor written. A listing tells it just before the photo's PhotoListed.
+    virtual void PhotoKnown(int number, const std::string& fileName) {
+        (void)number, (void)fileName;
+    }
     /// A job that only lists its photos (JobInputs::ListOnly) came to the photo: `referer` is
     /// its referring page (empty for none). Told in photo order, in place of its download.
     virtual void PhotoListed(int number, const std::string& fileName, const std::string& address,
