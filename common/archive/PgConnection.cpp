@@ -159,17 +159,21 @@ void PgConnection::Connect() {
         Fail(Trimmed(PQerrorMessage(connection_)), false);
 }
 
+void PgConnection::CancelAndClose() {
+    if (connection_ && PQtransactionStatus(connection_) == PQTRANS_ACTIVE) {
+        if (PGcancel* cancel = PQgetCancel(connection_)) {
+            char ignored[256];
+            PQcancel(cancel, ignored, sizeof ignored);
+            PQfreeCancel(cancel);
+        }
+    }
+    Close();
+}
+
 void PgConnection::AwaitSocket(bool forWrite, Clock::time_point until, bool connecting) {
     for (;;) {
         if (stopRequested_ && stopRequested_()) {
-            if (PQtransactionStatus(connection_) == PQTRANS_ACTIVE) {
-                if (PGcancel* cancel = PQgetCancel(connection_)) {
-                    char ignored[256];
-                    PQcancel(cancel, ignored, sizeof ignored);
-                    PQfreeCancel(cancel);
-                }
-            }
-            Close();
+            CancelAndClose();
             throw EInterrupted();
         }
         const auto now = Clock::now();
@@ -182,7 +186,15 @@ void PgConnection::AwaitSocket(bool forWrite, Clock::time_point until, bool conn
         const int fd = PQsocket(connection_);
         if (fd < 0)
             return; // libpq's next call says why
-        if (waiter_.Wait(fd, forWrite, std::min(until, now + kStopSlice)))
+        bool ready = false;
+        try {
+            ready = waiter_.Wait(fd, forWrite, std::min(until, now + kStopSlice));
+        } catch (...) {
+            // The waiter's loop ends the run (a stop of its own): nothing is left under way.
+            CancelAndClose();
+            throw;
+        }
+        if (ready)
             return;
     }
 }

@@ -44,7 +44,8 @@ struct PgLimits {
 /// from PGPASSWORD, ~/.pgpass, PGSERVICE and the address's parameters, sslmode included); this
 /// class reads nothing of it but to keep its password out of every message. Every wait asks
 /// `stopRequested` at least every 25 ms: true cancels a query under way (PQcancel), closes the
-/// connection and throws ag::EInterrupted. One thread uses it.
+/// connection and throws ag::EInterrupted; what the waiter throws cancels and closes the same
+/// way before it goes on. One thread uses it.
 class PgConnection {
 public:
     /// Text values of a result: rows of columns, NULL as "".
@@ -85,6 +86,8 @@ private:
               Clock::time_point until);
     /// Collects every result of the query under way.
     Rows Collect(Clock::time_point until);
+    /// Cancels the query under way, if any (PQcancel), and closes the connection.
+    void CancelAndClose();
     /// Keeps where the connection goes as libpq resolved it.
     void NoteWhere();
     /// Closes the connection and throws EPgFailure with `message` (Lost when `lost`).

@@ -76,12 +76,11 @@ std::string ArchiveMessage(const EArchiveError& failure) {
     return failure.what();
 }
 
-std::unique_ptr<archive::DownloadArchive> OpenCommandLineArchive(const std::string& text,
-                                                                 bool listing) {
+std::unique_ptr<archive::DownloadArchive>
+OpenCommandLineArchive(const std::string& text, bool listing, archive::ArchiveOptions options) {
     if (listing && archive::StoreOf(text) == archive::ArchiveStore::SqliteFile &&
         !std::filesystem::exists(ExpandHomeFolder(text)))
         return nullptr;
-    archive::ArchiveOptions options;
     options.stopRequested = [] { return InterruptWatch::Presses() >= 1; };
     try {
         return std::make_unique<CommandLineArchive>(archive::OpenDownloadArchive(text, options));

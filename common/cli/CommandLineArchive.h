@@ -2,6 +2,7 @@
 
 #include "common/archive/ArchiveError.h"
 #include "common/archive/DownloadArchive.h"
+#include "common/archive/OpenDownloadArchive.h"
 
 #include <memory>
 #include <string>
@@ -20,12 +21,14 @@ namespace ag::cli {
 std::string ArchiveMessage(const archive::EArchiveError& failure);
 
 /// The archive that --download-archive names (archive::OpenDownloadArchive), opened before any
-/// request, for a command line: it waits for another process up to limits::kArchiveWait and
-/// ends the wait at the first Ctrl-C (InterruptWatch::Presses), and every failure it throws,
+/// request, for a command line: it waits as `options` say (a database server's time limits,
+/// from --connect-timeout and --timeout, and its waiter: ClientSocketWaiter), for another
+/// process up to limits::kArchiveWait, and ends every wait at the first Ctrl-C
+/// (InterruptWatch::Presses; a database query under way is cancelled), and every failure it throws,
 /// opening included, is an ag::Exception whose message is ArchiveMessage's (EInterrupted stays
 /// as it is). For a `listing`, which writes nothing, an archive file that does not exist yet is
 /// not made: nullptr, no photo being known.
-std::unique_ptr<archive::DownloadArchive> OpenCommandLineArchive(const std::string& text,
-                                                                 bool listing);
+std::unique_ptr<archive::DownloadArchive>
+OpenCommandLineArchive(const std::string& text, bool listing, archive::ArchiveOptions options = {});
 
 } // namespace ag::cli

@@ -2,6 +2,7 @@
 
 #include "common/archive/RunArchive.h"
 #include "common/cli/AlbumListRun.h"
+#include "common/cli/ClientSocketWaiter.h"
 #include "common/cli/CommandLineArchive.h"
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/CreatedFolders.h"
@@ -18,6 +19,7 @@
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
+#include "common/core/Limits.h"
 
 #include <atomic>
 #include <csignal>
@@ -170,13 +172,22 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
         InStandardStreamsCodeset(erase + texts::kInterrupted + texts::kStoredSoFar + "\n"),
         &stored);
     std::unique_ptr<SiteClient> client;
+    // A database archive waits for its server on the client's engine: photos under way go on.
+    ClientSocketWaiter waiter;
     // One archive for every album of the invocation, opened before any request.
     std::unique_ptr<archive::DownloadArchive> store;
     try {
         client = program.makeClient();
         ApplyTransferOptions(*client, invocation);
-        if (invocation.downloadArchive)
-            store = OpenCommandLineArchive(*invocation.downloadArchive, invocation.listOnly);
+        waiter.Attach(client.get());
+        if (invocation.downloadArchive) {
+            archive::ArchiveOptions options;
+            options.connectTimeout = invocation.connectTimeout.value_or(limits::kConnect);
+            options.queryTimeout = invocation.timeout.value_or(limits::kStall);
+            options.waiter = &waiter;
+            store =
+                OpenCommandLineArchive(*invocation.downloadArchive, invocation.listOnly, options);
+        }
     } catch (const std::exception& failure) {
         std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
         // Ctrl-C ends a wait for the archive: the program ends as stopped.

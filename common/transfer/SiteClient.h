@@ -106,6 +106,12 @@ public:
     /// Connections opened over the client's life (for showing reuse).
     long ConnectionsOpened() const;
 
+    /// Waits for a socket of the caller's own (a download archive's database connection) while
+    /// the requests under way go on: RequestEngine::WaitForSocket.
+    bool WaitForSocket(int fd, bool forWrite, std::chrono::steady_clock::time_point until) {
+        return engine_.WaitForSocket(fd, forWrite, until);
+    }
+
 protected:
     /// The client runs every request through `wire`.
     explicit SiteClient(std::unique_ptr<WirePolicy> wire);
