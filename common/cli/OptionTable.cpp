@@ -131,7 +131,9 @@ const OptionRow kDownloadArchiveOption{
            "neither request nor write a photo that it holds already, whatever folder it went "
            "to (the same host over https or at another port is the same site). FILE and its "
            "missing folders are made when missing; one that is no archive is left as it is. "
-           "Several runs may share FILE at once; a wait for another one lasts at most %lld s."),
+           "Several runs may share FILE at once; a wait for another one lasts at most %lld s. "
+           "A postgresql:// address in place of FILE keeps it in that PostgreSQL database, which "
+           "runs on many machines may share."),
     kDownloadArchive,
     nullptr,
     {std::chrono::duration_cast<std::chrono::seconds>(limits::kArchiveWait).count()}};
