@@ -27,7 +27,8 @@ public:
     /// Runs the album of `album` (its address and folder; no list) as the command line runs a
     /// single album, and gives its exit status.
     using AlbumRunner = std::function<int(const Invocation& album)>;
-    /// The exit status of a stop that has come (Ctrl-C, SIGTERM, SIGHUP), else 0.
+    /// The exit status of a stop that has come (Ctrl-C, SIGTERM, SIGHUP, an archive that
+    /// failed), else 0.
     using StopCheck = std::function<int()>;
 
     /// `invocation` holds the list (Invocation::albumList) and outlives the run, as do the

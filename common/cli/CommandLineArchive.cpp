@@ -29,6 +29,7 @@ public:
         try {
             return store_->Contains(keys);
         } catch (const EArchiveError& failure) {
+            failed_ = true;
             throw Exception(ArchiveMessage(failure));
         }
     }
@@ -36,12 +37,20 @@ public:
         try {
             store_->Record(record);
         } catch (const EArchiveError& failure) {
-            throw Exception(ArchiveMessage(failure));
+            failed_ = true;
+            // The record comes once the file is in place: the file stays, unrecorded.
+            throw Exception(Format(Tr("%s; the photo file %s is in its folder but not "
+                                      "recorded: a rerun may fetch it again"),
+                                   ArchiveMessage(failure).c_str(),
+                                   TerminalText(record.fileName).c_str()));
         }
     }
 
+    bool Failed() const { return failed_; }
+
 private:
     std::unique_ptr<archive::DownloadArchive> store_;
+    bool failed_ = false;
 };
 
 } // namespace
@@ -74,6 +83,11 @@ std::string ArchiveMessage(const EArchiveError& failure) {
                       detail.c_str());
     }
     return failure.what();
+}
+
+bool ArchiveFailed(const archive::DownloadArchive* archive) {
+    const auto* opened = dynamic_cast<const CommandLineArchive*>(archive);
+    return opened && opened->Failed();
 }
 
 std::unique_ptr<archive::DownloadArchive>

@@ -31,4 +31,9 @@ std::string ArchiveMessage(const archive::EArchiveError& failure);
 std::unique_ptr<archive::DownloadArchive>
 OpenCommandLineArchive(const std::string& text, bool listing, archive::ArchiveOptions options = {});
 
+/// True once a look-up or a record of `archive` (one that OpenCommandLineArchive gave; false for
+/// any other, null included) has failed: an -i list then runs no further album. A failed
+/// record's message also names the photo's file, which stays in its folder unrecorded.
+bool ArchiveFailed(const archive::DownloadArchive* archive);
+
 } // namespace ag::cli

@@ -200,10 +200,11 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
         [&](const Invocation& album) {
             return RunAlbum(album, program, *client, store.get(), live, stored);
         },
-        [] {
-            return InterruptWatch::Presses() >= 1 || InterruptWatch::StopSignal() != 0
-                       ? InterruptWatch::StoppedStatus()
-                       : 0;
+        [&] {
+            if (InterruptWatch::Presses() >= 1 || InterruptWatch::StopSignal() != 0)
+                return InterruptWatch::StoppedStatus();
+            // An archive that failed would fail every album after it: the list stops.
+            return ArchiveFailed(store.get()) ? kExitFailure : 0;
         },
         std::cout, std::cerr);
     return list.Run();

@@ -5,8 +5,10 @@
 #include "tests/cli/EndToEnd.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/PgTestServer.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <chrono>
 #include <thread>
@@ -90,17 +92,22 @@ TEST(PgCommandLine, TheTwoProgramsAtOnceOnAnEmptyDatabaseBothRecordEveryPhoto) {
     }
 }
 
-TEST(PgCommandLine, AServerLostInTheMiddleEndsTheRunAndARerunFetchesTheRest) {
+TEST(PgCommandLine,
+     AServerLostInTheMiddleStopsTheListNamingTheUnrecordedPhotoAndARerunFetchesTheRest) {
     agtest::PgTestServer server; // its own: it is stopped here
     server.Execute("CREATE DATABASE lost");
     const std::string archive = server.Address("lost");
     const SampleSiteProcess site({"--photo-delay-ms", "150"});
     const Program program = BuiltPrograms().at(0);
     QTemporaryDir dir;
-    const std::string folder = dir.path().toStdString() + "/photos";
+    const std::string base = dir.path().toStdString();
+    const std::string next = AlbumAddress(program, site.Base(), sample::kAlbumNumber + 1);
+    ASSERT_TRUE(agtest::WriteFile(base + "/list.txt", AlbumAddress(program, site.Base()) +
+                                                          "\talbum\n" + next + "\tnext\n"));
+    const std::string folder = base + "/photos/album";
     QProcess run;
     Start(run, program.exe,
-          {"--download-archive", Q(archive), Q(AlbumAddress(program, site.Base())), Q(folder)},
+          {"--download-archive", Q(archive), "-i", Q(base + "/list.txt"), Q(base + "/photos")},
           HeadlessEnvironment(site.Base()));
     for (int i = 0; i < 200 && PhotoFiles(folder) < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -109,9 +116,22 @@ TEST(PgCommandLine, AServerLostInTheMiddleEndsTheRunAndARerunFetchesTheRest) {
     const RunResult lost = Finish(run);
     EXPECT_EQ(lost.exitCode, 1) << lost.err;
     const std::string where =
-        "host 127.0.0.1 port " + std::to_string(server.Port()) + " database lost";
+        "host 127.0.0.1 port " + std::to_string(server.Port()) + " database lost: ";
     EXPECT_NE(lost.err.find(where), std::string::npos) << lost.err;
     EXPECT_EQ(lost.err.find(agtest::PgTestServer::kPassword), std::string::npos) << lost.err;
+    // The photo whose record failed is named, and its file is in place.
+    const std::string before = "; the photo file ";
+    const std::string after = " is in its folder but not recorded";
+    const auto named = lost.err.find(before);
+    const auto namedEnd = lost.err.find(after);
+    ASSERT_NE(named, std::string::npos) << lost.err;
+    ASSERT_NE(namedEnd, std::string::npos) << lost.err;
+    const std::string unrecorded =
+        lost.err.substr(named + before.size(), namedEnd - named - before.size());
+    EXPECT_TRUE(QFile::exists(Q(folder + "/" + unrecorded))) << unrecorded;
+    // The list stops: the next album is named as not run.
+    EXPECT_NE(lost.err.find("\n" + next + "\tnext\n"), std::string::npos) << lost.err;
+    EXPECT_FALSE(QDir(Q(base + "/photos/next")).exists());
     EXPECT_LT(PhotoFiles(folder), kPhotos);
 
     server.Start();
