@@ -169,27 +169,31 @@ void SqliteArchive::SetUp() {
     if (const std::string check = Single("PRAGMA quick_check"); check != "ok")
         throw EArchiveError(Problem::Corrupt, name_, check);
     // The marks are read in one snapshot: another process may be making the schema meanwhile.
-    if (Single(kMarks) == "other")
+    const std::string marks = Single(kMarks);
+    if (marks == "other")
         throw EArchiveError(Problem::NotAnArchive, name_);
     if (const std::string mode = Single("PRAGMA journal_mode=WAL"); mode != "wal")
         throw EArchiveError(Problem::CannotOpen, name_, "journal mode " + mode);
     Execute("PRAGMA synchronous=NORMAL");
-    // The write lock orders the processes that set up the same new file at once: the first
-    // makes the schema, the others find it made.
-    Execute("BEGIN IMMEDIATE");
-    try {
-        const std::string marks = Single(kMarks);
-        if (marks == "other")
-            throw EArchiveError(Problem::NotAnArchive, name_);
-        if (marks == "empty") {
-            Execute(kSchema);
-            Execute(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
-            Execute("PRAGMA user_version=1");
+    if (marks == "empty") {
+        // The write lock orders the processes that set up the same new file at once: the first
+        // makes the schema, the others find it made. An archive set up already is opened
+        // without it, so that a writer of another process does not hold up the opening.
+        Execute("BEGIN IMMEDIATE");
+        try {
+            const std::string locked = Single(kMarks);
+            if (locked == "other")
+                throw EArchiveError(Problem::NotAnArchive, name_);
+            if (locked == "empty") {
+                Execute(kSchema);
+                Execute(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
+                Execute("PRAGMA user_version=1");
+            }
+            Execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
         }
-        Execute("COMMIT");
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
     }
     const auto prepare = [this](const char* sql, sqlite3_stmt** statement) {
         if (const int code =

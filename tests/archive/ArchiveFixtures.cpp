@@ -45,4 +45,20 @@ std::vector<std::string> Query(const std::string& path, const std::string& sql) 
     return rows;
 }
 
+WriteLock::WriteLock(const std::string& path) {
+    sqlite3_open(path.c_str(), &db_);
+    held_ = sqlite3_exec(db_,
+                         "BEGIN IMMEDIATE; INSERT INTO photos VALUES "
+                         "('albumgrab', 'held.example', '/p', '', 'held.jpg', 1, '')",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+WriteLock::~WriteLock() {
+    sqlite3_close(db_);
+}
+
+void WriteLock::Release() {
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 } // namespace archivetest

@@ -25,6 +25,7 @@ using archivetest::KeysOf;
 using archivetest::Query;
 using archivetest::RecordOf;
 using archivetest::Scratch;
+using archivetest::WriteLock;
 using Problem = EArchiveError::Problem;
 using namespace std::chrono_literals;
 
@@ -207,25 +208,6 @@ TEST(SqliteArchive, AFileThatCannotBeWrittenIsRefused) {
 
 // ---- Another process holding the archive.
 
-/// A connection of its own that holds the write lock of the archive at `path` while it lives.
-class WriteLock {
-public:
-    explicit WriteLock(const std::string& path) {
-        sqlite3_open(path.c_str(), &db_);
-        held_ = sqlite3_exec(db_,
-                             "BEGIN IMMEDIATE; INSERT INTO photos VALUES "
-                             "('albumgrab', 'held.example', '/p', '', 'held.jpg', 1, '')",
-                             nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~WriteLock() { sqlite3_close(db_); }
-    bool Held() const { return held_; }
-    void Release() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
-
-private:
-    sqlite3* db_ = nullptr;
-    bool held_ = false;
-};
-
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -238,6 +220,10 @@ TEST(SqliteArchive, WaitsForAWriterAsLongAsItMayThenSaysItIsBusy) {
     const auto archive = OpenDownloadArchive(path, options);
     WriteLock lock(path);
     ASSERT_TRUE(lock.Held());
+    // An archive set up already opens while another process writes it.
+    const auto opening = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(OpenDownloadArchive(path, options));
+    EXPECT_LT(SecondsSince(opening), 0.3);
     // Readers never wait for the writer, and do not see what it has not committed.
     EXPECT_EQ(archive->Contains({ag::archive::ArchiveKey("albumgrab", "held.example", "/p")}),
               std::vector<bool>{false});
