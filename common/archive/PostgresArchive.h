@@ -20,6 +20,8 @@ namespace ag::archive {
 /// twice: the second changes nothing). A text that is not valid UTF-8, or holds a NUL, is kept
 /// with its bytes outside printable ASCII percent-encoded (a server's text holds neither): the
 /// key of an address with such bytes is that of the same address percent-encoded.
+/// ArchiveOptions::busyWait has no part here: a run waits for another one's set-up lock at most
+/// ArchiveOptions::queryTimeout, the server's statement timeout.
 class PostgresArchive final : public DownloadArchive {
 public:
     /// The table, in the schema that the connection's search_path gives first ("public"):
