@@ -28,6 +28,7 @@ enum class Scene {
     DeletedFiles,   ///< again, after three files were deleted
     AnotherPort,    ///< again, on the same site at another port
     NewerWithAbort, ///< again with -A 2, the site showing 3 newer photos in front
+    Listing,        ///< a listing (-g) after the first run, and one with no archive yet
     CorruptArchive, ///< an archive whose bytes are no database
     TwoAtOnce,      ///< two runs at once into two folders, one archive
     KilledInAPhoto, ///< killed (SIGKILL) while a photo stalls, then run again
@@ -68,6 +69,7 @@ const std::vector<ArchiveRow> kRows = {
     Both("AnotherPortIsTheSameSite", Scene::AnotherPort, {0, kAllKnown, 0, 25}),
     Both("NewerPhotosWithAbort", Scene::NewerWithAbort,
          {0, "Сохранено 3, пропущено (уже были в папке) 0, уже в архиве 2, не сохранено 0", 3, 28}),
+    Both("ListingMarksKnownPhotos", Scene::Listing, {0, "", 0, 25}),
     Both("CorruptArchive", Scene::CorruptArchive, {1, "", 0, -1}),
     Both("TwoProcessesAtOnce", Scene::TwoAtOnce, {0, "", -1, 25}),
     Both("KilledInTheMiddleOfAPhoto", Scene::KilledInAPhoto,
@@ -146,7 +148,7 @@ protected:
 RunResult ArchiveTable::Play(std::string& log) {
     const Scene scene = Case().scene;
     if (scene == Scene::Rerun || scene == Scene::AnotherFolder || scene == Scene::DeletedFiles ||
-        scene == Scene::AnotherPort || scene == Scene::NewerWithAbort) {
+        scene == Scene::AnotherPort || scene == Scene::NewerWithAbort || scene == Scene::Listing) {
         FirstRun();
         if (HasFatalFailure())
             return {};
@@ -182,6 +184,28 @@ RunResult ArchiveTable::Play(std::string& log) {
         EXPECT_EQ(NumberedPages(log), 1) << log;
         EXPECT_EQ(agtest::FileNames(Folder("a")).size(), 28u);
         return run;
+    }
+    case Scene::Listing: {
+        SampleSiteProcess site({"--log"});
+        const RunResult listing = RunOn(site, Folder("a"), {"-g"});
+        // A listing with an archive that does not exist yet makes none.
+        const std::string missing = dir_.path().toStdString() + "/none/archive.sqlite";
+        const RunResult unknown =
+            clitest::Run(TheProgram().exe,
+                         {"-g", "--download-archive", Q(missing),
+                          Q(AlbumAddress(TheProgram(), site.Base())), Q(Folder("c"))},
+                         HeadlessEnvironment(site.Base()));
+        log = site.StopAndReadLog();
+        const std::vector<std::string> lines = Lines(listing.out);
+        EXPECT_EQ(lines.size(), 25u) << listing.out;
+        for (const std::string& line : lines)
+            EXPECT_TRUE(line.ends_with("\tknown")) << line;
+        EXPECT_EQ(unknown.exitCode, 0) << unknown.err;
+        EXPECT_EQ(Lines(unknown.out).size(), 25u);
+        for (const std::string& line : Lines(unknown.out))
+            EXPECT_FALSE(line.ends_with("known")) << line;
+        EXPECT_FALSE(std::filesystem::exists(dir_.path().toStdString() + "/none"));
+        return listing;
     }
     case Scene::CorruptArchive: {
         std::filesystem::create_directories(Folder("sync"));
