@@ -7,8 +7,12 @@
 #include "tests/support/CaseName.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/TestFiles.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,6 +119,11 @@ const RefusedCase kRefusedCases[] = {
     {"UserWithoutTheRightToMakeTheTable",
      [](int port, const std::string& db) { return Base("reader:re%2Fad%40er", port, db); },
      "permission denied for schema public"},
+    {"SslRequiredOfAServerWithout",
+     [](int port, const std::string& db) {
+         return Base("agtest:agtest-secret", port, db) + "?sslmode=require";
+     },
+     "server does not support SSL, but SSL was required"},
 };
 
 class RefusedArchive : public testing::TestWithParam<RefusedCase> {};
@@ -135,10 +144,11 @@ TEST_P(RefusedArchive, ExitsBeforeAnyPhotoNamingWhereAndWhyWithoutThePassword) {
     } catch (const EArchiveError& error) {
         const std::string message = error.what();
         EXPECT_EQ(error.What(), Problem::CannotOpen) << message;
+        const std::string path = address.substr(0, address.find('?'));
         const std::string where =
             "host 127.0.0.1 port " +
-            address.substr(address.rfind(':') + 1, address.rfind('/') - address.rfind(':') - 1) +
-            " database " + address.substr(address.rfind('/') + 1) + ": ";
+            path.substr(path.rfind(':') + 1, path.rfind('/') - path.rfind(':') - 1) + " database " +
+            path.substr(path.rfind('/') + 1) + ": ";
         EXPECT_NE(message.find(where), std::string::npos) << message;
         EXPECT_NE(message.find(row.reason), std::string::npos) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
@@ -163,16 +173,63 @@ TEST(PostgresArchive, APasswordHoldingSlashAndAtIsGivenPercentEncoded) {
     EXPECT_EQ(archive->Contains({KeyOf(7)}), std::vector<bool>{true});
 }
 
-TEST(PostgresArchive, LibpqTakesThePasswordFromPgpassword) {
+/// A way that libpq has of its own to give the login, the address naming no password.
+struct LoginSourceCase {
+    const char* name;
+    /// The variables to set, from the scratch folder (which holds the files it names), the
+    /// server's port and the database.
+    std::vector<std::pair<std::string, std::string>> (*variables)(const std::string& scratch,
+                                                                  int port, const std::string& db);
+    /// The address, from the port and the database.
+    std::string (*address)(int port, const std::string& db);
+};
+
+const LoginSourceCase kLoginSources[] = {
+    {"Pgpassword",
+     [](const std::string&, int, const std::string&) {
+         return std::vector<std::pair<std::string, std::string>>{
+             {"PGPASSWORD", agtest::PgTestServer::kPassword}};
+     },
+     [](int port, const std::string& db) { return Base("agtest", port, db) + "?sslmode=disable"; }},
+    {"PasswordFile",
+     [](const std::string& scratch, int port, const std::string& db) {
+         agtest::WriteFile(scratch + "/pgpass", "127.0.0.1:" + std::to_string(port) + ":" + db +
+                                                    ":agtest:agtest-secret\n");
+         ::chmod((scratch + "/pgpass").c_str(), 0600);
+         return std::vector<std::pair<std::string, std::string>>{
+             {"PGPASSFILE", scratch + "/pgpass"}};
+     },
+     [](int port, const std::string& db) { return Base("agtest", port, db); }},
+    {"ServiceFile",
+     [](const std::string& scratch, int port, const std::string& db) {
+         agtest::WriteFile(scratch + "/services",
+                           "[albums]\nhost=127.0.0.1\nport=" + std::to_string(port) +
+                               "\ndbname=" + db + "\nuser=agtest\npassword=agtest-secret\n");
+         return std::vector<std::pair<std::string, std::string>>{
+             {"PGSERVICEFILE", scratch + "/services"}, {"PGSERVICE", "albums"}};
+     },
+     [](int, const std::string&) { return std::string("postgresql://"); }},
+};
+
+class LoginSource : public testing::TestWithParam<LoginSourceCase> {};
+
+TEST_P(LoginSource, OpensTheArchiveAsLibpqReadsIt) {
+    const LoginSourceCase& row = GetParam();
     const FreshDatabase database;
-    const agtest::ScopedVariable password("PGPASSWORD", agtest::PgTestServer::kPassword);
-    const std::string address =
-        "postgres://agtest@127.0.0.1:" + std::to_string(agtest::SharedPgServer().Port()) + "/" +
-        database.Name() + "?sslmode=disable";
-    const auto archive = ag::archive::OpenDownloadArchive(address, pgtest::ShortLimits());
+    const int port = agtest::SharedPgServer().Port();
+    const QTemporaryDir scratch;
+    std::vector<std::unique_ptr<agtest::ScopedVariable>> set;
+    for (const auto& [name, value] :
+         row.variables(scratch.path().toStdString(), port, database.Name()))
+        set.push_back(std::make_unique<agtest::ScopedVariable>(name, value));
+    const auto archive =
+        ag::archive::OpenDownloadArchive(row.address(port, database.Name()), pgtest::ShortLimits());
     archive->Record(RecordOf(1));
     EXPECT_EQ(database.Value("SELECT count(*) FROM albumgrab_photos"), "1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoginSource, testing::ValuesIn(kLoginSources),
+                         agtest::CaseName<LoginSourceCase>);
 
 TEST(PostgresArchive, APasswordThatLibpqCannotReadStaysOutOfItsReason) {
     const std::string address = "postgresql://agtest:se%zzcret@127.0.0.1:" +
