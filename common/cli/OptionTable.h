@@ -32,7 +32,9 @@ enum : int {
     kWait,
     kLimitRate,
     kTimeout,
-    kConnectTimeout
+    kConnectTimeout,
+    kRange,
+    kErrorFile
 };
 
 /// The rows that the usage lines name one by one.
