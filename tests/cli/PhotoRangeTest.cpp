@@ -62,8 +62,10 @@ TEST_P(PhotoRange, FetchesOnlyItsPhotosAndReadsNoPageAfterItsLast) {
 
     std::vector<int> pages, photos;
     RequestsOf(program, site.Base(), site.StopAndReadLog(), pages, photos);
+    // Requests made at once are logged as they are answered.
+    std::sort(pages.begin(), pages.end());
     std::sort(photos.begin(), photos.end());
-    EXPECT_EQ(pages, row.pages);
+    EXPECT_EQ(pages, row.pages) << "each page once, none after the range's last";
     if (listing) {
         EXPECT_EQ(photos, std::vector<int>{});
         // Each line: number, file name, image address, referring page.
