@@ -3,6 +3,7 @@
 #include "common/cli/AlbumListRun.h"
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/CreatedFolders.h"
+#include "common/cli/ErrorFile.h"
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/Messages.h"
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +30,8 @@
 namespace ag::cli {
 
 namespace {
+
+using AlbumEnd = AlbumListRun::AlbumEnd;
 
 /// A failure's message as a terminal shows it: its lines (ended by "\r\n" or "\n") each with
 /// its control characters escaped, joined by "\n".
@@ -59,10 +63,11 @@ std::string StopNotice(const Invocation& invocation, bool live) {
 }
 
 /// Runs the album of `invocation` on the layout of `program` through `client` and gives its
-/// exit status. `live`: the status is drawn as one live line. Each photo stored is also
-/// counted in `stored`.
-int RunAlbum(const Invocation& invocation, const ProgramDescription& program, SiteClient& client,
-             bool live, std::atomic<int>& stored) {
+/// exit status, with why for any but 0 (the failure's message as printed, the tally of the
+/// photos not stored, the stop). `live`: the status is drawn as one live line. Each photo
+/// stored is also counted in `stored`.
+AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& program,
+                  SiteClient& client, bool live, std::atomic<int>& stored) {
     ConsoleWindow::Display display{live, [] { return TerminalColumns(STDERR_FILENO); },
                                    invocation.quiet};
     // The final status goes to standard output: one terminal behind both shows it once.
@@ -83,6 +88,7 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
         const std::unique_ptr<PageLayout> layout = program.makeLayout(window);
         AlbumRun run(window, window, *layout, client);
         run.SetWidth(invocation.width);
+        run.SetRange(invocation.range);
         result = run.Run(invocation.siteBase);
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
@@ -90,20 +96,22 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
         // pump.
         if (InterruptWatch::AbortRequested()) {
             std::cerr << texts::kInterrupted << texts::kStoredSoFar << stored.load() << std::endl;
-            return InterruptWatch::StoppedStatus();
+            return {InterruptWatch::StoppedStatus(),
+                    StoppedReason(InterruptWatch::StoppedStatus())};
         }
         created.RemoveEmpty();
         // Every failure hides the passwords of the addresses it names; this is the last
         // place to catch one that came from elsewhere. The step it came from, when the job
         // told it, goes first.
         const std::string& step = window.FailedStep();
-        std::cerr << ForTerminal((step.empty() ? "" : step + ": ") +
-                                 WithoutPasswords(failure.what()))
-                  << std::endl;
+        const std::string message =
+            (step.empty() ? "" : step + ": ") + WithoutPasswords(failure.what());
+        std::cerr << ForTerminal(message) << std::endl;
         // After the first Ctrl-C the job was on its way to a stop, and the press may be what
         // made the failure final (it ends a wait before a retry, and no retry follows it): the
         // program ends as stopped, the failure told.
-        return InterruptWatch::Presses() >= 1 ? InterruptWatch::StoppedStatus() : kExitFailure;
+        return {InterruptWatch::Presses() >= 1 ? InterruptWatch::StoppedStatus() : kExitFailure,
+                message};
     }
     window.CloseStatusLine();
     switch (result.end) {
@@ -114,7 +122,9 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
         std::cerr << (result.firstPageStatus.empty() ? ""
                                                      : TerminalText(result.firstPageStatus) + ": ")
                   << result.message << std::endl;
-        return kExitEmptyAlbum;
+        return {kExitEmptyAlbum,
+                (result.firstPageStatus.empty() ? "" : result.firstPageStatus + ": ") +
+                    result.message};
     case JobResult::End::Cancelled:
     case JobResult::End::Done:
         break;
@@ -132,10 +142,12 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
     // A stop signal that came after the job's last look at it still ends the program as that
     // signal does.
     if (InterruptWatch::StopSignal() != 0)
-        return InterruptWatch::StoppedStatus();
+        return {InterruptWatch::StoppedStatus(), StoppedReason(InterruptWatch::StoppedStatus())};
     if (result.end == JobResult::End::Cancelled)
-        return kExitInterrupted;
-    return notStored > 0 ? kExitSomeFailed : kExitDone;
+        return {kExitInterrupted, StoppedReason(kExitInterrupted)};
+    if (notStored > 0)
+        return {kExitSomeFailed, texts::PhotoTally(result.downloaded, result.skipped, notStored)};
+    return kExitDone;
 }
 
 int RunJob(const Invocation& invocation, const ProgramInfo& info,
@@ -163,8 +175,17 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
         std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
         return kExitFailure;
     }
-    if (!invocation.inputFile)
-        return RunAlbum(invocation, program, *client, live, stored);
+    // A listing writes no error file.
+    std::optional<ErrorFile> errors;
+    if (invocation.errorFile && !invocation.listOnly)
+        errors.emplace(*invocation.errorFile);
+    if (!invocation.inputFile) {
+        const AlbumEnd end = RunAlbum(invocation, program, *client, live, stored);
+        if (errors && end.status != kExitDone)
+            AppendAlbum(*errors, end.status, end.reason, invocation.album,
+                        ListFolderName(invocation.folder), std::cerr);
+        return end.status;
+    }
     AlbumListRun list(
         invocation, info,
         [&](const Invocation& album) { return RunAlbum(album, program, *client, live, stored); },
@@ -174,6 +195,7 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
                        : 0;
         },
         std::cout, std::cerr);
+    list.WriteErrorsTo(errors ? &*errors : nullptr);
     return list.Run();
 }
 

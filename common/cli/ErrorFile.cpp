@@ -1,11 +1,14 @@
 #include "common/cli/ErrorFile.h"
 
+#include "common/cli/ExitStatus.h"
+#include "common/cli/Messages.h"
 #include "common/cli/TerminalText.h"
 #include "common/core/AddressPassword.h"
 #include "common/core/FileNameRules.h"
 #include "common/core/FileSystem.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -89,6 +92,32 @@ int ErrorFile::Append(const ErrorFileRecord& record) {
     if (written < 0)
         return errno;
     return static_cast<std::size_t>(written) == text.size() ? 0 : ENOSPC;
+}
+
+void AppendAlbum(ErrorFile& file, int exitStatus, const std::string& reason,
+                 const std::string& address, const std::string& folder, std::ostream& err) {
+    const int error =
+        file.Append({std::chrono::system_clock::now(), exitStatus, reason, address, folder});
+    if (error != 0)
+        // TRANSLATORS: the file as given, then the system's reason.
+        err << TerminalText(Format(Tr("cannot append to the error file '%s': %s"),
+                                   file.Path().c_str(), std::strerror(error)))
+            << std::endl;
+}
+
+std::string StoppedReason(int exitStatus) {
+    switch (exitStatus) {
+    case kExitTerminated:
+        return Tr("stopped by SIGTERM");
+    case kExitHangUp:
+        return Tr("stopped by SIGHUP");
+    default:
+        return Tr("stopped by Ctrl-C");
+    }
+}
+
+std::string NotRunReason() {
+    return Tr("not run: the list was stopped before it");
 }
 
 } // namespace ag::cli

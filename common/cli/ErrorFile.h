@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 namespace ag::cli {
@@ -66,5 +67,19 @@ private:
     std::string path_;
     int fd_ = -1;
 };
+
+/// Appends album `address` (into `folder`, as ErrorFileRecord has them) that ended with
+/// `exitStatus` for `reason` to `file`, at the present time. When it cannot be written, a line
+/// on `err` says so, naming the file and the system's reason.
+void AppendAlbum(ErrorFile& file, int exitStatus, const std::string& reason,
+                 const std::string& address, const std::string& folder, std::ostream& err);
+
+/// Why an album ended with `exitStatus`, a stop's (130, 143, 129), in the user's language (Tr):
+/// "stopped by Ctrl-C", "stopped by SIGTERM", "stopped by SIGHUP".
+std::string StoppedReason(int exitStatus);
+
+/// Why an album of a list was not run, in the user's language (Tr): "not run: the list was
+/// stopped before it".
+std::string NotRunReason();
 
 } // namespace ag::cli

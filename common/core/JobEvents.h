@@ -60,6 +60,8 @@ public:
     virtual void PageNotRead(int page, const std::string& status, const std::string& address) {
         (void)page, (void)status, (void)address;
     }
+    /// Photo `number` is outside the job's range: it is not requested, not listed and not lost.
+    virtual void PhotoOutsideRange(int number) { (void)number; }
     /// Photo `number` is stored in the folder.
     virtual void PhotoStored(int number) { (void)number; }
     /// The failure about to end the job came from `step` (texts::FirstPageStep,
