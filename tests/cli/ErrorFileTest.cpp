@@ -5,6 +5,7 @@
 
 #include "common/cli/AlbumList.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestText.h"
 
@@ -133,6 +134,15 @@ TEST_F(ErrorFileTest, IsCreatedOnlyAtItsFirstRecord) {
         EXPECT_EQ(file.Check(), 0);
     }
     EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+TEST_F(ErrorFileTest, TakesALeadingTildeForTheHomeFolder) {
+    const agtest::ScopedVariable home("HOME", folder_);
+    ErrorFile file("~/errors.txt");
+    EXPECT_EQ(file.Check(), 0);
+    EXPECT_EQ(file.Append(Record("http://h/1", "1")), 0);
+    EXPECT_EQ(file.Path(), "~/errors.txt");
+    EXPECT_EQ(agtest::LinesOf(agtest::ReadFile(path_)).size(), 2u);
 }
 
 TEST_F(ErrorFileTest, KeepsAPasswordToItsOwner) {
