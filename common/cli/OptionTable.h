@@ -32,7 +32,8 @@ enum : int {
     kWait,
     kLimitRate,
     kTimeout,
-    kConnectTimeout
+    kConnectTimeout,
+    kWriteInfoJson
 };
 
 /// The rows that the usage lines name one by one.
