@@ -135,11 +135,12 @@ TEST_P(InfoJsonRuns, LeaveTheirFileWithEveryPhotoInAlbumOrder) {
     const std::string folder = PhotoFolder();
     SampleSiteProcess site(c.siteOptions);
     const QStringList album{Q(AlbumAddress(TheProgram(), site.Base())), Q(folder)};
-    if (c.runBefore)
+    if (c.runBefore) {
         ASSERT_EQ(
             clitest::Run(TheProgram().exe, *c.runBefore + album, HeadlessEnvironment(site.Base()))
                 .exitCode,
             0);
+    }
     const RunResult result =
         clitest::Run(TheProgram().exe, QStringList{"--write-info-json"} + c.options + album,
                      HeadlessEnvironment(site.Base()));
@@ -238,6 +239,22 @@ TEST_P(InfoJsonStops, ListingWritesNone) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(Lines(result.out).size(), 25u);
     EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// A folder stands where the file goes: the photos are stored, the file is not, and the run
+// that would have ended with 0 says so and ends with 1.
+TEST_P(InfoJsonStops, FileThatCannotBeWrittenIsNamedAndFailsTheRun) {
+    SampleSiteProcess site;
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/photos";
+    std::filesystem::create_directories(folder + "/info.json");
+    const RunResult result = clitest::Run(
+        GetParam().exe, {"--write-info-json", Q(AlbumAddress(GetParam(), site.Base())), Q(folder)},
+        HeadlessEnvironment(site.Base()));
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find(folder + "/info.json"), std::string::npos) << result.err;
+    ExpectFolderHolds(folder, ExpectedFiles(25));
+    ExpectNothingStaged(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, InfoJsonStops, testing::Values(kAlbumgrab, kLegacy),
