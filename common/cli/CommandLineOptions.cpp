@@ -53,9 +53,15 @@ std::string UsageProblem(const std::vector<OptionRow>& options, int result, int 
     const std::string_view name =
         std::string_view(typed).substr(std::min<std::size_t>(2, typed.size()));
     std::string possibilities;
-    for (const OptionRow& o : options)
-        if (std::string_view(o.longName).starts_with(name))
-            possibilities += std::string(" '--") + o.longName + "'";
+    const auto offer = [&](const std::string& longName) {
+        if (std::string_view(longName).starts_with(name))
+            possibilities += " '--" + longName + "'";
+    };
+    for (const OptionRow& o : options) {
+        offer(o.longName);
+        if (HasNoForm(o))
+            offer(std::string("no-") + o.longName);
+    }
     if (!name.empty() && std::count(possibilities.begin(), possibilities.end(), ' ') > 1)
         return Format(Tr("option '%s' is ambiguous; possibilities:%s"), typed.c_str(),
                       possibilities.c_str());
@@ -306,6 +312,18 @@ std::string TakeValues(const GivenOptions& given, Invocation& invocation) {
     return {};
 }
 
+/// The problem of a value that the config file at `path` gave in `given`, named at its line;
+/// empty when TakeValues finds none, or finds one that is no value of the file's (of the
+/// environment, say).
+std::string ConfigValueProblem(const GivenOptions& given, Invocation& invocation,
+                               const std::string& path) {
+    const std::string problem = TakeValues(given, invocation);
+    const auto line = given.configLines.find(given.lastAsked);
+    if (problem.empty() || line == given.configLines.end())
+        return {};
+    return AtConfigLine(path, line->second, problem);
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
@@ -332,17 +350,22 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
             : std::vector<ConfigWord>{};
     if (!problem.empty())
         return BadUsage(program, problem);
+    // Every value of the config file is checked, one that the command line replaces too.
+    if (!config.empty()) {
+        Invocation unused;
+        const GivenOptions alone = ReadOptions(options, {arguments.front()}, config);
+        if (const std::string bad = ConfigValueProblem(alone, unused, *configPath); !bad.empty())
+            return BadUsage(program, bad);
+    }
     const GivenOptions given =
         config.empty() ? commandLine : ReadOptions(options, arguments, config);
     Invocation invocation;
     problem = TakePositional(program, given.positional, given.values.contains('i'), invocation);
-    if (problem.empty()) {
+    if (problem.empty())
         problem = TakeValues(given, invocation);
-        // A bad value that the config file gave is named at its line.
-        if (const auto line = given.configLines.find(given.lastAsked);
-            !problem.empty() && line != given.configLines.end())
-            problem = AtConfigLine(*configPath, line->second, problem);
-    }
+    if (const auto line = given.configLines.find(given.lastAsked);
+        !problem.empty() && line != given.configLines.end())
+        problem = AtConfigLine(*configPath, line->second, problem);
     if (!problem.empty())
         return BadUsage(program, problem);
     parsed.invocation = std::move(invocation);

@@ -218,6 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
                                .config = "jobs = 3\njobs = 99\n",
                                .arguments = kJob,
                                .error = "@:2: --jobs needs a whole number from 1 to 16"},
+                    ConfigCase{.name = "BadValueThatTheCommandLineReplaces",
+                               .config = "quiet\njobs = 99\n",
+                               .arguments = Job({"-j", "2"}),
+                               .error = "@:2: --jobs needs a whole number from 1 to 16"},
                     ConfigCase{.name = "BadValueOfTheCommandLineNamesNoLine",
                                .config = "jobs = 3\n",
                                .arguments = Job({"-j", "99"}),
@@ -272,6 +276,28 @@ TEST(CommandLineConfigFileTest, HelpAndVersionReadNoConfig) {
     const auto job = ParseCommandLine(program, {program.name, kAlbum, kFolder}, path);
     EXPECT_EQ(job.exitStatus, 2);
     unlink(path);
+}
+
+TEST(CommandLineConfigFileTest, ARelativePathCountsFromTheCurrentFolder) {
+    char folder[] = "/tmp/albumgrab-config-cwd-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::filesystem::path root = folder;
+    std::filesystem::create_directories(root / "conf" / "albumgrab");
+    std::filesystem::create_directories(root / "work");
+    const std::string config = (root / "conf" / "albumgrab" / "config").string();
+    ASSERT_TRUE(agtest::WriteFile(config, "cookies = cookies.txt\n"));
+    // A cookies file beside the config file is not the one read.
+    ASSERT_TRUE(agtest::WriteFile((root / "conf" / "albumgrab" / "cookies.txt").string(),
+                                  "beside the config\n"));
+    ASSERT_TRUE(agtest::WriteFile((root / "work" / "cookies.txt").string(), "in the folder\n"));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root / "work");
+    const auto program = Program(true);
+    const auto parsed = ParseCommandLine(program, {program.name, kAlbum, kFolder}, config);
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(root);
+    ASSERT_TRUE(parsed.invocation.has_value()) << parsed.err;
+    EXPECT_EQ(parsed.invocation->cookies, std::vector<std::string>{"in the folder"});
 }
 
 TEST(CommandLineConfigFileTest, AMissingFileIsBadUsageOnlyWhenNamed) {
