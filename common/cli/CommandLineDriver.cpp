@@ -1,10 +1,12 @@
 #include "common/cli/CommandLineDriver.h"
 
 #include "common/cli/AlbumListRun.h"
+#include "common/cli/ConfigArguments.h"
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/CreatedFolders.h"
 #include "common/cli/ErrorFile.h"
 #include "common/cli/ExitStatus.h"
+#include "common/cli/InfoJsonRecorder.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/Messages.h"
 #include "common/cli/RequestLog.h"
@@ -16,9 +18,12 @@
 #include "common/core/AddressPassword.h"
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
+#include "common/core/JobEventsTee.h"
 #include "common/core/JobTexts.h"
+#include "common/core/SiteBase.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -62,6 +67,36 @@ std::string StopNotice(const Invocation& invocation, bool live) {
                           live ? 0 : EchoedInterruptColumns(STDERR_FILENO));
 }
 
+/// The recorder of the album's info.json when `invocation` asks for one, from now on, in the
+/// folder that `window` names.
+std::optional<InfoJsonRecorder> InfoJsonFor(const Invocation& invocation, const ProgramInfo& names,
+                                            const ConsoleWindow& window) {
+    if (!invocation.writeInfoJson)
+        return std::nullopt;
+    return InfoJsonRecorder([&window] { return window.FolderText(); },
+                            {names.name, names.version, invocation.album,
+                             JobSiteBase(invocation.siteBase, invocation.album),
+                             std::chrono::system_clock::now()});
+}
+
+/// Writes the album's info.json when `info` records the run, which ended as `end` after
+/// `failure` (empty for none), and gives how the album ends: a file that cannot be written is
+/// named on standard error and turns 0 into 1, its message the reason.
+AlbumEnd WithInfoJson(std::optional<InfoJsonRecorder>& info, AlbumEnd end,
+                      const std::string& failure) {
+    if (!info)
+        return end;
+    try {
+        info->Finish(end.status, failure, std::chrono::system_clock::now());
+    } catch (const std::exception& problem) {
+        const std::string message = WithoutPasswords(problem.what());
+        std::cerr << ForTerminal(message) << std::endl;
+        if (end.status == kExitDone)
+            return {kExitFailure, message};
+    }
+    return end;
+}
+
 /// Runs the album of `invocation` on the layout of `program` through `client` and gives its
 /// exit status, with why for any but 0 (the failure's message as printed, the tally of the
 /// photos not stored, the stop). `live`: the status is drawn as one live line. Each photo
@@ -79,6 +114,13 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
     if (invocation.listOnly)
         window.ListPhotosTo(StandardOutputBytes());
     RequestLog requests(window, invocation.verbose);
+    // The album's info.json hears the run beside the window, and is written at every end of
+    // it but the immediate one.
+    std::optional<InfoJsonRecorder> info = InfoJsonFor(invocation, program.commandLine, window);
+    std::optional<JobEventsTee> both;
+    if (info)
+        both.emplace(window, *info);
+    JobEvents& events = both ? static_cast<JobEvents&>(*both) : window;
     // A job that fails removes the folders it made for FOLDER while they are empty.
     const CreatedFolders created(invocation.folder);
     JobResult result;
@@ -86,7 +128,7 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
         client.SetObserver(&requests);
         client.SetPump([&window] { window.ProcessMessages(); });
         const std::unique_ptr<PageLayout> layout = program.makeLayout(window);
-        AlbumRun run(window, window, *layout, client);
+        AlbumRun run(window, events, *layout, client);
         run.SetWidth(invocation.width);
         run.SetRange(invocation.range);
         result = run.Run(invocation.siteBase);
@@ -99,24 +141,28 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
             return {InterruptWatch::StoppedStatus(),
                     StoppedReason(InterruptWatch::StoppedStatus())};
         }
-        created.RemoveEmpty();
         // Every failure hides the passwords of the addresses it names; this is the last
         // place to catch one that came from elsewhere. The step it came from, when the job
         // told it, goes first.
         const std::string& step = window.FailedStep();
         const std::string message =
             (step.empty() ? "" : step + ": ") + WithoutPasswords(failure.what());
-        std::cerr << ForTerminal(message) << std::endl;
         // After the first Ctrl-C the job was on its way to a stop, and the press may be what
         // made the failure final (it ends a wait before a retry, and no retry follows it): the
         // program ends as stopped, the failure told.
-        return {InterruptWatch::Presses() >= 1 ? InterruptWatch::StoppedStatus() : kExitFailure,
-                message};
+        const int status =
+            InterruptWatch::Presses() >= 1 ? InterruptWatch::StoppedStatus() : kExitFailure;
+        // Written first, so that a folder the job made keeps it.
+        WithInfoJson(info, status, message);
+        created.RemoveEmpty();
+        std::cerr << ForTerminal(message) << std::endl;
+        return {status, message};
     }
     window.CloseStatusLine();
     switch (result.end) {
     case JobResult::End::NoPhotoCount:
     case JobResult::End::NoPhotoLinks:
+        WithInfoJson(info, kExitEmptyAlbum, result.message);
         created.RemoveEmpty();
         // The first page's error status, when it had one, says why it held no count.
         std::cerr << (result.firstPageStatus.empty() ? ""
@@ -144,10 +190,12 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
     if (InterruptWatch::StopSignal() != 0)
         return {InterruptWatch::StoppedStatus(), StoppedReason(InterruptWatch::StoppedStatus())};
     if (result.end == JobResult::End::Cancelled)
-        return {kExitInterrupted, StoppedReason(kExitInterrupted)};
+        return WithInfoJson(info, {kExitInterrupted, StoppedReason(kExitInterrupted)}, {});
     if (notStored > 0)
-        return {kExitSomeFailed, texts::PhotoTally(result.downloaded, result.skipped, notStored)};
-    return kExitDone;
+        return WithInfoJson(
+            info,
+            {kExitSomeFailed, texts::PhotoTally(result.downloaded, result.skipped, notStored)}, {});
+    return WithInfoJson(info, kExitDone, {});
 }
 
 int RunJob(const Invocation& invocation, const ProgramInfo& info,
@@ -203,8 +251,8 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
 
 int RunFromCommandLine(int argc, char** argv, const ProgramDescription& program) {
     const ProgramInfo info = CommandLineInfo(program);
-    const ParsedCommandLine parsed =
-        ParseCommandLine(info, std::vector<std::string>(argv, argv + argc));
+    const ParsedCommandLine parsed = ParseCommandLine(
+        info, std::vector<std::string>(argv, argv + argc), DefaultConfigPath(info.name));
     if (!parsed.invocation) {
         std::cout << parsed.out << std::flush;
         std::cerr << parsed.err << std::flush;

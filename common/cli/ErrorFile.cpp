@@ -1,6 +1,7 @@
 #include "common/cli/ErrorFile.h"
 
 #include "common/cli/ExitStatus.h"
+#include "common/cli/InfoJsonWriter.h"
 #include "common/cli/Messages.h"
 #include "common/cli/TerminalText.h"
 #include "common/core/AddressPassword.h"
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -19,16 +19,6 @@ namespace ag::cli {
 
 namespace {
 
-/// `time` in UTC as ISO 8601 gives it to the second: "2027-01-04T13:54:40Z".
-std::string UtcTime(std::chrono::system_clock::time_point time) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[32];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return std::string(text, length);
-}
-
 bool HoldsPassword(const std::string& address) {
     return WithoutPassword(address) != address;
 }
@@ -36,8 +26,9 @@ bool HoldsPassword(const std::string& address) {
 } // namespace
 
 std::string ErrorFileRecordText(const ErrorFileRecord& record) {
-    std::string text = "# " + UtcTime(record.time) + " exit " + std::to_string(record.exitStatus) +
-                       ": " + TerminalText(WithoutPasswords(record.reason)) + "\n" + record.address;
+    std::string text = "# " + IsoUtcTime(record.time) + " exit " +
+                       std::to_string(record.exitStatus) + ": " +
+                       TerminalText(WithoutPasswords(record.reason)) + "\n" + record.address;
     if (!record.folder.empty())
         text += "\t" + record.folder;
     return text + "\n";

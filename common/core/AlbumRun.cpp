@@ -129,6 +129,7 @@ bool AlbumRun::ReadFirstPage(const std::optional<std::string>& siteBase, JobResu
         events_.PageNotRead(0, firstStatus, firstAddress);
     stream_.spareFiles.push_back(std::move(pageFile));
     stream_.declared = first.declared;
+    events_.PhotosDeclared(first.declared);
     stream_.taken = std::clamp(first.declared, 0, kMaxAlbumPhotos);
     // Only the photos of the range past the ceiling are lost there.
     if (const std::int64_t past = range_.CountIn(std::int64_t{stream_.taken} + 1, stream_.declared);
@@ -220,6 +221,7 @@ std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
         Pace(true, inputs_.ListOnly() ? nullptr : &status);
         const PageLayout::Photo photo = layout_.PhotoAt(number - 1);
         const std::string fileName = photo.fileName + std::string(kPhotoExtension);
+        events_.PhotoFound({number, photo.title, fileName, photo.address, photo.referer});
         if (!range_.Contains(number)) {
             events_.PhotoOutsideRange(number);
             ++result_.outsideRange;

@@ -3,6 +3,7 @@
 
 #include "tests/cli/CommandLineOptionsTest.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -114,12 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ErrorFileOptionTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/error-file-option-XXXXXX";
-        folder_ = mkdtemp(name);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string folder_;
+    agtest::ScratchFolder scratch_;
+    std::string folder_ = scratch_.Path();
 };
 
 TEST_F(ErrorFileOptionTest, TakesAFileThatCanBeAppendedToAndCreatesNothing) {

@@ -69,13 +69,6 @@ class ErrorFileRerun : public ProgramTable<ErrorFileRow> {};
 /// B's album: few photos, of another size, so that none is A's.
 const sample::AlbumSettings kSiteB{.photoCount = 5, .photosPerPage = 12, .photoBytes = 20000};
 
-std::string Replaced(std::string text, const std::map<std::string, std::string>& values) {
-    for (const auto& [key, value] : values)
-        for (std::size_t at; (at = text.find(key)) != std::string::npos;)
-            text.replace(at, key.size(), value);
-    return text;
-}
-
 /// The records of the error file at `path`, each "#" line checked: its time in UTC between
 /// `from` and `to` (to the second), then "exit", the status and a reason.
 std::vector<Record> RecordsOf(const std::string& path, std::time_t from, std::time_t to) {
@@ -96,20 +89,6 @@ std::vector<Record> RecordsOf(const std::string& path, std::time_t from, std::ti
         records.push_back({match[2].str(), lines[i + 1]});
     }
     return records;
-}
-
-/// `folder` holds the album of `settings` whole, byte for byte.
-void ExpectAlbumIn(const std::string& folder, const sample::AlbumSettings& settings) {
-    const sample::SampleAlbum album(settings);
-    std::map<std::string, std::string> expected;
-    for (int i = 0; i < album.PhotoCount(); ++i)
-        expected[PhotoFileName(i + 1)] = album.At(i).jpeg;
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : expected)
-        names.push_back(name);
-    EXPECT_EQ(agtest::FileNames(folder), names) << folder;
-    for (const auto& [name, bytes] : expected)
-        EXPECT_TRUE(agtest::ReadFile(folder + "/" + name) == bytes) << folder << ": " << name;
 }
 
 TEST_P(ErrorFileRerun, PutsEveryAlbumBackIntoItsFolder) {

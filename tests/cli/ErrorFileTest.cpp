@@ -6,6 +6,7 @@
 #include "common/cli/AlbumList.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestText.h"
 
@@ -91,13 +92,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ErrorFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/error-file-XXXXXX";
-        folder_ = mkdtemp(name);
-        path_ = folder_ + "/errors.txt";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     static ErrorFileRecord Record(const std::string& address, const std::string& folder) {
         return {kTime, 4, "lost", address, folder};
     }
@@ -107,8 +101,9 @@ protected:
         return status.st_mode & 07777;
     }
 
-    std::string folder_;
-    std::string path_;
+    agtest::ScratchFolder scratch_;
+    std::string folder_ = scratch_.Path();
+    std::string path_ = folder_ + "/errors.txt";
 };
 
 TEST_F(ErrorFileTest, IsReadBackByAListAsTheAlbumsAndFoldersItRecords) {

@@ -44,7 +44,7 @@ public:
     int PhotosFound() const override { return int(photos_.size()); }
     Photo PhotoAt(int index) const override {
         const std::string& id = photos_[std::size_t(index)];
-        return {"photo:" + id, "ref:" + id, id};
+        return {"photo:" + id, "ref:" + id, id, "title " + id};
     }
 
 private:
