@@ -1,6 +1,7 @@
 #include "common/cli/CommandLineDriver.h"
 
 #include "common/cli/AlbumListRun.h"
+#include "common/cli/ConfigArguments.h"
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/CreatedFolders.h"
 #include "common/cli/ExitStatus.h"
@@ -181,8 +182,8 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
 
 int RunFromCommandLine(int argc, char** argv, const ProgramDescription& program) {
     const ProgramInfo info = CommandLineInfo(program);
-    const ParsedCommandLine parsed =
-        ParseCommandLine(info, std::vector<std::string>(argv, argv + argc));
+    const ParsedCommandLine parsed = ParseCommandLine(
+        info, std::vector<std::string>(argv, argv + argc), DefaultConfigPath(info.name));
     if (!parsed.invocation) {
         std::cout << parsed.out << std::flush;
         std::cerr << parsed.err << std::flush;

@@ -5,6 +5,7 @@
 namespace ag::cli {
 
 /// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),
+/// after the options of the program's config file (DefaultConfigPath) unless they name another,
 /// and for a job sets up a ConsoleWindow on standard error (live when that is a terminal,
 /// silent with --quiet; when standard output is the same terminal, without a line of the final
 /// status, which standard output shows) and the Ctrl-C watch (whose first press says that the
