@@ -3,10 +3,10 @@
 #include "common/cli/AlbumFolders.h"
 #include "common/cli/AlbumList.h"
 #include "common/cli/CommandLineOptions.h"
+#include "common/cli/TextOutput.h"
 
 #include <cstdint>
 #include <functional>
-#include <ostream>
 
 namespace ag::cli {
 
@@ -31,9 +31,9 @@ public:
     using StopCheck = std::function<int()>;
 
     /// `invocation` holds the list (Invocation::albumList) and outlives the run, as do the
-    /// streams.
+    /// outputs.
     AlbumListRun(const Invocation& invocation, const ProgramInfo& program, AlbumRunner runAlbum,
-                 StopCheck stopStatus, std::ostream& out, std::ostream& err);
+                 StopCheck stopStatus, TextOutput& out, TextOutput& err);
 
     /// Runs the list and gives its exit status: a stop's own status after a stop (the album
     /// under way ended as stopped, or a stop came between two albums); else 1 when an album
@@ -54,8 +54,8 @@ private:
     AlbumFolders folders_;
     AlbumRunner runAlbum_;
     StopCheck stopStatus_;
-    std::ostream& out_;
-    std::ostream& err_;
+    TextOutput& out_;
+    TextOutput& err_;
     Invocation one_;
     std::int64_t done_ = 0, lost_ = 0, failed_ = 0, stopped_ = 0, repeats_ = 0;
 };

@@ -14,7 +14,6 @@
 #include "common/core/JobTexts.h"
 
 #include <atomic>
-#include <iostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -60,8 +59,8 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
                                    invocation.quiet};
     // The final status goes to standard output: one terminal behind both shows it once.
     display.finalStatusElsewhere = !invocation.listOnly && OutputsShareATerminal();
-    ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
-                         display, InterruptWatch::Presses);
+    ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting},
+                         StandardErrorText(), display, InterruptWatch::Presses);
     window.AlsoCountStoredIn(stored);
     // The list's file names are the bytes a download would write to disk.
     if (invocation.listOnly)
@@ -77,7 +76,8 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
         // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or
         // pump.
         if (InterruptWatch::AbortRequested()) {
-            std::cerr << texts::kInterrupted << texts::kStoredSoFar << stored.load() << std::endl;
+            StandardErrorText().Line(std::string(texts::kInterrupted) + texts::kStoredSoFar +
+                                     std::to_string(stored.load()));
             return InterruptWatch::StoppedStatus();
         }
         created.RemoveEmpty();
@@ -85,9 +85,8 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
         // place to catch one that came from elsewhere. The step it came from, when the job
         // told it, goes first.
         const std::string& step = window.FailedStep();
-        std::cerr << ForTerminal((step.empty() ? "" : step + ": ") +
-                                 WithoutPasswords(failure.what()))
-                  << std::endl;
+        StandardErrorText().Line(
+            ForTerminal((step.empty() ? "" : step + ": ") + WithoutPasswords(failure.what())));
         // After the first Ctrl-C the job was on its way to a stop, and the press may be what
         // made the failure final (it ends a wait before a retry, and no retry follows it): the
         // program ends as stopped, the failure told.
@@ -99,9 +98,9 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
     case JobResult::End::NoPhotoLinks:
         created.RemoveEmpty();
         // The first page's error status, when it had one, says why it held no count.
-        std::cerr << (result.firstPageStatus.empty() ? ""
-                                                     : TerminalText(result.firstPageStatus) + ": ")
-                  << result.message << std::endl;
+        StandardErrorText().Line(
+            (result.firstPageStatus.empty() ? "" : TerminalText(result.firstPageStatus) + ": ") +
+            result.message);
         return kExitEmptyAlbum;
     case JobResult::End::Cancelled:
     case JobResult::End::Done:
@@ -113,9 +112,9 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
     const int notStored = invocation.listOnly ? result.TakenNotStored() : result.NotStored();
     if (!invocation.listOnly) {
         if (result.skipped > 0 || notStored > 0)
-            std::cerr << texts::PhotoTally(result.downloaded, result.skipped, notStored)
-                      << std::endl;
-        std::cout << TerminalText(window.Status()) << std::endl;
+            StandardErrorText().Line(
+                texts::PhotoTally(result.downloaded, result.skipped, notStored));
+        StandardOutputText().Line(TerminalText(window.Status()));
     }
     // A stop signal that came after the job's last look at it still ends the program as that
     // signal does.
@@ -147,7 +146,7 @@ int RunJob(const Invocation& invocation, const ProgramInfo& program,
     try {
         job = makeJob(invocation);
     } catch (const std::exception& failure) {
-        std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
+        StandardErrorText().Line(ForTerminal(WithoutPasswords(failure.what())));
         return kExitFailure;
     }
     if (!invocation.inputFile)
@@ -160,7 +159,7 @@ int RunJob(const Invocation& invocation, const ProgramInfo& program,
                        ? InterruptWatch::StoppedStatus()
                        : 0;
         },
-        std::cout, std::cerr);
+        StandardOutputText(), StandardErrorText());
     return list.Run();
 }
 
@@ -171,8 +170,8 @@ int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program,
     const ParsedCommandLine parsed =
         ParseCommandLine(program, std::vector<std::string>(argv, argv + argc));
     if (!parsed.invocation) {
-        std::cout << parsed.out << std::flush;
-        std::cerr << parsed.err << std::flush;
+        StandardOutputText().WriteNow(parsed.out);
+        StandardErrorText().WriteNow(parsed.err);
         return parsed.exitStatus;
     }
     return RunJob(*parsed.invocation, program, makeJob);

@@ -3,6 +3,7 @@
 
 #include "common/cli/AlbumListRun.h"
 
+#include "tests/cli/StringOutput.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/TestText.h"
 
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,8 +72,8 @@ protected:
     }
     std::string folder_;
     std::string listFile_;
-    std::ostringstream out_;
-    std::ostringstream err_;
+    agtest::StringOutput out_;
+    agtest::StringOutput err_;
 };
 
 TEST_P(AlbumListRunTest, CountsEveryAlbumOnce) {
