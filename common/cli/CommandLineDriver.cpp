@@ -5,15 +5,21 @@
 #include "common/cli/CreatedFolders.h"
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
+#include "common/cli/Messages.h"
 #include "common/cli/RequestLog.h"
 #include "common/cli/StandardStreams.h"
 #include "common/cli/Terminal.h"
 #include "common/cli/TerminalText.h"
+#include "common/cli/TransferOptions.h"
+#include "common/cli/WindowHandOver.h"
 #include "common/core/AddressPassword.h"
+#include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 
 #include <atomic>
+#include <csignal>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -51,10 +57,11 @@ std::string StopNotice(const Invocation& invocation, bool live) {
                           live ? 0 : EchoedInterruptColumns(STDERR_FILENO));
 }
 
-/// Runs the album of `invocation` and gives its exit status. `live`: the status is drawn as
-/// one live line. Each photo stored is also counted in `stored`.
-int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
-             std::atomic<int>& stored) {
+/// Runs the album of `invocation` on the layout of `program` through `client` and gives its
+/// exit status. `live`: the status is drawn as one live line. Each photo stored is also
+/// counted in `stored`.
+int RunAlbum(const Invocation& invocation, const ProgramDescription& program, SiteClient& client,
+             bool live, std::atomic<int>& stored) {
     ConsoleWindow::Display display{live, [] { return TerminalColumns(STDERR_FILENO); },
                                    invocation.quiet};
     // The final status goes to standard output: one terminal behind both shows it once.
@@ -70,7 +77,12 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
     const CreatedFolders created(invocation.folder);
     JobResult result;
     try {
-        result = job(window, invocation, requests);
+        client.SetObserver(&requests);
+        client.SetPump([&window] { window.ProcessMessages(); });
+        const std::unique_ptr<PageLayout> layout = program.makeLayout(window);
+        AlbumRun run(window, window, *layout, client);
+        run.SetWidth(invocation.width);
+        result = run.Run(invocation.siteBase);
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
         // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or
@@ -125,8 +137,8 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
     return notStored > 0 ? kExitSomeFailed : kExitDone;
 }
 
-int RunJob(const Invocation& invocation, const ProgramInfo& program,
-           const JobRunnerFactory& makeJob) {
+int RunJob(const Invocation& invocation, const ProgramInfo& info,
+           const ProgramDescription& program) {
     const bool live = StatusIsLive() && !invocation.quiet;
     // The notice is written from the signal handler: a photo request holds this thread until
     // it ends, so a notice printed at the next pump could come a minute after the press. On a
@@ -142,18 +154,19 @@ int RunJob(const Invocation& invocation, const ProgramInfo& program,
         InStandardStreamsCodeset(erase + StopNotice(invocation, live) + "\n"), STDERR_FILENO,
         InStandardStreamsCodeset(erase + texts::kInterrupted + texts::kStoredSoFar + "\n"),
         &stored);
-    JobRunner job;
+    std::unique_ptr<SiteClient> client;
     try {
-        job = makeJob(invocation);
+        client = program.makeClient();
+        ApplyTransferOptions(*client, invocation);
     } catch (const std::exception& failure) {
         StandardErrorText().Line(ForTerminal(WithoutPasswords(failure.what())));
         return kExitFailure;
     }
     if (!invocation.inputFile)
-        return RunAlbum(invocation, job, live, stored);
+        return RunAlbum(invocation, program, *client, live, stored);
     AlbumListRun list(
-        invocation, program,
-        [&](const Invocation& album) { return RunAlbum(album, job, live, stored); },
+        invocation, info,
+        [&](const Invocation& album) { return RunAlbum(album, program, *client, live, stored); },
         [] {
             return InterruptWatch::Presses() >= 1 || InterruptWatch::StopSignal() != 0
                        ? InterruptWatch::StoppedStatus()
@@ -165,16 +178,28 @@ int RunJob(const Invocation& invocation, const ProgramInfo& program,
 
 } // namespace
 
-int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program,
-                       const JobRunnerFactory& makeJob) {
+int RunFromCommandLine(int argc, char** argv, const ProgramDescription& program) {
+    const ProgramInfo info = CommandLineInfo(program);
     const ParsedCommandLine parsed =
-        ParseCommandLine(program, std::vector<std::string>(argv, argv + argc));
+        ParseCommandLine(info, std::vector<std::string>(argv, argv + argc));
     if (!parsed.invocation) {
         StandardOutputText().WriteNow(parsed.out);
         StandardErrorText().WriteNow(parsed.err);
         return parsed.exitStatus;
     }
-    return RunJob(*parsed.invocation, program, makeJob);
+    return RunJob(*parsed.invocation, info, program);
+}
+
+int RunProgram(int argc, char** argv, const ProgramDescription& program, const char* localeFolder,
+               const char* windowProgram) {
+    // A file-size limit (ulimit -f) makes the write fail instead of killing the program, so
+    // that the failure takes its normal way: a photo fails, the page file ends the job.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const ProgramInfo& names = program.commandLine;
+    SetUpMessages(names.name.c_str(), localeFolder);
+    if (argc > 1)
+        return RunFromCommandLine(argc, argv, program);
+    return HandOverToWindow(names.name, names.windowPackage, windowProgram, argv);
 }
 
 } // namespace ag::cli

@@ -7,7 +7,7 @@ namespace ag::cli {
 
 /// Where the command line writes its text: a standard stream of the process
 /// (StandardStreams.h), or a string in tests. The programs write through it and never through
-/// the C++ streams, whose start-up (std::cout, the locale's facets) maps a quarter of a
+/// the C++ streams, whose start-up (std::cout, the locale's facets) maps almost half a
 /// megabyte of libstdc++ that a download does not need.
 class TextOutput {
 public:
