@@ -1,9 +1,11 @@
 #include "common/cli/CommandLineDriver.h"
 
 #include "common/cli/AlbumListRun.h"
+#include "common/cli/ConfigArguments.h"
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/CreatedFolders.h"
 #include "common/cli/ExitStatus.h"
+#include "common/cli/InfoJsonRecorder.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/Messages.h"
 #include "common/cli/RequestLog.h"
@@ -15,11 +17,15 @@
 #include "common/core/AddressPassword.h"
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
+#include "common/core/JobEventsTee.h"
 #include "common/core/JobTexts.h"
+#include "common/core/SiteBase.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -57,6 +63,33 @@ std::string StopNotice(const Invocation& invocation, bool live) {
                           live ? 0 : EchoedInterruptColumns(STDERR_FILENO));
 }
 
+/// The recorder of the album's info.json when `invocation` asks for one, from now on, in the
+/// folder that `window` names.
+std::optional<InfoJsonRecorder> InfoJsonFor(const Invocation& invocation, const ProgramInfo& names,
+                                            const ConsoleWindow& window) {
+    if (!invocation.writeInfoJson)
+        return std::nullopt;
+    return InfoJsonRecorder([&window] { return window.FolderText(); },
+                            {names.name, names.version, invocation.album,
+                             JobSiteBase(invocation.siteBase, invocation.album),
+                             std::chrono::system_clock::now()});
+}
+
+/// Writes the album's info.json when `info` records the run, which ended with `status` after
+/// `failure` (empty for none), and gives the exit status: a file that cannot be written is
+/// named on standard error and turns 0 into 1.
+int WithInfoJson(std::optional<InfoJsonRecorder>& info, int status, const std::string& failure) {
+    if (!info)
+        return status;
+    try {
+        info->Finish(status, failure, std::chrono::system_clock::now());
+    } catch (const std::exception& problem) {
+        StandardErrorText().Line(ForTerminal(WithoutPasswords(problem.what())));
+        return status == kExitDone ? kExitFailure : status;
+    }
+    return status;
+}
+
 /// Runs the album of `invocation` on the layout of `program` through `client` and gives its
 /// exit status. `live`: the status is drawn as one live line. Each photo stored is also
 /// counted in `stored`.
@@ -73,6 +106,13 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
     if (invocation.listOnly)
         window.ListPhotosTo(StandardOutputBytes());
     RequestLog requests(window, invocation.verbose);
+    // The album's info.json hears the run beside the window, and is written at every end of
+    // it but the immediate one.
+    std::optional<InfoJsonRecorder> info = InfoJsonFor(invocation, program.commandLine, window);
+    std::optional<JobEventsTee> both;
+    if (info)
+        both.emplace(window, *info);
+    JobEvents& events = both ? static_cast<JobEvents&>(*both) : window;
     // A job that fails removes the folders it made for FOLDER while they are empty.
     const CreatedFolders created(invocation.folder);
     JobResult result;
@@ -80,7 +120,7 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
         client.SetObserver(&requests);
         client.SetPump([&window] { window.ProcessMessages(); });
         const std::unique_ptr<PageLayout> layout = program.makeLayout(window);
-        AlbumRun run(window, window, *layout, client);
+        AlbumRun run(window, events, *layout, client);
         run.SetWidth(invocation.width);
         result = run.Run(invocation.siteBase);
     } catch (const std::exception& failure) {
@@ -92,22 +132,28 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
                                      std::to_string(stored.load()));
             return InterruptWatch::StoppedStatus();
         }
-        created.RemoveEmpty();
         // Every failure hides the passwords of the addresses it names; this is the last
         // place to catch one that came from elsewhere. The step it came from, when the job
         // told it, goes first.
         const std::string& step = window.FailedStep();
-        StandardErrorText().Line(
-            ForTerminal((step.empty() ? "" : step + ": ") + WithoutPasswords(failure.what())));
+        const std::string message =
+            (step.empty() ? "" : step + ": ") + WithoutPasswords(failure.what());
         // After the first Ctrl-C the job was on its way to a stop, and the press may be what
         // made the failure final (it ends a wait before a retry, and no retry follows it): the
         // program ends as stopped, the failure told.
-        return InterruptWatch::Presses() >= 1 ? InterruptWatch::StoppedStatus() : kExitFailure;
+        const int status =
+            InterruptWatch::Presses() >= 1 ? InterruptWatch::StoppedStatus() : kExitFailure;
+        // Written first, so that a folder the job made keeps it.
+        WithInfoJson(info, status, message);
+        created.RemoveEmpty();
+        StandardErrorText().Line(ForTerminal(message));
+        return status;
     }
     window.CloseStatusLine();
     switch (result.end) {
     case JobResult::End::NoPhotoCount:
     case JobResult::End::NoPhotoLinks:
+        WithInfoJson(info, kExitEmptyAlbum, result.message);
         created.RemoveEmpty();
         // The first page's error status, when it had one, says why it held no count.
         StandardErrorText().Line(
@@ -133,8 +179,8 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
     if (InterruptWatch::StopSignal() != 0)
         return InterruptWatch::StoppedStatus();
     if (result.end == JobResult::End::Cancelled)
-        return kExitInterrupted;
-    return notStored > 0 ? kExitSomeFailed : kExitDone;
+        return WithInfoJson(info, kExitInterrupted, {});
+    return WithInfoJson(info, notStored > 0 ? kExitSomeFailed : kExitDone, {});
 }
 
 int RunJob(const Invocation& invocation, const ProgramInfo& info,
@@ -180,8 +226,8 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
 
 int RunFromCommandLine(int argc, char** argv, const ProgramDescription& program) {
     const ProgramInfo info = CommandLineInfo(program);
-    const ParsedCommandLine parsed =
-        ParseCommandLine(info, std::vector<std::string>(argv, argv + argc));
+    const ParsedCommandLine parsed = ParseCommandLine(
+        info, std::vector<std::string>(argv, argv + argc), DefaultConfigPath(info.name));
     if (!parsed.invocation) {
         StandardOutputText().WriteNow(parsed.out);
         StandardErrorText().WriteNow(parsed.err);
