@@ -15,6 +15,7 @@ ag::cli::ProgramDescription Description() {
         ag::cli::DescriptionOf(kProgramName, kVersion, kWindowPackage, ExampleAlbum(kExampleSite));
     program.commandLine.hasSkipOption = true;
     program.commandLine.hasJobsOption = true;
+    program.commandLine.archiveKeysByPage = true;
     program.commandLine.albumFolder = &AlbumFolderName;
     program.albumHelp = ag::cli::TrMark("Address of the album's first page, such as "
                                         "<site>/users/<login>/<album number>/ (used as typed).");

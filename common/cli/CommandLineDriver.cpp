@@ -1,6 +1,8 @@
 #include "common/cli/CommandLineDriver.h"
 
+#include "common/archive/RunArchive.h"
 #include "common/cli/AlbumListRun.h"
+#include "common/cli/CommandLineArchive.h"
 #include "common/cli/ConfigArguments.h"
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/CreatedFolders.h"
@@ -98,10 +100,12 @@ AlbumEnd WithInfoJson(std::optional<InfoJsonRecorder>& info, AlbumEnd end,
 
 /// Runs the album of `invocation` on the layout of `program` through `client` and gives its
 /// exit status, with why for any but 0 (the failure's message as printed, the tally of the
-/// photos not stored, the stop). `live`: the status is drawn as one live line. Each photo
-/// stored is also counted in `stored`.
+/// photos not stored, the stop); the photos that `store` knows (nullptr: no archive) are left
+/// alone. `live`: the status is drawn as one live line. Each photo stored is also counted in
+/// `stored`.
 AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& program,
-                  SiteClient& client, bool live, std::atomic<int>& stored) {
+                  SiteClient& client, archive::DownloadArchive* store, bool live,
+                  std::atomic<int>& stored) {
     ConsoleWindow::Display display{live, [] { return TerminalColumns(STDERR_FILENO); },
                                    invocation.quiet};
     // The final status goes to standard output: one terminal behind both shows it once.
@@ -112,6 +116,14 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
     // The list's file names are the bytes a download would write to disk.
     if (invocation.listOnly)
         window.ListPhotosTo(StandardOutputBytes());
+    if (invocation.listOnly && store)
+        window.MarkKnownPhotos();
+    std::optional<archive::RunArchive> photoArchive;
+    if (store)
+        photoArchive.emplace(*store, program.commandLine.name,
+                             program.commandLine.archiveKeysByPage
+                                 ? archive::KeySource::PhotoPage
+                                 : archive::KeySource::ImageAddress);
     RequestLog requests(window, invocation.verbose);
     // The album's info.json hears the run beside the window, and is written at every end of
     // it but the immediate one.
@@ -130,6 +142,8 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
         AlbumRun run(window, events, *layout, client);
         run.SetWidth(invocation.width);
         run.SetRange(invocation.range);
+        run.SetArchive(photoArchive ? &*photoArchive : nullptr);
+        run.SetAbortAfter(invocation.abortAfter);
         result = run.Run(invocation.siteBase);
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
@@ -179,10 +193,12 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
     // give (within the ceiling) and those whose address cannot be requested. Standard output
     // holds the list alone.
     const int notStored = invocation.listOnly ? result.TakenNotStored() : result.NotStored();
+    // The known photos are counted only where an archive is in use.
+    const std::optional<int> known = store ? std::optional<int>(result.known) : std::nullopt;
     if (!invocation.listOnly) {
-        if (result.skipped > 0 || notStored > 0)
+        if (result.skipped > 0 || result.known > 0 || notStored > 0)
             StandardErrorText().Line(
-                texts::PhotoTally(result.downloaded, result.skipped, notStored));
+                texts::PhotoTally(result.downloaded, result.skipped, notStored, known));
         StandardOutputText().Line(TerminalText(window.Status()));
     }
     // A stop signal that came after the job's last look at it still ends the program as that
@@ -192,9 +208,10 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
     if (result.end == JobResult::End::Cancelled)
         return WithInfoJson(info, {kExitInterrupted, StoppedReason(kExitInterrupted)}, {});
     if (notStored > 0)
-        return WithInfoJson(
-            info,
-            {kExitSomeFailed, texts::PhotoTally(result.downloaded, result.skipped, notStored)}, {});
+        return WithInfoJson(info,
+                            {kExitSomeFailed, texts::PhotoTally(result.downloaded, result.skipped,
+                                                                notStored, known)},
+                            {});
     return WithInfoJson(info, kExitDone, {});
 }
 
@@ -216,19 +233,24 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
         InStandardStreamsCodeset(erase + texts::kInterrupted + texts::kStoredSoFar + "\n"),
         &stored);
     std::unique_ptr<SiteClient> client;
+    // One archive for every album of the invocation, opened before any request.
+    std::unique_ptr<archive::DownloadArchive> store;
     try {
         client = program.makeClient();
         ApplyTransferOptions(*client, invocation);
+        if (invocation.downloadArchive)
+            store = OpenCommandLineArchive(*invocation.downloadArchive, invocation.listOnly);
     } catch (const std::exception& failure) {
         StandardErrorText().Line(ForTerminal(WithoutPasswords(failure.what())));
-        return kExitFailure;
+        // Ctrl-C ends a wait for the archive: the program ends as stopped.
+        return InterruptWatch::Presses() >= 1 ? InterruptWatch::StoppedStatus() : kExitFailure;
     }
     // A listing writes no error file.
     std::optional<ErrorFile> errors;
     if (invocation.errorFile && !invocation.listOnly)
         errors.emplace(*invocation.errorFile);
     if (!invocation.inputFile) {
-        const AlbumEnd end = RunAlbum(invocation, program, *client, live, stored);
+        const AlbumEnd end = RunAlbum(invocation, program, *client, store.get(), live, stored);
         if (errors && end.status != kExitDone)
             AppendAlbum(*errors, end.status, end.reason, invocation.album,
                         ListFolderName(invocation.folder), StandardErrorText());
@@ -236,7 +258,9 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
     }
     AlbumListRun list(
         invocation, info,
-        [&](const Invocation& album) { return RunAlbum(album, program, *client, live, stored); },
+        [&](const Invocation& album) {
+            return RunAlbum(album, program, *client, store.get(), live, stored);
+        },
         [] {
             return InterruptWatch::Presses() >= 1 || InterruptWatch::StopSignal() != 0
                        ? InterruptWatch::StoppedStatus()

@@ -25,8 +25,15 @@ namespace ag::cli {
 ///   when a failure ended the job on its way to the stop, that failure's message on standard
 ///   error), after the second "Прервано; сохранено изображений: <n>" on standard error;
 /// - 143 / 129: SIGTERM / SIGHUP — the job stops at once, as after a second Ctrl-C.
-/// After a job that ran through or was cancelled, when a photo was skipped or not stored, the
-/// last line on standard error counts the photos stored, skipped and not stored.
+/// After a job that ran through or was cancelled, when a photo was skipped, known or not stored,
+/// the last line on standard error counts the photos stored, skipped, known (with an archive)
+/// and not stored.
+/// With --download-archive one archive (OpenCommandLineArchive) serves every album of the
+/// invocation, opened before any request: one that cannot be opened is exit 1 before any
+/// request, its message naming it; each album's run leaves alone the photos it knows and records
+/// those stored or skipped (archive::RunArchive, keyed as ProgramInfo::archiveKeysByPage says),
+/// and stops where -A says (AlbumRun::SetAbortAfter). An archive that stays held by another
+/// process past its wait ends the album with exit 1; Ctrl-C during the wait with 130.
 /// Every line printed has its control characters escaped (TerminalText), and is written in
 /// the locale's codeset (WriteStandardStreamsInLocaleCodeset), the Ctrl-C notices included.
 /// With -g (Invocation::listOnly) the window lists the photos on standard output

@@ -275,7 +275,8 @@ std::string TakePositional(const ProgramInfo& program, const std::vector<std::st
 
 /// Checks the values of the options in `given` and takes them into `invocation`, the files of
 /// --cookies and --input-file last: the problem of bad usage, or empty.
-std::string TakeValues(const GivenOptions& given, Invocation& invocation) {
+std::string TakeValues(const ProgramInfo& program, const GivenOptions& given,
+                       Invocation& invocation) {
     const auto set = [&](int id) { return given.values.contains(id); };
     invocation.listOnly = set('g');
     invocation.skipExisting = set(kSkipExisting);
@@ -338,6 +339,22 @@ std::string TakeValues(const GivenOptions& given, Invocation& invocation) {
             // TRANSLATORS: the file as given, then the system's reason.
             return Format(Tr("cannot append to the error file '%s': %s"),
                           TerminalText(*invocation.errorFile).c_str(), std::strerror(error));
+    if (const auto value = ValueOf(given, kDownloadArchive)) {
+        if (value->empty())
+            return Format(Tr("%s needs the name of a file"), "--download-archive");
+        invocation.downloadArchive = value;
+    }
+    if (const auto value = ValueOf(given, 'A')) {
+        const std::optional<int> n = NumberIn(*value, 1, limits::kAlbumPhotos);
+        if (!n)
+            return NumberProblem("--abort", 1, limits::kAlbumPhotos);
+        if (!invocation.downloadArchive && !invocation.skipExisting)
+            return program.hasSkipOption
+                       ? Format(Tr("%s needs %s or %s"), "--abort", "--download-archive",
+                                "--skip-existing")
+                       : Format(Tr("%s needs %s"), "--abort", "--download-archive");
+        invocation.abortAfter = *n;
+    }
     std::string problem;
     // Last, as the arguments are otherwise good: the file is read once, before any request.
     if (const auto value = ValueOf(given, kCookies)) {
@@ -359,9 +376,9 @@ std::string TakeValues(const GivenOptions& given, Invocation& invocation) {
 /// The problem of a value that the config file at `path` gave in `given`, named at its line;
 /// empty when TakeValues finds none, or finds one that is no value of the file's (of the
 /// environment, say).
-std::string ConfigValueProblem(const GivenOptions& given, Invocation& invocation,
-                               const std::string& path) {
-    const std::string problem = TakeValues(given, invocation);
+std::string ConfigValueProblem(const ProgramInfo& program, const GivenOptions& given,
+                               Invocation& invocation, const std::string& path) {
+    const std::string problem = TakeValues(program, given, invocation);
     const auto line = given.configLines.find(given.lastAsked);
     if (problem.empty() || line == given.configLines.end())
         return {};
@@ -398,7 +415,8 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
     if (!config.empty()) {
         Invocation unused;
         const GivenOptions alone = ReadOptions(options, {arguments.front()}, config);
-        if (const std::string bad = ConfigValueProblem(alone, unused, *configPath); !bad.empty())
+        if (const std::string bad = ConfigValueProblem(program, alone, unused, *configPath);
+            !bad.empty())
             return BadUsage(program, bad);
     }
     const GivenOptions given =
@@ -406,7 +424,7 @@ ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
     Invocation invocation;
     problem = TakePositional(program, given.positional, given.values.contains('i'), invocation);
     if (problem.empty())
-        problem = TakeValues(given, invocation);
+        problem = TakeValues(program, given, invocation);
     if (const auto line = given.configLines.find(given.lastAsked);
         !problem.empty() && line != given.configLines.end())
         problem = AtConfigLine(*configPath, line->second, problem);

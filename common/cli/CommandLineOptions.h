@@ -31,6 +31,9 @@ struct ProgramInfo {
     /// True when an album page answered with an error status is read as a page without
     /// photos (the older layout) instead of ending the job.
     bool readsErrorPages = false;
+    /// True when a photo is known to the download archive by its own page's address (the
+    /// current layout), false when by its image address (the older one, which has no page).
+    bool archiveKeysByPage = false;
     /// True when the album's pages come from the site base too (the album address gives
     /// only the album's site and number); false when they come from the album address itself.
     bool pagesFromSiteBase = false;
@@ -83,6 +86,12 @@ struct Invocation {
     /// when not given (the client's defaults stand).
     std::optional<std::chrono::milliseconds> timeout;
     std::optional<std::chrono::milliseconds> connectTimeout;
+    /// --download-archive: the archive as given (a file, "~/" not yet expanded); nothing when
+    /// not given.
+    std::optional<std::string> downloadArchive;
+    /// -A, --abort: the photos in a row, known to the archive or skipped, at which the run
+    /// stops; 0 for never.
+    int abortAfter = 0;
     /// -g, --get-urls: the photos are listed, not fetched (ag::JobInputs::ListOnly).
     bool listOnly = false;
     /// --write-info-json: each album's run ends by writing info.json in its folder (never with
@@ -127,7 +136,8 @@ std::vector<OptionName> OptionNames(const ProgramInfo& program);
 ///   NAME [-q|--quiet] [-v|--verbose] [-g|--get-urls] [--skip-existing] [-j|--jobs N]
 ///        [--site-base URL] [--proxy URL] [--retries N] [--cookies FILE] [--wait SECONDS]
 ///        [--limit-rate RATE] [--timeout SECONDS] [--connect-timeout SECONDS]
-///        [--range LIST] [--error-file FILE] ALBUM_ADDRESS FOLDER
+///        [--range LIST] [--download-archive FILE] [-A|--abort N] [--error-file FILE]
+///        ALBUM_ADDRESS FOLDER
 ///   NAME [options] -i|--input-file FILE FOLDER
 ///   NAME -h|--help | -V|--version
 /// -g|--get-urls may join either of the first two forms. -i reads FILE ("-": standard input),
@@ -146,8 +156,10 @@ std::vector<OptionName> OptionNames(const ProgramInfo& program);
 /// allowed ("0.2"); --limit-rate a number of bytes per second above 0, fractions allowed, a
 /// "k" or "K" after it counting 1024, an "m" or "M" 1048576, as wget reads it; --range a list
 /// that PhotoRange::Parse takes (the message shows the forms it takes); --error-file a file
-/// that ErrorFile::Check finds able to take records, unless with -g; anything else is bad
-/// usage. As with GNU getopt_long,
+/// that ErrorFile::Check finds able to take records, unless with -g; --download-archive a text
+/// that is not empty (opened only when the job starts); --abort a whole number from 1 to
+/// limits::kAlbumPhotos, and only with --download-archive or --skip-existing; anything else is
+/// bad usage. As with GNU getopt_long,
 /// options may stand anywhere among the arguments, a long option may be shortened to any start
 /// that names no other, a value may follow after "=" or as the next argument, and "--" ends
 /// the options. Arguments are taken as bytes, unchanged. The help and the usage texts are in

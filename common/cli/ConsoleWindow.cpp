@@ -97,13 +97,18 @@ void ConsoleWindow::PhotoFailed(int number, const std::string& fileName, const s
     PrintLine(texts::PhotoNotStored(number, fileName, reason, address, lastAddress));
 }
 
+void ConsoleWindow::PhotoKnown(int number, const std::string& /*fileName*/) {
+    lastKnown_ = number;
+}
+
 void ConsoleWindow::PhotoListed(int number, const std::string& fileName, const std::string& address,
                                 const std::string& referer) {
     const bool redraw = !drawn_.empty();
     // The status line may share the terminal with the list.
     CloseStatusLine();
+    const std::string mark = !markKnown_ ? "" : number == lastKnown_ ? "\tknown" : "\tnew";
     listOut_->Line(std::to_string(number) + '\t' + TerminalText(fileName) + '\t' +
-                   TerminalText(address) + '\t' + TerminalText(referer));
+                   TerminalText(address) + '\t' + TerminalText(referer) + mark);
     if (redraw)
         Redraw();
 }

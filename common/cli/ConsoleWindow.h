@@ -79,6 +79,9 @@ public:
     /// Makes the window's jobs list their photos (ag::JobInputs::ListOnly), each as a line on
     /// `list`, which must outlive the window.
     void ListPhotosTo(TextOutput& list) { listOut_ = &list; }
+    /// Makes each listed line end in a field of its own that says whether the download archive
+    /// knows the photo: "known" when the job told it as PhotoKnown, else "new".
+    void MarkKnownPhotos() { markKnown_ = true; }
 
     /// Draws the live line when a drawing was held back by the pace; throws ag::EInterrupted
     /// from the second Ctrl-C on.
@@ -100,8 +103,11 @@ public:
     /// Prints the photo's line (texts::PhotoNotStored).
     void PhotoFailed(int number, const std::string& fileName, const std::string& reason,
                      const std::string& address, const std::string& lastAddress) override;
+    /// Keeps the photo for the mark of its listed line (MarkKnownPhotos).
+    void PhotoKnown(int number, const std::string& fileName) override;
     /// Prints the photo's number, file name, address and referring page on the list output,
-    /// separated by tabs, each escaped (TerminalText), as one line.
+    /// separated by tabs, each escaped (TerminalText), as one line (with the archive's mark
+    /// after them, as MarkKnownPhotos says).
     void PhotoListed(int number, const std::string& fileName, const std::string& address,
                      const std::string& referer) override;
     /// Prints texts::PhotosNotFound.
@@ -161,6 +167,9 @@ private:
     Arguments arguments_;
     TextOutput& out_;
     TextOutput* listOut_ = nullptr;
+    bool markKnown_ = false;
+    /// The last photo told as PhotoKnown; 0 for none.
+    int lastKnown_ = 0;
     Display display_;
     std::function<int()> presses_;
     std::string status_;

@@ -170,8 +170,9 @@ std::string HelpText(const ProgramInfo& program) {
                "Download button does. Status texts go to standard error (on a terminal as one\n"
                "line with a progress bar); the final status is printed alone on standard output.\n"
                "Each photo that is not stored gets a line of its own on standard error, with its\n"
-               "number, file name, reason and address; when any photo was skipped or not stored,\n"
-               "the last line there says how many were stored, skipped and not stored.\n") +
+               "number, file name, reason and address; when any photo was skipped, known to the\n"
+               "download archive or not stored, the last line there says how many were stored,\n"
+               "skipped, known (with --download-archive) and not stored.\n") +
             from +
             Format(Tr("The window (no arguments) comes with the package %s.\n"),
                    program.windowPackage.c_str()) +
@@ -203,7 +204,7 @@ std::string HelpText(const ProgramInfo& program) {
                "once and leaves no partial photo behind.\n") +
             "\n" +
             Tr("Exit status:\n"
-               "  0    done: every photo was stored or skipped\n") +
+               "  0    done: every photo was stored, skipped or known to the download archive\n") +
             pageFailure +
             Format(
                 Tr("  2    bad usage\n"

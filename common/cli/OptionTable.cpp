@@ -161,6 +161,25 @@ const OptionRow kConnectTimeoutOption{
     kConnectTimeout,
     nullptr,
     {std::chrono::duration_cast<std::chrono::seconds>(limits::kConnect).count()}};
+const OptionRow kDownloadArchiveOption{
+    0,
+    "download-archive",
+    TrMark("FILE"),
+    TrMark("Keep in FILE, a SQLite database, a record of every photo stored or skipped, and "
+           "neither request nor write a photo that it holds already, whatever folder it went "
+           "to (the same host over https or at another port is the same site). FILE and its "
+           "missing folders are made when missing; one that is no archive is left as it is. "
+           "Several runs may share FILE at once; a wait for another one lasts at most %lld s."),
+    kDownloadArchive,
+    nullptr,
+    {std::chrono::duration_cast<std::chrono::seconds>(limits::kArchiveWait).count()}};
+const OptionRow kAbortOption{
+    'A', "abort", TrMark("N"),
+    TrMark("With --download-archive, or with files already there left alone: at the N-th photo "
+           "in a row that the archive holds or that is left alone, read no further page and "
+           "request no later photo; photos under way finish. A rerun then fetches only the "
+           "photos added since."),
+    'A'};
 
 const OptionRow kConfigOption{
     0,
@@ -195,6 +214,8 @@ const OptionRow* const kTable[] = {&kHelp,
                                    &kTimeoutOption,
                                    &kConnectTimeoutOption,
                                    &kRangeOption,
+                                   &kDownloadArchiveOption,
+                                   &kAbortOption,
                                    &kGetUrls,
                                    &kInputFile,
                                    &kErrorFileOption,

@@ -51,7 +51,8 @@ enum : int {
     kNoConfig,
     kWriteInfoJson,
     kRange,
-    kErrorFile
+    kErrorFile,
+    kDownloadArchive
 };
 
 /// The rows that the usage lines name one by one.

@@ -40,7 +40,9 @@ std::optional<AddressParts> ParseAddress(const std::string& address) {
     parts.portAsGiven = part(CURLUPART_PORT).value_or("");
     parts.path = part(CURLUPART_PATH).value_or("/");
     parts.hasUserInfo = part(CURLUPART_USER) || part(CURLUPART_PASSWORD);
-    parts.hasQuery = part(CURLUPART_QUERY).has_value();
+    const std::optional<std::string> query = part(CURLUPART_QUERY);
+    parts.hasQuery = query.has_value();
+    parts.query = query.value_or("");
     parts.hasFragment = part(CURLUPART_FRAGMENT).has_value();
     return parts;
 }

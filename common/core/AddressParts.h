@@ -13,6 +13,7 @@ struct AddressParts {
     std::string port;        ///< the one given, else the scheme's default (empty when unknown)
     std::string portAsGiven; ///< empty when the address names none
     std::string path;
+    std::string query;        ///< after its "?", which hasQuery tells apart from an empty one
     bool hasUserInfo = false; ///< a user name or password before the host
     bool hasQuery = false;
     bool hasFragment = false;

@@ -73,6 +73,7 @@ JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
 
 void AlbumRun::RunStream(const std::optional<std::string>& siteBase) {
     stream_ = Stream{};
+    stream_.known = KnownPhotos(archive_, abortAfter_);
     if (!ReadFirstPage(siteBase, result_))
         return;
     events_.PhaseStarted(stream_.pageCount);
@@ -95,6 +96,7 @@ void AlbumRun::RunStream(const std::optional<std::string>& siteBase) {
 bool AlbumRun::ReadFirstPage(const std::optional<std::string>& siteBase, JobResult& result) {
     StartJob(inputs_, events_);
     const std::string albumText = inputs_.AlbumText();
+    stream_.albumText = albumText;
     const std::string jobSiteBase = JobSiteBase(siteBase, albumText);
     // A listing writes nothing, so it leaves the folder as it is, even a missing one.
     if (!inputs_.ListOnly())
@@ -181,7 +183,7 @@ std::optional<AlbumRequests::Request> AlbumRun::Next() {
 bool AlbumRun::PagesLeft() const {
     const int found = layout_.PhotosFound();
     if (stream_.nextPage > stream_.pageCount || inputs_.CancelRequested() ||
-        (stream_.declared > stream_.taken && found >= stream_.taken))
+        stream_.known.StopAt() != 0 || (stream_.declared > stream_.taken && found >= stream_.taken))
         return false;
     if (stream_.lastWanted == stream_.taken)
         return true;
@@ -210,7 +212,9 @@ std::optional<AlbumRequests::Request> AlbumRun::NextPage() {
 }
 
 int AlbumRun::PhotosReady() const {
-    return stream_.scanOpen ? std::min(layout_.PhotosFound(), stream_.taken) : stream_.photoCount;
+    const int ready =
+        stream_.scanOpen ? std::min(layout_.PhotosFound(), stream_.taken) : stream_.photoCount;
+    return stream_.known.StopAt() != 0 ? std::min(ready, stream_.known.StopAt()) : ready;
 }
 
 std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
@@ -228,6 +232,11 @@ std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
             Finish();
             continue;
         }
+        const bool known = stream_.known.Known(number - 1);
+        if (known) {
+            events_.PhotoKnown(number, fileName);
+            ++result_.known;
+        }
         if (inputs_.ListOnly()) {
             events_.PhotoListed(number, fileName, photo.address, photo.referer);
             ++result_.listed;
@@ -237,10 +246,15 @@ std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
             Finish();
             continue;
         }
+        if (known) {
+            Finish();
+            continue;
+        }
         const std::string target = inputs_.FolderText() + fileName;
         if (inputs_.SkipExisting() && FileExists(target)) {
             events_.PhotoSkipped(number, fileName);
             ++result_.skipped;
+            Record(photo, fileName, RegularFileSize(target).value_or(0));
             Finish();
             continue;
         }
@@ -256,9 +270,9 @@ std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
             continue;
         }
         Photo& started = stream_.photoOfRequest[stream_.requestCount++];
-        started = Photo{number,        fileName,        photo.address,
-                        photo.address, std::move(file), stream_.nextPage - 1,
-                        nullptr};
+        started = Photo{
+            number,  fileName, photo.address, photo.address, std::move(file), stream_.nextPage - 1,
+            nullptr, photo};
         return AlbumRequests::Request{AlbumRequests::Kind::Photo, photo.address, photo.referer,
                                       started.file.get(), &started.lastAddress};
     }
@@ -296,12 +310,34 @@ void AlbumRun::ReadPagesInOrder() {
         if (!page.request->ErrorStatus().empty())
             events_.PageNotRead(number, page.request->ErrorStatus(), page.request->Address());
         layout_.TakePage(page.file->Path(), stream_.taken);
+        LookUpNewPhotos();
         stream_.spareFiles.push_back(std::move(page.file));
         stream_.pages.erase(stream_.pages.begin());
         ++stream_.pagesRead;
         events_.StepDone();
     }
     SettlePhotos();
+}
+
+void AlbumRun::LookUpNewPhotos() {
+    if (!stream_.known.Active())
+        return;
+    std::vector<PageLayout::Photo> photos;
+    for (int i = stream_.known.Taken(); i < std::min(layout_.PhotosFound(), stream_.taken); ++i)
+        photos.push_back(layout_.PhotoAt(i));
+    // The row of photos that need no fetch counts a file already there only where a download
+    // would leave it alone.
+    const bool skips = inputs_.SkipExisting() && !inputs_.ListOnly();
+    stream_.known.LookUp(photos, [&](const PageLayout::Photo& photo) {
+        return skips &&
+               FileExists(inputs_.FolderText() + photo.fileName + std::string(kPhotoExtension));
+    });
+}
+
+void AlbumRun::Record(const PageLayout::Photo& photo, const std::string& fileName,
+                      std::uint64_t bytes) {
+    if (archive_ && !inputs_.ListOnly())
+        archive_->Record(stream_.albumText, photo, fileName, bytes);
 }
 
 void AlbumRun::SettlePhotos() {
@@ -317,33 +353,44 @@ void AlbumRun::SettlePhotos() {
 }
 
 void AlbumRun::Settle(Photo& photo) {
+    bool stored = false;
     try {
         if (photo.failure)
             std::rethrow_exception(photo.failure);
         photo.file->Commit();
         ++result_.downloaded;
         events_.PhotoStored(photo.number);
+        stored = true;
     } catch (...) {
         // A photo that cannot be stored fails alone, unless the requests say it ends the job.
         PhotoFailed(photo.number, photo.fileName, requests_.PhotoFailure(std::current_exception()),
                     photo.address, photo.lastAddress);
     }
+    // Recorded only with its file in place; a failure of the archive ends the job.
+    if (stored)
+        Record(photo.source, photo.fileName, photo.file->Bytes());
     Finish();
 }
 
 void AlbumRun::CloseScan() {
     stream_.scanOpen = false;
     const int found = layout_.PhotosFound();
-    // Only the photos of the range that the pages did not give are lost.
+    // Only the photos of the range that the pages did not give are lost; where the abort count
+    // stopped, the photos after it are not looked at, and not lost either.
     const auto missing =
         static_cast<int>(range_.CountIn(std::int64_t{found} + 1, stream_.lastWanted));
-    if (missing > 0 && !inputs_.CancelRequested()) {
+    const int stopAt = stream_.known.StopAt();
+    if (missing > 0 && !inputs_.CancelRequested() && stopAt == 0) {
         events_.PhotosNotFound(stream_.taken, found);
         result_.notFound = missing;
     }
+    if (stopAt != 0)
+        result_.pastCeiling = 0;
     // Only photos that have a link and a name can be fetched; the layout kept no more than the
     // photos taken of either.
     stream_.photoCount = std::min(stream_.taken, found);
+    if (stopAt != 0)
+        stream_.photoCount = std::min(stream_.photoCount, stopAt);
     stream_.spareFiles.clear();
     events_.PhaseStarted(stream_.photoCount);
     for (int i = 0; i < stream_.finished; ++i)

@@ -6,7 +6,9 @@
 #include "common/core/JobEvents.h"
 #include "common/core/JobInputs.h"
 #include "common/core/JobResult.h"
+#include "common/core/KnownPhotos.h"
 #include "common/core/PageLayout.h"
+#include "common/core/PhotoArchive.h"
 #include "common/core/PhotoFile.h"
 #include "common/core/PhotoRange.h"
 #include "common/core/TempPageFile.h"
@@ -64,19 +66,25 @@ std::string FetchPage(AlbumRequests& requests, const std::string& address, const
 ///      ag::kMaxAlbumPhotos, told as PhotosPastCeiling beyond it) and the pages that hold them
 ///      at the first page's count a page;
 ///   3. the page scan, a phase of one step per page: pages 1..n read in order until the last, a
-///      stop request, or (past the ceiling) both lists full; a page read although its answer
-///      gives none (AlbumRequests::Request::errorStatus) is told as PageNotRead, and so is the
-///      first page before the scan;
+///      stop request, (past the ceiling) both lists full, or the photo where the abort count
+///      stops (SetAbortAfter); a page read although its answer gives none
+///      (AlbumRequests::Request::errorStatus) is told as PageNotRead, and so is the first page
+///      before the scan; the photos a page adds are looked up in the archive at once, in one
+///      call (KnownPhotos), before any of them starts;
 ///   4. the closing of the scan: the photos taken beyond those found told (PhotosNotFound,
-///      unless stopped), the count cut to the pairs found, the page files removed;
+///      unless stopped), the count cut to the pairs found (to the photo where the abort count
+///      stops, the photos after it neither told nor counted as lost), the page files removed;
 ///   5. the photo download, a phase of one step per photo: each photo told as PhotoFound
 ///      (ag::PhotoFacts) as it is handed out, in album order, then into folder text (read
 ///      anew) + name + ag::kPhotoExtension, staged (ag::PhotoFile), left alone when the skip
-///      option is on and the file is there, told as PhotoFailed when it fails alone; one
-///      outside the range (SetRange) is told as PhotoOutsideRange and nothing more; a job
+///      option is on and the file is there, told as PhotoKnown and left alone when the archive
+///      knows it, told as PhotoFailed when it fails alone; one outside the range (SetRange) is
+///      told as PhotoOutsideRange and nothing more; a photo stored or skipped is recorded in
+///      the archive once its file is in place; a job
 ///      that only lists its photos (JobInputs::ListOnly) tells each as PhotoListed instead,
 ///      and as PhotoFailed too when its address cannot be requested (AlbumRequests::Refusal),
-///      requests none and makes no folder in step 1;
+///      requests none, records none and makes no folder in step 1 (a known photo is told as
+///      PhotoKnown before its PhotoListed);
 ///   6. the final status ("Готово..." or, after a stop request, "Отменено..."; for a listing
 ///      texts::ListedStatus) and one pump.
 /// Steps 3 to 5 are one stream of requests at the run's width: pages and photos share `width`
@@ -109,6 +117,13 @@ public:
     /// first page's count a page may be under way at once, each later one (when pages hold
     /// fewer) only once those before it are read.
     void SetRange(PhotoRange range) { range_ = std::move(range); }
+    /// The download archive of the photos stored so far (nullptr, the default: none); it must
+    /// outlive Run(). What it throws ends the job.
+    void SetArchive(PhotoArchive* archive) { archive_ = archive; }
+    /// Stops at the `photos`-th photo in a row that needs no fetch (known to the archive, or
+    /// skipped because its file is there): no later page is asked for and no later photo
+    /// started (KnownPhotos::StopAt); 0, the default, for never.
+    void SetAbortAfter(int photos) { abortAfter_ = photos; }
 
     /// Runs the whole job on `siteBase` (scheme, host and port, no trailing slash), else on the
     /// album address's own. Returns how it ended, with its counts. A failure that ends it goes on
@@ -137,6 +152,8 @@ private:
         /// The pages asked for when it started: it is settled once they have all been read.
         int pagesNeeded = 0;
         std::exception_ptr failure;
+        /// The photo as the layout gives it, for its record in the archive.
+        PageLayout::Photo source;
     };
     /// Where the run stands in steps 3 to 5; one job's worth.
     struct Stream {
@@ -165,6 +182,10 @@ private:
         std::vector<Photo> arrived;
         /// Page files of pages read (the first page's among them), for the next pages.
         std::vector<std::unique_ptr<TempPageFile>> spareFiles;
+        /// The album address as the job read it at its start, for the archive's records.
+        std::string albumText;
+        /// The photos looked up so far, and where the abort count stops.
+        KnownPhotos known;
     };
 
     /// Steps 1 to 6 into result_.
@@ -177,6 +198,10 @@ private:
     void Done(int index, std::exception_ptr failure);
     /// Reads the pages that have arrived, in page order, up to the first still under way.
     void ReadPagesInOrder();
+    /// Looks up the photos that the last page read added (KnownPhotos::LookUp).
+    void LookUpNewPhotos();
+    /// Records `photo`, whose file `fileName` of `bytes` bytes is in place, in the archive.
+    void Record(const PageLayout::Photo& photo, const std::string& fileName, std::uint64_t bytes);
     /// Stores or tells as failed the photos that have arrived and whose pages are all read.
     void SettlePhotos();
     void Settle(Photo& photo);
@@ -210,6 +235,8 @@ private:
     bool statusBeforeRequest_ = true;
     std::uint64_t photoLimit_ = kMaxPhotoBytes;
     PhotoRange range_;
+    PhotoArchive* archive_ = nullptr;
+    int abortAfter_ = 0;
     /// The job's tallies, filled here only.
     JobResult result_;
     Stream stream_;

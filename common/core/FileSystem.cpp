@@ -16,6 +16,18 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 bool DirectoryExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -39,6 +51,9 @@ bool CreateDirectories(const std::string& path, std::string& reason) {
             made.push_back(level);
             continue;
         }
+        // Another process may have made the same level in the meantime.
+        if (errno == EEXIST && DirectoryExists(level))
+            continue;
         // A name that exists as no folder is a file in the way.
         const int error = errno == EEXIST ? ENOTDIR : errno;
         for (auto it = made.rbegin(); it != made.rend(); ++it)

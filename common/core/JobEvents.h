@@ -42,6 +42,11 @@ public:
     virtual void PhotoSkipped(int number, const std::string& fileName) {
         (void)number, (void)fileName;
     }
+    /// The photo is known to the job's download archive (AlbumRun::SetArchive): it is neither
+    /// requested nor written. A listing tells it just before the photo's PhotoListed.
+    virtual void PhotoKnown(int number, const std::string& fileName) {
+        (void)number, (void)fileName;
+    }
     /// A job that only lists its photos (JobInputs::ListOnly) came to the photo: `referer` is
     /// its referring page (empty for none). Told in photo order, in place of its download.
     virtual void PhotoListed(int number, const std::string& fileName, const std::string& address,
@@ -74,10 +79,6 @@ public:
     /// The run hands out the photo, in the album's order, listed or fetched; told before
     /// anything else of it.
     virtual void PhotoFound(const PhotoFacts& facts) { (void)facts; }
-    /// The download archive holds the photo: it is neither requested nor written.
-    virtual void PhotoKnown(int number, const std::string& fileName) {
-        (void)number, (void)fileName;
-    }
     /// The photo's number is outside the range asked for: it is not requested, not listed and
     /// not lost.
     virtual void PhotoOutsideRange(int number) { (void)number; }

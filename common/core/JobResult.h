@@ -19,6 +19,9 @@ struct JobResult {
     int skipped = 0;
     /// Photos tried and not stored (each told as JobEvents::PhotoFailed).
     int failed = 0;
+    /// Photos neither requested nor written because the download archive knows them (listed
+    /// too by a job that only lists its photos).
+    int known = 0;
     /// Photos taken that the album's pages did not give (declared beyond found).
     int notFound = 0;
     /// Photos the album declares beyond the most a job takes.

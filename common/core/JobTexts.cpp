@@ -101,9 +101,10 @@ std::string PhotosPastCeiling(int declared, int taken) {
            IntToStr(taken);
 }
 
-std::string PhotoTally(int stored, int skipped, int notStored) {
+std::string PhotoTally(int stored, int skipped, int notStored, std::optional<int> known) {
     return "Сохранено " + IntToStr(stored) + ", пропущено (уже были в папке) " + IntToStr(skipped) +
-           ", не сохранено " + IntToStr(notStored);
+           (known ? ", уже в архиве " + IntToStr(*known) : std::string()) + ", не сохранено " +
+           IntToStr(notStored);
 }
 
 std::string ListedStatus(bool cancelled, int listed) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,8 +135,11 @@ std::string LostPhotosSummary(int stored, int skipped, int notStored);
 /// "Ошибка: " and the first line of a failure's `message`: the status after a failure ended
 /// a job.
 std::string ErrorStatus(const std::string& message);
-/// "Сохранено <stored>, пропущено (уже были в папке) <skipped>, не сохранено <notStored>"
-std::string PhotoTally(int stored, int skipped, int notStored);
+/// "Сохранено <stored>, пропущено (уже были в папке) <skipped>, не сохранено <notStored>"; with
+/// `known` (a job with a download archive), "уже в архиве <known>" stands before the last part:
+/// "Сохранено 5, пропущено (уже были в папке) 0, уже в архиве 20, не сохранено 0".
+std::string PhotoTally(int stored, int skipped, int notStored,
+                       std::optional<int> known = std::nullopt);
 /// "Готово. Найдено <listed> изображений" or, after a stop request, "Отменено! Найдено ...":
 /// the final status of a job that only lists its photos.
 std::string ListedStatus(bool cancelled, int listed);

@@ -30,6 +30,9 @@ inline constexpr std::chrono::minutes kRetryTotal{10};
 inline constexpr std::chrono::seconds kRetryBackoff{30};
 inline constexpr std::chrono::seconds kRetryAfter{60};
 
+/// The longest wait for a download archive that another process holds (--download-archive).
+inline constexpr std::chrono::milliseconds kArchiveWait{30'000};
+
 /// Requests run at once: the widest a run goes (-j).
 inline constexpr int kWidth = 16;
 

@@ -35,6 +35,8 @@ public:
     void Write(const char* data, std::size_t size) override { bounded_.Write(data, size); }
     /// Empties the photo, and its count against the limit.
     void Clear() override { bounded_.Clear(); }
+    /// The photo's bytes so far.
+    std::uint64_t Bytes() const { return bounded_.Written(); }
     /// Renames the complete photo to its target (see StagedFile::Commit), unless it is empty.
     void Commit();
 

@@ -131,6 +131,9 @@ struct RunScene {
     ScriptedRequests requests;
     /// The run's range: every photo unless set.
     ag::PhotoRange range;
+    /// The run's archive (nullptr: none) and abort count.
+    ag::PhotoArchive* archive = nullptr;
+    int abortAfter = 0;
 
     /// An album that declares `declared` photos at `perPage` a page, whose page n (from 1)
     /// lists `onPages[n - 1]` photos.
@@ -157,6 +160,8 @@ struct RunScene {
         ag::AlbumRun run(window, window, layout, requests);
         run.SetWidth(width);
         run.SetRange(range);
+        run.SetArchive(archive);
+        run.SetAbortAfter(abortAfter);
         return run.Run("http://127.0.0.1:1");
     }
 

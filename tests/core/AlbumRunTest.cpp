@@ -4,6 +4,7 @@
 #include "common/core/Exceptions.h"
 #include "common/core/JobEventsTee.h"
 #include "common/core/JobTexts.h"
+#include "tests/core/AlbumRunScene.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/FolderListing.h"

@@ -39,7 +39,7 @@ public:
     int pumps = 0;
     std::function<void(int pump, FakeWindow& window)> OnPump;
 
-    /// A photo the job told as failed, or as skipped (reason and addresses empty).
+    /// A photo the job told as failed, or as skipped or known (reason and addresses empty).
     struct PhotoReport {
         int number = 0;
         std::string fileName;
@@ -49,6 +49,7 @@ public:
     };
     std::vector<PhotoReport> failed;
     std::vector<PhotoReport> skipped;
+    std::vector<PhotoReport> known;
     /// Each (declared, found) told, in order.
     std::vector<std::pair<int, int>> notFound;
     /// Each (declared, taken) told, in order.
@@ -84,6 +85,9 @@ public:
     }
     void PhotoSkipped(int number, const std::string& fileName) override {
         skipped.push_back({number, fileName, {}, {}, {}});
+    }
+    void PhotoKnown(int number, const std::string& fileName) override {
+        known.push_back({number, fileName, {}, {}, {}});
     }
     void PhotosNotFound(int declared, int found) override {
         notFound.emplace_back(declared, found);

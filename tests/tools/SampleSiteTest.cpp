@@ -91,6 +91,42 @@ TEST(SampleSiteFaults, MissingEmptyAndExitPhotosAreTheNamedOnesInBothLayouts) {
     }
 }
 
+TEST(SampleSiteNewerPhotos, StandInFrontWithIdsOfTheirOwnAndLeaveTheOthersAsTheyWere) {
+    const sample::SampleAlbum before({5, 2, 2000});
+    const sample::SampleAlbum after({5, 2, 2000, 3});
+    ASSERT_EQ(after.PhotoCount(), 8);
+    EXPECT_EQ(after.PageCount(), 4);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(after.At(k).id, before.At(4).id + 1 + k);
+        EXPECT_EQ(after.At(k).title, "Новое фото " + std::to_string(k + 1));
+        EXPECT_EQ(after.FindById(after.At(k).id), &after.At(k));
+        for (int old = 0; old < 5; ++old)
+            EXPECT_FALSE(after.At(k).jpeg == before.At(old).jpeg) << k << " " << old;
+    }
+    for (int k = 0; k < 5; ++k) {
+        const sample::Photo& photo = after.At(3 + k);
+        EXPECT_EQ(photo.id, before.At(k).id);
+        EXPECT_EQ(photo.title, before.At(k).title);
+        EXPECT_TRUE(photo.jpeg == before.At(k).jpeg) << k;
+        EXPECT_EQ(after.FindById(photo.id), &photo);
+    }
+
+    // The album's first page declares them all and shows the newest first; an older photo's
+    // page and image are where they were.
+    const sample::SampleSite site(after, kBase, sample::SiteOptions{});
+    const std::string first = site.Answer({"/users/demo/1001/", {{"page", "1"}}, {}, {}}).body;
+    EXPECT_NE(first.find(ag::Utf8ToCp1251("8 фото")), std::string::npos);
+    EXPECT_NE(first.find(sample::LinkPath(after.At(0))), std::string::npos);
+    EXPECT_EQ(first.find(sample::LinkPath(after.At(3))), std::string::npos);
+    const sample::Photo& older = after.At(3);
+    const auto image = site.Answer({"/photo" + sample::LinkPath(older) + ".jpg",
+                                    {},
+                                    sample::PhotoPageAddress(kBase, before.At(0)),
+                                    {}});
+    EXPECT_EQ(image.status, 200);
+    EXPECT_TRUE(image.Body() == before.At(0).jpeg);
+}
+
 // The flaky page in both layouts: named by its number in the request, it fails as often as
 // asked and then serves the page that a site without faults serves.
 struct FlakyPageCase {

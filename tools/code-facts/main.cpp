@@ -95,6 +95,7 @@ void PrintLimits() {
     Limit("site-cookies-per-domain", limits::kSiteCookiesPerDomain);
     Limit("site-cookies", limits::kSiteCookies);
     Limit("cookie-line-of-a-request-bytes", limits::kCookieLineOfARequestBytes, "B");
+    TimeLimit("archive-wait", limits::kArchiveWait);
 }
 
 int Usage() {

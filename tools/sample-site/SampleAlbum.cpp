@@ -41,12 +41,19 @@ constexpr std::array<const char*, 25> kTitles = {
 } // namespace
 
 SampleAlbum::SampleAlbum(const AlbumSettings& settings) : settings_(settings) {
-    if (settings.photoCount < 0)
+    if (settings.photoCount < 0 || settings.newerPhotos < 0)
         throw std::invalid_argument("the photo count must not be negative");
     if (settings.photosPerPage < 1)
         throw std::invalid_argument("a page holds at least one photo");
     size_ = SizeForBytes(settings.photoBytes);
-    photos_.reserve(static_cast<std::size_t>(settings.photoCount));
+    photos_.reserve(static_cast<std::size_t>(settings.photoCount) +
+                    static_cast<std::size_t>(settings.newerPhotos));
+    // Each photo's picture is drawn from its id, so the older ones stay as they were.
+    for (int i = 0; i < settings.newerPhotos; ++i) {
+        const int older = settings.photoCount + i;
+        photos_.push_back(Photo{kFirstPhotoId + older, NewerTitleOf(i),
+                                MakeJpeg(static_cast<unsigned>(older + 1), size_)});
+    }
     for (int i = 0; i < settings.photoCount; ++i)
         photos_.push_back(
             Photo{kFirstPhotoId + i, TitleOf(i), MakeJpeg(static_cast<unsigned>(i + 1), size_)});
@@ -57,9 +64,12 @@ int SampleAlbum::PageCount() const {
 }
 
 const Photo* SampleAlbum::FindById(int id) const {
-    const long index = static_cast<long>(id) - kFirstPhotoId;
-    if (index < 0 || index >= PhotoCount())
+    // Ids run on from the older photos to the newer ones, which stand in front.
+    const long order = static_cast<long>(id) - kFirstPhotoId;
+    if (order < 0 || order >= PhotoCount())
         return nullptr;
+    const long index =
+        order < settings_.photoCount ? order + settings_.newerPhotos : order - settings_.photoCount;
     return &photos_[static_cast<std::size_t>(index)];
 }
 
@@ -76,6 +86,10 @@ std::string SampleAlbum::TitleOf(int index) {
     if (index >= 0 && static_cast<std::size_t>(index) < kTitles.size())
         return kTitles[static_cast<std::size_t>(index)];
     return "Фото " + std::to_string(index + 1);
+}
+
+std::string SampleAlbum::NewerTitleOf(int index) {
+    return "Новое фото " + std::to_string(index + 1);
 }
 
 } // namespace sample

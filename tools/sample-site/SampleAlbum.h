@@ -24,6 +24,10 @@ struct AlbumSettings {
     int photosPerPage = 12;
     /// Approximate size of each photo's JPEG file.
     std::size_t photoBytes = 30000;
+    /// Photos added since the album's `photoCount`, shown in front of them as a site shows
+    /// what is new: ids after the last of the others, in their order, titles of their own
+    /// (NewerTitleOf). The others keep their ids, titles, pictures and photo pages.
+    int newerPhotos = 0;
 };
 
 struct Photo {
@@ -38,15 +42,15 @@ struct Photo {
 /// must store.
 class SampleAlbum {
 public:
-    /// Draws every photo now. Throws std::invalid_argument for a negative count or a page size
-    /// below 1.
+    /// Draws every photo now. Throws std::invalid_argument for a negative count (of the photos
+    /// or the newer ones) or a page size below 1.
     explicit SampleAlbum(const AlbumSettings& settings);
 
     const AlbumSettings& Settings() const { return settings_; }
     int PhotoCount() const { return static_cast<int>(photos_.size()); }
     /// Pages of the album: the photo count divided by the page size, rounded up.
     int PageCount() const;
-    /// Photo `index` (from 0).
+    /// Photo `index` (from 0), in the album's order (the newer photos first).
     const Photo& At(int index) const { return photos_.at(static_cast<std::size_t>(index)); }
     /// The photo with the site's number `id`, or nullptr.
     const Photo* FindById(int id) const;
@@ -55,8 +59,10 @@ public:
     /// Pixel size the photos are drawn at.
     PictureSize PictureDimensions() const { return size_; }
 
-    /// Title of photo `index` (from 0), UTF-8.
+    /// Title of photo `index` (from 0) of an album without newer photos, UTF-8.
     static std::string TitleOf(int index);
+    /// Title of newer photo `index` (from 0), UTF-8: "Новое фото <index + 1>".
+    static std::string NewerTitleOf(int index);
 
 private:
     AlbumSettings settings_;

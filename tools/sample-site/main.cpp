@@ -53,6 +53,10 @@ bool Parse(const QStringList& arguments, Settings& settings) {
         {"port", "Port to listen on; 0 picks a free one.", "N", "0"},
         {"photos", "Photos in the album.", "N", "25"},
         {"per-page", "Photos on one album page.", "N", "12"},
+        {"newer-photos",
+         "N photos more in front of the album's, as added since a last visit: ids after the "
+         "last of the others, titles of their own; the others keep their ids and pages.",
+         "N", "0"},
         {"photo-size", "Approximate size of each JPEG photo, in bytes.", "BYTES", "30000"},
         {"no-warning", "Show the album at once, without the content warning to accept."},
         {"no-referer-check",
@@ -103,6 +107,7 @@ bool Parse(const QStringList& arguments, Settings& settings) {
     if (!ReadInt(parser, "port", 0, settings.port) ||
         !ReadInt(parser, "photos", 0, settings.album.photoCount) ||
         !ReadInt(parser, "per-page", 1, settings.album.photosPerPage) ||
+        !ReadInt(parser, "newer-photos", 0, settings.album.newerPhotos) ||
         !ReadInt(parser, "photo-size", 1000, photoBytes) ||
         !ReadInt(parser, "photo-delay-ms", 0, delayMs) ||
         !ReadInt(parser, "answer-delay-ms", 0, answerDelayMs) ||

@@ -1,0 +1,92 @@
+#include "common/cli/CommandLineArchive.h"
+
+#include "common/archive/OpenDownloadArchive.h"
+#include "common/cli/InterruptWatch.h"
+#include "common/cli/Messages.h"
+#include "common/cli/TerminalText.h"
+#include "common/core/FileSystem.h"
+#include "common/core/Limits.h"
+
+#include <chrono>
+#include <utility>
+
+namespace ag::cli {
+
+namespace {
+
+using archive::EArchiveError;
+using Problem = EArchiveError::Problem;
+
+/// A store whose failures speak the user's language.
+class CommandLineArchive final : public archive::DownloadArchive {
+public:
+    explicit CommandLineArchive(std::unique_ptr<archive::DownloadArchive> store)
+        : store_(std::move(store)) {}
+
+    const std::string& Name() const override { return store_->Name(); }
+    std::vector<bool> Contains(const std::vector<archive::ArchiveKey>& keys) override {
+        try {
+            return store_->Contains(keys);
+        } catch (const EArchiveError& failure) {
+            throw Exception(ArchiveMessage(failure));
+        }
+    }
+    void Record(const archive::ArchiveRecord& record) override {
+        try {
+            store_->Record(record);
+        } catch (const EArchiveError& failure) {
+            throw Exception(ArchiveMessage(failure));
+        }
+    }
+
+private:
+    std::unique_ptr<archive::DownloadArchive> store_;
+};
+
+} // namespace
+
+std::string ArchiveMessage(const EArchiveError& failure) {
+    const std::string name = TerminalText(failure.Name());
+    const std::string detail = TerminalText(failure.Detail());
+    switch (failure.What()) {
+    case Problem::NotAnArchive:
+        return Format(Tr("'%s' is not a download archive; it was left as it is"), name.c_str());
+    case Problem::Corrupt:
+        return Format(Tr("the download archive '%s' is damaged (%s); it was left as it is"),
+                      name.c_str(), detail.c_str());
+    case Problem::IsAFolder:
+        return Format(Tr("the download archive '%s' is a folder"), name.c_str());
+    case Problem::CannotOpen:
+        return Format(Tr("cannot open the download archive '%s' for writing: %s"), name.c_str(),
+                      detail.c_str());
+    case Problem::Busy:
+        return Format(
+            Tr("the download archive '%s' is held by another process for more than "
+               "%lld s"),
+            name.c_str(),
+            static_cast<long long>(
+                std::chrono::duration_cast<std::chrono::seconds>(limits::kArchiveWait).count()));
+    case Problem::Failed:
+        return Format(Tr("the download archive '%s' failed: %s"), name.c_str(), detail.c_str());
+    case Problem::Unsupported:
+        return Format(Tr("the download archive '%s' cannot be opened: %s"), name.c_str(),
+                      detail.c_str());
+    }
+    return failure.what();
+}
+
+std::unique_ptr<archive::DownloadArchive> OpenCommandLineArchive(const std::string& text,
+                                                                 bool listing) {
+    if (listing && archive::StoreOf(text) == archive::ArchiveStore::SqliteFile &&
+        !PathExists(ExpandHomeFolder(text)))
+        return nullptr;
+    archive::ArchiveOptions options;
+    options.stopRequested = [] { return InterruptWatch::Presses() >= 1; };
+    try {
+        return std::make_unique<CommandLineArchive>(archive::OpenDownloadArchive(text, options));
+    } catch (const EArchiveError& failure) {
+        throw Exception(ArchiveMessage(failure));
+    }
+}
+
+} // namespace ag::cli
