@@ -5,6 +5,7 @@
 #include <concepts>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 namespace agtest {
 
@@ -28,6 +29,15 @@ template <NamedRow Row> void PrintTo(const Row& row, std::ostream* os) {
 /// and made of letters, digits and underscores, as googletest requires of a case's name.
 template <NamedRow Row> std::string CaseName(const testing::TestParamInfo<Row>& info) {
     return std::string(info.param.name);
+}
+
+/// The names of a tuple's rows, one after another, as the name of its case: give
+/// `JointCaseName<Program, Row>` as the last argument of INSTANTIATE_TEST_SUITE_P over
+/// testing::Combine of such rows ("Legacy" and "EmptyBody" give "LegacyEmptyBody").
+template <NamedRow... Rows>
+std::string JointCaseName(const testing::TestParamInfo<std::tuple<Rows...>>& info) {
+    return std::apply([](const Rows&... rows) { return (std::string(rows.name) + ...); },
+                      info.param);
 }
 
 } // namespace agtest
