@@ -54,21 +54,18 @@ TEST_P(AlbumList, RunsEveryAlbumIntoItsOwnFolder) {
                              album + "\n" + album; // no line end at the end
     const std::string folder = PhotoFolder();
 
-    QProcess process;
-    const QProcessEnvironment environment = HeadlessEnvironment("");
-    if (Case().fromStandardInput) {
-        Start(process, program.exe, {"-i", "-", Q(folder)}, environment);
-        process.write(list.data(), static_cast<qint64>(list.size()));
-        process.closeWriteChannel();
-    } else {
+    QStringList arguments{"-i", "-", Q(folder)};
+    if (!Case().fromStandardInput) {
         const std::string listFile = dir_.path().toStdString() + "/albums.txt";
         QFile file(Q(listFile));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(list.data(), static_cast<qint64>(list.size()));
         file.close();
-        Start(process, program.exe, {"--input-file", Q(listFile), Q(folder)}, environment);
+        arguments = {"--input-file", Q(listFile), Q(folder)};
     }
-    const RunResult result = Finish(process);
+    agtest::RunningChild child = Start(program.exe, arguments, HeadlessEnvironment(""),
+                                       Case().fromStandardInput ? list : "");
+    const RunResult result = Finish(child);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 1) << result.err;
 
@@ -147,20 +144,17 @@ TEST_P(AlbumListStop, CtrlCNamesTheAlbumsNotRun) {
     const std::string third = AlbumAddress(program, "http://user:secret@127.0.0.1:1", 3003);
     const std::string list =
         album + "\n" + other + "\n# a comment\n" + album + "\n  " + third + " \t Поездка \n";
-    QProcess process;
-    if (Case().fromStandardInput) {
-        Start(process, program.exe, {"-i", "-", Q(PhotoFolder())}, HeadlessEnvironment(""));
-        process.write(list.data(), static_cast<qint64>(list.size()));
-        process.closeWriteChannel();
-    } else {
+    QStringList arguments{"-i", "-", Q(PhotoFolder())};
+    if (!Case().fromStandardInput) {
         const std::string listFile = dir_.path().toStdString() + "/albums.txt";
         ASSERT_TRUE(agtest::WriteFile(listFile, list));
-        Start(process, program.exe, {"-i", Q(listFile), Q(PhotoFolder())}, HeadlessEnvironment(""));
+        arguments = {"-i", Q(listFile), Q(PhotoFolder())};
     }
-    std::string err;
-    ASSERT_TRUE(WaitForError(process, "Скачивание: изображение 2 из 25 ...", err)) << err;
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    const RunResult result = Finish(process, err);
+    agtest::RunningChild child = Start(program.exe, arguments, HeadlessEnvironment(""),
+                                       Case().fromStandardInput ? list : "");
+    ASSERT_TRUE(WaitForError(child, "Скачивание: изображение 2 из 25 ...")) << child.Error();
+    child.Signal(SIGINT);
+    const RunResult result = Finish(child);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const std::vector<std::string> out = Lines(result.out);

@@ -13,7 +13,6 @@
 #include "tests/support/CaseName.h"
 #include "tools/sample-site/SampleAlbum.h"
 
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -105,8 +104,8 @@ public:
     QProcessEnvironment With(QProcessEnvironment environment) const;
     std::vector<std::string> Left() const;
     /// Waits (generously) until the folder holds at least `files` page files; false when the
-    /// process ended first.
-    bool WaitFor(std::size_t files, const QProcess& process) const;
+    /// child ended first.
+    bool WaitFor(std::size_t files, agtest::RunningChild& child) const;
 
 private:
     QTemporaryDir dir_;
@@ -117,7 +116,7 @@ private:
 class RunningJob {
 public:
     RunningJob(const Program& program, const SampleSiteProcess& site, const QStringList& options);
-    QProcess& Process() { return process_; }
+    agtest::RunningChild& Child() { return child_; }
     const std::string& Folder() const { return folder_; }
     const PageFolder& Pages() const { return pages_; }
     /// Sends SIGINT, as Ctrl-C on a terminal does.
@@ -127,7 +126,7 @@ private:
     QTemporaryDir dir_;
     std::string folder_;
     PageFolder pages_;
-    QProcess process_;
+    agtest::RunningChild child_;
 };
 
 /// A column of a row whose outcome is the same for every program that runs it.

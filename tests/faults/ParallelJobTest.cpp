@@ -15,7 +15,6 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestFiles.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,24 +45,20 @@ struct Finished {
 /// Runs albumgrab with `options` on the album of `server` into `destination`, its open files
 /// limited to `fileLimit` when that is not 0.
 Finished RunAlbumgrab(const agtest::LoopbackServer& server, const std::string& destination,
-                      const QStringList& options, rlim_t fileLimit = 0) {
-    QProcess process;
+                      const std::vector<std::string>& options, rlim_t fileLimit = 0) {
+    std::vector<std::pair<int, rlim_t>> limits;
     if (fileLimit != 0)
-        process.setChildProcessModifier([fileLimit] {
-            const rlimit limit{fileLimit, fileLimit};
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-        });
-    StartJob(process, Program::Albumgrab, server.Base(), destination, options);
+        limits.emplace_back(RLIMIT_NOFILE, fileLimit);
+    const agtest::ChildRun run = RunJob(Program::Albumgrab, server.Base(), destination,
+                                        std::chrono::seconds(120), options, limits);
     Finished finished;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
+    if (run.killedOverTime) {
         finished.err = "still running after 120 s";
         return finished;
     }
-    finished.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    finished.out = process.readAllStandardOutput().toStdString();
-    finished.err = process.readAllStandardError().toStdString();
+    finished.exitCode = run.exitCode;
+    finished.out = run.output;
+    finished.err = run.error;
     return finished;
 }
 
@@ -145,7 +140,7 @@ TEST_P(UnstageablePhoto, FailsAloneWithItsOwnReason) {
     ASSERT_LT(folder.size() + 2 + 20 + 13, 4095u);
 
     const std::string run = "-j " + std::to_string(jobs);
-    const Finished finished = RunAlbumgrab(server, folder, {"-j", QString::number(jobs)});
+    const Finished finished = RunAlbumgrab(server, folder, {"-j", std::to_string(jobs)});
     EXPECT_EQ(finished.exitCode, 4) << run << "\n" << finished.err;
     EXPECT_EQ(finished.out, "Готово. Скачано 31 изображений\n") << run;
     const std::vector<std::string> failures = FailureLines(finished.err);
@@ -193,7 +188,7 @@ TEST_P(FewDescriptors, PhotosWaitForADescriptorAndAllAreStored) {
 
     const std::string run = testing::PrintToString(c);
     const Finished finished =
-        RunAlbumgrab(server, sandbox.Destination(), {"-j", QString::number(c.jobs)}, c.fileLimit);
+        RunAlbumgrab(server, sandbox.Destination(), {"-j", std::to_string(c.jobs)}, c.fileLimit);
     EXPECT_EQ(finished.exitCode, 0) << run << "\n" << finished.err;
     EXPECT_EQ(finished.out, "Готово. Скачано 32 изображений\n") << run;
     EXPECT_TRUE(FailureLines(finished.err).empty()) << run << "\n" << finished.err;
@@ -301,7 +296,7 @@ TEST_P(ParallelPageFiles, AreAtMostNAtOnceAndNoneIsLeft) {
 
     const std::string run = "-j " + std::to_string(jobs);
     const Finished finished =
-        RunAlbumgrab(server, sandbox.Destination(), {"-j", QString::number(jobs)});
+        RunAlbumgrab(server, sandbox.Destination(), {"-j", std::to_string(jobs)});
     ASSERT_TRUE(count.Update()) << "events were lost";
     EXPECT_EQ(finished.exitCode, 0) << run << "\n" << finished.err;
     EXPECT_EQ(finished.out, "Готово. Скачано 17 изображений\n") << run;
