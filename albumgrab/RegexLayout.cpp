@@ -31,6 +31,15 @@ std::vector<std::string> FirstGroups(std::string_view pattern, const std::string
 
 } // namespace
 
+RegexLayout::RegexLayout(const ag::JobInputs& inputs) : inputs_(inputs) {
+    PrepareMatcher();
+    SetMatchStopCheck([this] { return inputs_.AbandonRequested(); });
+}
+
+RegexLayout::~RegexLayout() {
+    SetMatchStopCheck({});
+}
+
 void RegexLayout::Start(const std::string&, const std::string& siteBase) {
     siteBase_ = siteBase;
     photoUrls_.clear();

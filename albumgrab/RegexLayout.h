@@ -14,11 +14,15 @@ namespace albumgrab {
 /// text + kWarningMarker, its pages at the album text + "?page=" + n; photos at the site base
 /// + "/photo" + link + ".jpg", each sent with its page (site base + "/users" + link +
 /// "/?do=full_image") as referring page, and named after their titles made unique
-/// (UniqueNames). Pages are read as ReadWholeFile reads them. The matcher (PrepareMatcher)
-/// must be ready; `inputs` must outlive the layout.
+/// (UniqueNames). Pages are read as ReadWholeFile reads them. `inputs` must outlive the layout.
 class RegexLayout : public ag::PageLayout {
 public:
-    explicit RegexLayout(const ag::JobInputs& inputs) : inputs_(inputs) {}
+    /// Prepares the matcher (PrepareMatcher); for the layout's life, the inputs'
+    /// AbandonRequested() stops a pattern scan (SetMatchStopCheck). One layout at a time.
+    explicit RegexLayout(const ag::JobInputs& inputs);
+    ~RegexLayout() override;
+    RegexLayout(const RegexLayout&) = delete;
+    RegexLayout& operator=(const RegexLayout&) = delete;
 
     void Start(const std::string& albumText, const std::string& siteBase) override;
     /// No count gives End::NoPhotoCount (texts::kNoPhotoCount), no picture link End::NoPhotoLinks

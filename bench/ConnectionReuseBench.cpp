@@ -1,10 +1,11 @@
 // Connection reuse: a job of many photos from one host should open one connection and keep it
 // for the album page, its numbered page and every photo.
 
-#include "albumgrab/AlbumJob.h"
 #include "albumgrab/HttpClient.h"
 #include "albumgrab/PatternMatcher.h"
+#include "albumgrab/RegexLayout.h"
 #include "bench/BenchAlbum.h"
+#include "common/core/AlbumRun.h"
 #include "tests/support/FakeWindow.h"
 
 #include <QTemporaryDir>
@@ -28,7 +29,8 @@ int main() {
     window.folder = dest.path().toStdString() + "/photos";
 
     const auto start = std::chrono::steady_clock::now();
-    const ag::JobResult result = albumgrab::AlbumJob(window, getter, server.Base()).Run();
+    albumgrab::RegexLayout layout(window);
+    const ag::JobResult result = ag::AlbumRun(window, window, layout, getter).Run(server.Base());
     const double seconds = agbench::SecondsSince(start);
 
     const int requests = static_cast<int>(server.Requests().size());

@@ -4,10 +4,11 @@
 // answers' own bytes (the same album with and without the flood, side by side); and past its
 // load and first request, a run with the 1,000,000 cookies costs what a run with one does.
 
-#include "albumgrab/AlbumJob.h"
 #include "albumgrab/HttpClient.h"
 #include "albumgrab/PatternMatcher.h"
+#include "albumgrab/RegexLayout.h"
 #include "bench/BenchAlbum.h"
+#include "common/core/AlbumRun.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/StringSink.h"
 
@@ -78,7 +79,8 @@ double TimeAlbum(const std::vector<std::string>& cookies, bool flood) {
     window.folder = dest.path().toStdString() + "/photos";
     const auto start = Clock::now();
     getter.SetCookies(cookies);
-    const ag::JobResult result = albumgrab::AlbumJob(window, getter, server.Base()).Run();
+    albumgrab::RegexLayout layout(window);
+    const ag::JobResult result = ag::AlbumRun(window, window, layout, getter).Run(server.Base());
     const double seconds = agbench::SecondsSince(start);
     return result.downloaded == kPhotos ? seconds : -1;
 }

@@ -2,10 +2,11 @@
 // being held in memory. The server runs in this process; the job runs in a child process that
 // does nothing else, so that the child's peak resident size is the job's own.
 
-#include "albumgrab/AlbumJob.h"
 #include "albumgrab/HttpClient.h"
 #include "albumgrab/PatternMatcher.h"
+#include "albumgrab/RegexLayout.h"
 #include "bench/BenchAlbum.h"
+#include "common/core/AlbumRun.h"
 #include "tests/support/FakeWindow.h"
 
 #include <QTemporaryDir>
@@ -34,7 +35,8 @@ int RunJob(const std::string& siteBase, const std::string& folder) {
     agtest::FakeWindow window;
     window.album = siteBase + agbench::kAlbumPath;
     window.folder = folder;
-    const ag::JobResult result = albumgrab::AlbumJob(window, getter, siteBase).Run();
+    albumgrab::RegexLayout layout(window);
+    const ag::JobResult result = ag::AlbumRun(window, window, layout, getter).Run(siteBase);
     return result.end == ag::JobResult::End::Done && result.downloaded == 1 ? 0 : 1;
 }
 

@@ -1,8 +1,9 @@
 #include "albumgrab-legacy/app/TMainForm.h"
 
-#include "albumgrab-legacy/LegacyAlbumJob.h"
+#include "albumgrab-legacy/LineLayout.h"
 #include "albumgrab-legacy/Program.h"
 #include "albumgrab-legacy/app/TAboutBox.h"
+#include "common/core/AlbumRun.h"
 
 namespace legacy {
 
@@ -24,7 +25,8 @@ TMainForm::TMainForm(QWidget* owner) : ag::TDownloadForm(owner) {
 TMainForm::~TMainForm() = default;
 
 ag::JobResult TMainForm::RunJob(const std::optional<std::string>& siteBase) {
-    return LegacyAlbumJob(*this, Getter, siteBase).Run();
+    LineLayout layout;
+    return ag::AlbumRun(*this, *this, layout, Getter).Run(siteBase);
 }
 
 ag::TForm* TMainForm::AboutForm() const {

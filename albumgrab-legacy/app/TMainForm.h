@@ -30,7 +30,7 @@ public:
 protected:
     /// The program's about box (AboutBox); nullptr until start-up has made it.
     ag::TForm* AboutForm() const override;
-    /// Runs one job of the older page layout (LegacyAlbumJob) on Getter.
+    /// Runs one job (ag::AlbumRun) of the older page layout (LineLayout) on Getter.
     ag::JobResult RunJob(const std::optional<std::string>& siteBase) override;
 };
 

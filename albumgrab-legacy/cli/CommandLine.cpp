@@ -1,23 +1,15 @@
 #include "albumgrab-legacy/cli/CommandLine.h"
 
 #include "albumgrab-legacy/Http10Client.h"
-#include "albumgrab-legacy/LegacyAlbumJob.h"
+#include "albumgrab-legacy/LineLayout.h"
 #include "albumgrab-legacy/PageScan.h"
 #include "albumgrab-legacy/Program.h"
-#include "common/cli/AlbumJobRunner.h"
 #include "common/cli/Messages.h"
 
+#include <memory>
 #include <string>
 
 namespace legacy {
-
-namespace {
-
-ag::cli::JobRunner MakeJob(const ag::cli::Invocation& invocation) {
-    return ag::cli::AlbumJobRunner<Http10Client, LegacyAlbumJob>(invocation);
-}
-
-} // namespace
 
 ag::cli::ProgramDescription Description() {
     ag::cli::ProgramDescription program =
@@ -40,7 +32,8 @@ ag::cli::ProgramDescription Description() {
                                    example.c_str());
         };
     program.desktopFileName = "io.github.albumgrab.albumgrab_legacy";
-    program.makeJob = &MakeJob;
+    program.makeClient = [] { return std::make_unique<Http10Client>(); };
+    program.makeLayout = [](const ag::JobInputs&) { return std::make_unique<LineLayout>(); };
     return program;
 }
 

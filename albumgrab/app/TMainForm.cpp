@@ -1,9 +1,9 @@
 #include "albumgrab/app/TMainForm.h"
 
-#include "albumgrab/AlbumJob.h"
-#include "albumgrab/PatternMatcher.h"
 #include "albumgrab/Program.h"
+#include "albumgrab/RegexLayout.h"
 #include "albumgrab/app/TAboutBox.h"
+#include "common/core/AlbumRun.h"
 #include "common/core/JobTexts.h"
 
 #include <QCoreApplication>
@@ -31,18 +31,18 @@ TMainForm::TMainForm(QWidget* owner) : ag::TDownloadForm(owner) {
     CheckBox1->SetChecked(false);
     CheckBox1->SetTabOrder(6);
 
-    PrepareMatcher();
     // While a request waits the window takes its events, so it repaints and takes keys and
     // clicks; these are not the job's own pumps (ProcessMessages), which are the steps the
     // window shows. Exit, the close box, SIGTERM and SIGHUP reach a request and a pattern scan
-    // through the window's AbandonRequested (AlbumJob::Run).
+    // through the window's AbandonRequested (AlbumRun::Run, RegexLayout).
     Getter.SetPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 }
 
 TMainForm::~TMainForm() = default;
 
 ag::JobResult TMainForm::RunJob(const std::optional<std::string>& siteBase) {
-    return AlbumJob(*this, Getter, siteBase).Run();
+    RegexLayout layout(*this);
+    return ag::AlbumRun(*this, *this, layout, Getter).Run(siteBase);
 }
 
 ag::TForm* TMainForm::AboutForm() const {

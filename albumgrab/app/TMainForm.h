@@ -20,7 +20,7 @@ namespace albumgrab {
 class TMainForm : public ag::TDownloadForm {
     Q_OBJECT
 public:
-    /// Builds every control, binds the handlers, then prepares the pattern matcher.
+    /// Builds every control and binds the handlers.
     explicit TMainForm(QWidget* owner = nullptr);
     ~TMainForm() override;
 
@@ -35,7 +35,7 @@ public:
 protected:
     /// The program's about box (AboutBox); nullptr until start-up has made it.
     ag::TForm* AboutForm() const override;
-    /// Runs one job of the current page layout (AlbumJob) on Getter.
+    /// Runs one job (ag::AlbumRun) of the current page layout (RegexLayout) on Getter.
     ag::JobResult RunJob(const std::optional<std::string>& siteBase) override;
 };
 

@@ -1,25 +1,14 @@
 #include "albumgrab/cli/CommandLine.h"
 
 #include "albumgrab/AlbumFolderName.h"
-#include "albumgrab/AlbumJob.h"
 #include "albumgrab/HttpClient.h"
-#include "albumgrab/PatternMatcher.h"
 #include "albumgrab/Program.h"
-#include "common/cli/AlbumJobRunner.h"
+#include "albumgrab/RegexLayout.h"
 #include "common/cli/Messages.h"
 
+#include <memory>
+
 namespace albumgrab {
-
-namespace {
-
-/// The second Ctrl-C (or SIGTERM, SIGHUP) stops a request and a pattern scan at once, through
-/// the window (AlbumJob::Run); the photo under way is then not stored.
-ag::cli::JobRunner MakeJob(const ag::cli::Invocation& invocation) {
-    PrepareMatcher();
-    return ag::cli::AlbumJobRunner<HttpClient, AlbumJob>(invocation);
-}
-
-} // namespace
 
 ag::cli::ProgramDescription Description() {
     ag::cli::ProgramDescription program =
@@ -31,7 +20,10 @@ ag::cli::ProgramDescription Description() {
                                         "<site>/users/<login>/<album number>/ (used as typed).");
     program.title = kTitle;
     program.desktopFileName = "io.github.albumgrab.albumgrab";
-    program.makeJob = &MakeJob;
+    program.makeClient = [] { return std::make_unique<HttpClient>(); };
+    program.makeLayout = [](const ag::JobInputs& inputs) {
+        return std::make_unique<RegexLayout>(inputs);
+    };
     return program;
 }
 

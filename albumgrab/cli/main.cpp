@@ -2,7 +2,7 @@
 // program, which this process becomes. This executable loads no Qt library.
 
 #include "albumgrab/cli/CommandLine.h"
-#include "common/cli/ProgramEntry.h"
+#include "common/cli/CommandLineDriver.h"
 
 int main(int argc, char** argv) {
     return ag::cli::RunProgram(argc, argv, albumgrab::Description(), ALBUMGRAB_LOCALE_FOLDER,

@@ -1,20 +1,27 @@
 #include "common/cli/CommandLineDriver.h"
 
 #include "common/cli/AlbumListRun.h"
+#include "common/cli/ConfigArguments.h"
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/CreatedFolders.h"
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InterruptWatch.h"
+#include "common/cli/Messages.h"
 #include "common/cli/RequestLog.h"
 #include "common/cli/StandardStreams.h"
 #include "common/cli/Terminal.h"
 #include "common/cli/TerminalText.h"
+#include "common/cli/TransferOptions.h"
+#include "common/cli/WindowHandOver.h"
 #include "common/core/AddressPassword.h"
+#include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 
 #include <atomic>
+#include <csignal>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -52,10 +59,11 @@ std::string StopNotice(const Invocation& invocation, bool live) {
                           live ? 0 : EchoedInterruptColumns(STDERR_FILENO));
 }
 
-/// Runs the album of `invocation` and gives its exit status. `live`: the status is drawn as
-/// one live line. Each photo stored is also counted in `stored`.
-int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
-             std::atomic<int>& stored) {
+/// Runs the album of `invocation` on the layout of `program` through `client` and gives its
+/// exit status. `live`: the status is drawn as one live line. Each photo stored is also
+/// counted in `stored`.
+int RunAlbum(const Invocation& invocation, const ProgramDescription& program, SiteClient& client,
+             bool live, std::atomic<int>& stored) {
     ConsoleWindow::Display display{live, [] { return TerminalColumns(STDERR_FILENO); },
                                    invocation.quiet};
     // The final status goes to standard output: one terminal behind both shows it once.
@@ -71,7 +79,12 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
     const CreatedFolders created(invocation.folder);
     JobResult result;
     try {
-        result = job(window, invocation, requests);
+        client.SetObserver(&requests);
+        client.SetPump([&window] { window.ProcessMessages(); });
+        const std::unique_ptr<PageLayout> layout = program.makeLayout(window);
+        AlbumRun run(window, window, *layout, client);
+        run.SetWidth(invocation.width);
+        result = run.Run(invocation.siteBase);
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
         // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or
@@ -126,8 +139,8 @@ int RunAlbum(const Invocation& invocation, const JobRunner& job, bool live,
     return notStored > 0 ? kExitSomeFailed : kExitDone;
 }
 
-int RunJob(const Invocation& invocation, const ProgramInfo& program,
-           const JobRunnerFactory& makeJob) {
+int RunJob(const Invocation& invocation, const ProgramInfo& info,
+           const ProgramDescription& program) {
     const bool live = StatusIsLive() && !invocation.quiet;
     // The notice is written from the signal handler: a photo request holds this thread until
     // it ends, so a notice printed at the next pump could come a minute after the press. On a
@@ -143,18 +156,19 @@ int RunJob(const Invocation& invocation, const ProgramInfo& program,
         InStandardStreamsCodeset(erase + StopNotice(invocation, live) + "\n"), STDERR_FILENO,
         InStandardStreamsCodeset(erase + texts::kInterrupted + texts::kStoredSoFar + "\n"),
         &stored);
-    JobRunner job;
+    std::unique_ptr<SiteClient> client;
     try {
-        job = makeJob(invocation);
+        client = program.makeClient();
+        ApplyTransferOptions(*client, invocation);
     } catch (const std::exception& failure) {
         std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
         return kExitFailure;
     }
     if (!invocation.inputFile)
-        return RunAlbum(invocation, job, live, stored);
+        return RunAlbum(invocation, program, *client, live, stored);
     AlbumListRun list(
-        invocation, program,
-        [&](const Invocation& album) { return RunAlbum(album, job, live, stored); },
+        invocation, info,
+        [&](const Invocation& album) { return RunAlbum(album, program, *client, live, stored); },
         [] {
             return InterruptWatch::Presses() >= 1 || InterruptWatch::StopSignal() != 0
                        ? InterruptWatch::StoppedStatus()
@@ -166,16 +180,28 @@ int RunJob(const Invocation& invocation, const ProgramInfo& program,
 
 } // namespace
 
-int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program,
-                       const JobRunnerFactory& makeJob) {
-    const ParsedCommandLine parsed =
-        ParseCommandLine(program, std::vector<std::string>(argv, argv + argc));
+int RunFromCommandLine(int argc, char** argv, const ProgramDescription& program) {
+    const ProgramInfo info = CommandLineInfo(program);
+    const ParsedCommandLine parsed = ParseCommandLine(
+        info, std::vector<std::string>(argv, argv + argc), DefaultConfigPath(info.name));
     if (!parsed.invocation) {
         std::cout << parsed.out << std::flush;
         std::cerr << parsed.err << std::flush;
         return parsed.exitStatus;
     }
-    return RunJob(*parsed.invocation, program, makeJob);
+    return RunJob(*parsed.invocation, info, program);
+}
+
+int RunProgram(int argc, char** argv, const ProgramDescription& program, const char* localeFolder,
+               const char* windowProgram) {
+    // A file-size limit (ulimit -f) makes the write fail instead of killing the program, so
+    // that the failure takes its normal way: a photo fails, the page file ends the job.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const ProgramInfo& names = program.commandLine;
+    SetUpMessages(names.name.c_str(), localeFolder);
+    if (argc > 1)
+        return RunFromCommandLine(argc, argv, program);
+    return HandOverToWindow(names.name, names.windowPackage, windowProgram, argv);
 }
 
 } // namespace ag::cli

@@ -1,33 +1,16 @@
 #pragma once
 
-#include "common/cli/CommandLineOptions.h"
-#include "common/core/JobResult.h"
-#include "common/core/JobWindow.h"
-#include "common/core/RequestObserver.h"
-
-#include <functional>
-#include <string>
+#include "common/cli/ProgramDescription.h"
 
 namespace ag::cli {
 
-/// Runs one download job on `window` as `invocation` asks (its album into its folder, the site
-/// at its siteBase or the album's own, through its proxy) and says how it ended, with its
-/// counts (an album page that gave nothing to download as such an end, with its text); a
-/// failure goes on as an exception. `requests` is to hear the job's requests (its client's
-/// observer) and lives until the call returns. Called once per album, on the calling thread.
-using JobRunner = std::function<JobResult(JobWindow& window, const Invocation& invocation,
-                                          RequestObserver& requests)>;
-/// Makes what every album of one command line shares (the client, whose connections stay open
-/// from one album to the next) and gives the runner of an album on it. Called once, on the
-/// calling thread, when there is a job to run.
-using JobRunnerFactory = std::function<JobRunner(const Invocation& invocation)>;
-
 /// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),
+/// after the options of the program's config file (DefaultConfigPath) unless they name another,
 /// and for a job sets up a ConsoleWindow on standard error (live when that is a terminal,
 /// silent with --quiet; when standard output is the same terminal, without a line of the final
 /// status, which standard output shows) and the Ctrl-C watch (whose first press says that the
 /// job stops after the photo under way, or with -j N after the photos under way; on a terminal
-/// broken between words at its width), runs `job`, and gives the exit status:
+/// broken between words at its width), runs the program's job, and gives the exit status:
 /// - 0: "Готово..." — the final status printed alone on standard output;
 /// - 1: a failure ended the job — its message on standard error, after the page it came
 ///   from when the job names one ("Страница альбома <address>: "); the folders that the job
@@ -52,10 +35,24 @@ using JobRunnerFactory = std::function<JobRunner(const Invocation& invocation)>;
 /// the exit status is 0, 1, 3 or 130 as above, or 4 when the listing lacks a photo of those
 /// taken (the pages gave fewer than the album declares, up to ag::kMaxAlbumPhotos) or a photo's
 /// address cannot be requested (named on standard error as a download names it).
-/// With -i the albums of the list run one after another on one runner, as AlbumListRun says,
+/// The job is the album run (AlbumRun) on the program's layout, made for each album, through
+/// one client of the program for every album of the invocation (so that its connections and
+/// the options given once serve them all: ApplyTransferOptions), at the invocation's width;
+/// while an album runs, the client tells its requests to the album's request log and pumps
+/// the console window as it waits, so that the live line is drawn again and Ctrl-C is seen
+/// during a request too.
+/// With -i the albums of the list run one after another on that client, as AlbumListRun says,
 /// each as one album is run above.
 /// Needs no display and loads no Qt library.
-int RunFromCommandLine(int argc, char** argv, const ProgramInfo& program,
-                       const JobRunnerFactory& makeJob);
+int RunFromCommandLine(int argc, char** argv, const ProgramDescription& program);
+
+/// The entry routine of a program's command line: with arguments, the command-line mode
+/// (RunFromCommandLine), else the hand-over to the window program at `windowProgram`
+/// (HandOverToWindow), which this process becomes. Sets up the messages in the user's language
+/// from `localeFolder` (SetUpMessages, both paths relative to the executable's folder) first,
+/// and makes a write past a file-size limit fail instead of ending the process. Returns the
+/// process exit status.
+int RunProgram(int argc, char** argv, const ProgramDescription& program, const char* localeFolder,
+               const char* windowProgram);
 
 } // namespace ag::cli

@@ -141,7 +141,15 @@ std::vector<OptionName> OptionNames(const ProgramInfo& program);
 /// that names no other, a value may follow after "=" or as the next argument, and "--" ends
 /// the options. Arguments are taken as bytes, unchanged. The help and the usage texts are in
 /// the user's language (Tr), English in the C locale.
+/// Unless -h, -V or --no-config is given, the options of a config file (ConfigReader,
+/// ConfigArgumentsOf) count as written before the command line's, so that the command line
+/// wins: the file of --config FILE (one that cannot be read is bad usage), else
+/// `defaultConfig` (DefaultConfigPath) when given and it exists. Each option that takes no
+/// value and may stand in a config file has a "--no-" form that undoes it where it stands
+/// ("--no-skip-existing"). A setting that is bad, or whose value is, is bad usage named
+/// "FILE:LINE: " before its problem.
 ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
-                                   const std::vector<std::string>& arguments);
+                                   const std::vector<std::string>& arguments,
+                                   const std::optional<std::string>& defaultConfig = {});
 
 } // namespace ag::cli

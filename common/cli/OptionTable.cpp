@@ -9,9 +9,10 @@
 namespace ag::cli {
 
 // The rows that the header declares have external linkage, the others internal (const).
-const OptionRow kHelp{'h', "help", nullptr, TrMark("Show this help and exit."), 'h'};
+const OptionRow kHelp{'h', "help",  nullptr, TrMark("Show this help and exit."),
+                      'h', nullptr, {},      false};
 const OptionRow kVersion{'V', "version", nullptr, TrMark("Print the program's name and version."),
-                         'V'};
+                         'V', nullptr,   {},      false};
 const OptionRow kQuiet{'q', "quiet", nullptr,
                        TrMark("Show no status texts and no progress; photos that were not stored, "
                               "the last counts and the final status are still shown."),
@@ -60,21 +61,31 @@ const OptionRow kRetriesOption{
     kRetries,
     nullptr,
     {limits::kRetryBackoff.count(), limits::kRetryAfter.count(), limits::kRetryTotal.count()}};
-const OptionRow kGetUrls{'g', "get-urls", nullptr,
+const OptionRow kGetUrls{'g',
+                         "get-urls",
+                         nullptr,
                          TrMark("Request no photo and write nothing: read the album's pages, then "
                                 "print one line per photo on standard output, its number, file "
                                 "name, image address and referring page, separated by tabs. "
                                 "FOLDER is not made."),
-                         'g'};
+                         'g',
+                         nullptr,
+                         {},
+                         false};
 const OptionRow kInputFile{
-    'i', "input-file", TrMark("FILE"),
+    'i',
+    "input-file",
+    TrMark("FILE"),
     TrMark("Download every album listed in FILE (\"-\" for standard input), one address a "
            "line; blank lines and lines starting with \"#\" are skipped. Each album goes into a "
            "folder of its own in FOLDER, named after its address, or as the line names it after "
            "a tab (ADDRESS<TAB>NAME); a folder that another album of the list holds gets "
            "\"@\" and the host (and \"_\" and the port) after its name. An address listed again "
            "is not run again. After Ctrl-C the albums not run are named on standard error."),
-    'i'};
+    'i',
+    nullptr,
+    {},
+    false};
 
 const OptionRow kCookiesOption{
     0,
@@ -124,6 +135,20 @@ const OptionRow kConnectTimeoutOption{
     nullptr,
     {std::chrono::duration_cast<std::chrono::seconds>(limits::kConnect).count()}};
 
+const OptionRow kConfigOption{
+    0,
+    "config",
+    TrMark("FILE"),
+    TrMark("Read the options of FILE in place of the config file (see Config file); a FILE that "
+           "cannot be read is bad usage."),
+    kConfig,
+    nullptr,
+    {},
+    false};
+const OptionRow kNoConfigOption{
+    0,         "no-config", nullptr, TrMark("Read no config file, not even that of --config."),
+    kNoConfig, nullptr,     {},      false};
+
 namespace {
 
 /// Every option, in the order the help lists them.
@@ -134,7 +159,8 @@ const OptionRow* const kTable[] = {&kHelp,           &kVersion,
                                    &kRetriesOption,  &kCookiesOption,
                                    &kWaitOption,     &kLimitRateOption,
                                    &kTimeoutOption,  &kConnectTimeoutOption,
-                                   &kGetUrls,        &kInputFile};
+                                   &kGetUrls,        &kInputFile,
+                                   &kConfigOption,   &kNoConfigOption};
 
 } // namespace
 
@@ -148,8 +174,11 @@ std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
 
 std::vector<OptionName> OptionNames(const ProgramInfo& program) {
     std::vector<OptionName> names;
-    for (const OptionRow& option : OptionsOf(program))
+    for (const OptionRow& option : OptionsOf(program)) {
         names.push_back({option.shortName, option.longName, option.valueName != nullptr});
+        if (HasNoForm(option))
+            names.push_back({0, std::string("no-") + option.longName, false});
+    }
     return names;
 }
 

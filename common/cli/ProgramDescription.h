@@ -1,8 +1,12 @@
 #pragma once
 
-#include "common/cli/CommandLineDriver.h"
 #include "common/cli/CommandLineOptions.h"
+#include "common/core/JobInputs.h"
+#include "common/core/PageLayout.h"
+#include "common/transfer/SiteClient.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace ag::cli {
@@ -22,8 +26,11 @@ struct ProgramDescription {
     /// The application id that the window gives the desktop ("io.github.albumgrab.albumgrab"),
     /// the name of the program's .desktop file without its ".desktop".
     std::string desktopFileName;
-    /// Makes the command line's job on the program's own client and album run.
-    JobRunnerFactory makeJob;
+    /// Makes the program's HTTP client, on its wire, with the options every client starts
+    /// with; the command line makes one for all the albums of an invocation.
+    std::function<std::unique_ptr<SiteClient>()> makeClient;
+    /// Makes the program's page layout for one job that reads `inputs`, which outlive it.
+    std::function<std::unique_ptr<PageLayout>(const JobInputs& inputs)> makeLayout;
 };
 
 /// A program's description with what every program has: its name, version, the package of its

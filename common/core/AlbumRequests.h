@@ -58,11 +58,11 @@ public:
         (void)address;
         return {};
     }
-};
 
-/// FetchMany one request after another through `fetch`, which runs one request to its end
-/// or throws its failure (told to `done`).
-void FetchOneAtATime(const std::function<void(const AlbumRequests::Request&)>& fetch,
-                     const AlbumRequests::Next& next, const AlbumRequests::Done& done);
+    /// While requests run or wait, `check` (none when empty) is asked every 100 ms or so; once
+    /// it gives true the request under way stops at once and ends with EInterrupted. Kept until
+    /// it is replaced; requests that cannot be stopped ignore it.
+    virtual void SetAbortCheck(std::function<bool()> check) { (void)check; }
+};
 
 } // namespace ag

@@ -5,6 +5,7 @@
 #include "common/core/FileNameRules.h"
 #include "common/core/FileSystem.h"
 #include "common/core/JobTexts.h"
+#include "common/core/PageLimit.h"
 #include "common/core/SiteBase.h"
 
 #include <algorithm>
@@ -12,16 +13,52 @@
 
 namespace ag {
 
+PageRequest::PageRequest(const std::string& address, const std::string& path)
+    : address_(address), file_(path),
+      bounded_(file_, kMaxPageBytes, texts::PageTooLarge(address, kMaxPageBytes)) {}
+
+AlbumRequests::Request PageRequest::Request() {
+    return AlbumRequests::Request{
+        AlbumRequests::Kind::Page, address_, {}, &bounded_, nullptr, &errorStatus_};
+}
+
+std::string FetchPage(AlbumRequests& requests, const std::string& address,
+                      const std::string& path) {
+    PageRequest page(address, path);
+    bool given = false;
+    std::exception_ptr failure;
+    requests.FetchMany(
+        1,
+        [&]() -> std::optional<AlbumRequests::Request> {
+            if (std::exchange(given, true))
+                return std::nullopt;
+            return page.Request();
+        },
+        [&](int, std::exception_ptr pageFailure) { failure = pageFailure; });
+    page.Close();
+    if (failure)
+        std::rethrow_exception(failure);
+    return page.ErrorStatus();
+}
+
 AlbumRun::AlbumRun(JobInputs& inputs, JobEvents& events, PageLayout& layout,
                    AlbumRequests& requests)
     : inputs_(inputs), events_(events), layout_(layout), requests_(requests) {}
 
 void AlbumRun::SetWidth(int width) {
     width_ = std::clamp(width, 1, requests_.MaxWidth());
+    statusBeforeRequest_ = width_ == 1;
 }
 
 JobResult AlbumRun::Run(const std::optional<std::string>& siteBase) {
     const IdleOnExit idle(events_);
+    // The one rule that ends a job where it stands: the requests ask the front end, for the
+    // job's life only (the requests outlive it).
+    struct AbortCheck {
+        AlbumRequests& requests;
+        ~AbortCheck() { requests.SetAbortCheck({}); }
+    } const abortCheck{requests_};
+    requests_.SetAbortCheck([this] { return inputs_.AbandonRequested(); });
     result_ = JobResult{};
     try {
         RunStream(siteBase);
@@ -107,12 +144,12 @@ bool AlbumRun::ReadFirstPage(const std::optional<std::string>& siteBase, JobResu
 }
 
 void AlbumRun::Tell(bool beforeRequest, const std::string& text) {
-    if (beforeRequest == (width_ == 1))
+    if (beforeRequest == statusBeforeRequest_)
         events_.StatusChanged(text);
 }
 
 void AlbumRun::Pace(bool beforeRequest, const std::string* text) {
-    if (beforeRequest != (width_ == 1))
+    if (beforeRequest != statusBeforeRequest_)
         return;
     if (text)
         events_.StatusChanged(*text);
@@ -127,7 +164,8 @@ std::optional<AlbumRequests::Request> AlbumRun::Next() {
         if (stream_.pages.empty() && !PagesLeft())
             CloseScan();
     }
-    if (static_cast<int>(stream_.arrived.size() + stream_.photoOfRequest.size()) >= 2 * width_)
+    if (static_cast<int>(stream_.arrived.size() + stream_.photoOfRequest.size()) >=
+        kPhotosPerPlace * width_)
         return std::nullopt;
     return NextPhoto();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "common/core/AlbumRequests.h"
-#include "common/core/FetchPage.h"
+#include "common/core/BoundedSink.h"
+#include "common/core/FileSink.h"
 #include "common/core/JobEvents.h"
 #include "common/core/JobInputs.h"
 #include "common/core/JobResult.h"
@@ -18,6 +19,38 @@
 #include <vector>
 
 namespace ag {
+
+/// One album page on its way into its page file: the file at `path` opened in create mode
+/// (EFCreateError when it cannot be, and no request is made then), written through a bound of
+/// kMaxPageBytes: a larger page fails with ETooLargeError naming its address as soon as it
+/// passes the bound, so no more than that is ever written or read back.
+class PageRequest {
+public:
+    PageRequest(const std::string& address, const std::string& path);
+    PageRequest(const PageRequest&) = delete;
+    PageRequest& operator=(const PageRequest&) = delete;
+
+    /// The request to give AlbumRequests::FetchMany; it refers to this object.
+    AlbumRequests::Request Request();
+    /// Closes the page file, once the request has ended.
+    void Close() { file_.Close(); }
+    const std::string& Address() const { return address_; }
+    /// The status of an answer read although it gives no page (AlbumRequests::Request::
+    /// errorStatus); empty when it gave a page.
+    const std::string& ErrorStatus() const { return errorStatus_; }
+
+private:
+    std::string address_;
+    FileSink file_;
+    BoundedSink bounded_;
+    std::string errorStatus_;
+};
+
+/// The page fetch of both programs: the page at `address` fetched alone through `requests` into
+/// the page file at `path` (as PageRequest), the file closed in every case. Returns the status
+/// of an answer read although it gives no page, empty when it gave one. Whatever the request
+/// throws goes on unchanged.
+std::string FetchPage(AlbumRequests& requests, const std::string& address, const std::string& path);
 
 /// One download job of either program, from the click on Download to the final status, on a
 /// page layout and through a program's requests:
@@ -69,7 +102,8 @@ public:
     /// as an exception: the layout's, or that of a page's request or file (the first page in
     /// order whose request failed), or one that the requests say ends the job. In every case the
     /// front end has been told the job no longer runs, no page file and no staged photo is left
-    /// when Run returns or throws.
+    /// when Run returns or throws. While it runs, the inputs' AbandonRequested() stops the
+    /// request under way (AlbumRequests::SetAbortCheck), which then ends with EInterrupted.
     JobResult Run(const std::optional<std::string>& siteBase);
 
 private:
@@ -139,9 +173,8 @@ private:
                      const std::string& address, const std::string& lastAddress);
     /// A photo stored, skipped or failed.
     void Finish();
-    /// The status line's `text` and a pump, when the status moves before each request (width
-    /// 1) and `beforeRequest` says the run stands there, or moves after (`beforeRequest`
-    /// false) above width 1. A null `text` pumps only.
+    /// The status line's `text` and a pump, when `beforeRequest` says the run stands where the
+    /// status moves (statusBeforeRequest_). A null `text` pumps only.
     void Pace(bool beforeRequest, const std::string* text);
     /// The status line's `text` alone, at the same moments as Pace.
     void Tell(bool beforeRequest, const std::string& text);
@@ -150,7 +183,14 @@ private:
     JobEvents& events_;
     PageLayout& layout_;
     AlbumRequests& requests_;
+    /// Photos under way or waiting for their pages, at most, for each place of the width: a
+    /// photo that waits for a slow page holds its staged file, so their number is bounded.
+    static constexpr int kPhotosPerPlace = 2;
+
     int width_ = 1;
+    /// When the status line moves: before each request (the window's order, at width 1), else
+    /// as each page is read and each photo finishes.
+    bool statusBeforeRequest_ = true;
     std::uint64_t photoLimit_ = kMaxPhotoBytes;
     /// The job's tallies, filled here only.
     JobResult result_;

@@ -2,6 +2,8 @@
 
 #include "common/core/Exceptions.h"
 
+#include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -58,8 +60,19 @@ void SiteClient::SetTrustedCertificates(std::string pemFile) {
 
 void SiteClient::FetchMany(int width, const Next& next, const Done& done) {
     if (width <= 1) {
-        FetchOneAtATime([this](const Request& request) { FetchOne(request); }, next, done);
-        return;
+        // One after another, each run alone to its end as the program's own fetch makes it.
+        for (int index = 0;; ++index) {
+            const std::optional<Request> request = next();
+            if (!request)
+                return;
+            std::exception_ptr failure;
+            try {
+                FetchOne(*request);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done(index, failure);
+        }
     }
     // What each request, by index, needs once it has ended.
     std::vector<Request> started;

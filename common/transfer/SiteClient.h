@@ -52,7 +52,7 @@ public:
     /// calling thread), just after the pump; when it gives true the request stops at once, its
     /// connection is dropped, and EInterrupted is thrown. An empty function (the default) never
     /// stops a request.
-    void SetAbortCheck(std::function<bool()> check);
+    void SetAbortCheck(std::function<bool()> check) override;
 
     /// While a request runs or waits, `pump` is called every 25 ms or so: the window's
     /// ProcessMessages, so that it repaints and takes keys and clicks. The pump may throw: the

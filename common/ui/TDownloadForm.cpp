@@ -208,7 +208,7 @@ void TDownloadForm::ProcessMessages() {
         Application->ProcessMessages();
     else
         QCoreApplication::processEvents();
-    if (Application && Application->Terminated())
+    if (AbandonRequested())
         throw EInterrupted();
 }
 

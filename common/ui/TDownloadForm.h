@@ -59,8 +59,8 @@ public:
     void SetFolderText(const std::string& text) override;
     /// False unless the derived window has a skip option.
     bool SkipExisting() const override { return false; }
-    /// Dispatches the waiting events; throws EInterrupted once Exit or the close box has
-    /// asked the application to end, so that the job is abandoned there.
+    /// Dispatches the waiting events; throws EInterrupted once the job is to be abandoned
+    /// (AbandonRequested), so that it ends there.
     void ProcessMessages() override;
     /// The stop flag of the running job: false at creation, cleared as each job starts
     /// running, set by CancelClick.

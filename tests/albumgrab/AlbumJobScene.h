@@ -1,8 +1,9 @@
 #pragma once
 
-#include "albumgrab/AlbumJob.h"
 #include "albumgrab/HttpClient.h"
 #include "albumgrab/PatternMatcher.h"
+#include "albumgrab/RegexLayout.h"
+#include "common/core/AlbumRun.h"
 #include "common/core/Cp1251.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
@@ -139,7 +140,10 @@ protected:
             server.Add(PhotoPath(id), Reply::Ok(PhotoBody(id)));
     }
 
-    ag::JobResult Run() { return albumgrab::AlbumJob(window, getter, server.Base()).Run(); }
+    ag::JobResult Run() {
+        albumgrab::RegexLayout layout(window);
+        return ag::AlbumRun(window, window, layout, getter).Run(server.Base());
+    }
 
     /// The destination folder as the job makes it.
     std::string Folder() const { return dest_.path().toStdString() + "/photos/"; }

@@ -1,6 +1,6 @@
-#include "common/core/FetchPage.h"
 #include "albumgrab/HttpClient.h"
 #include "albumgrab/PageText.h"
+#include "common/core/AlbumRun.h"
 
 #include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"

@@ -1,10 +1,10 @@
 #include "tests/faults/JobRunner.h"
 
 #include "albumgrab-legacy/Http10Client.h"
-#include "albumgrab-legacy/LegacyAlbumJob.h"
-#include "albumgrab/AlbumJob.h"
+#include "albumgrab-legacy/LineLayout.h"
 #include "albumgrab/HttpClient.h"
-#include "albumgrab/PatternMatcher.h"
+#include "albumgrab/RegexLayout.h"
+#include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
 
 #include <exception>
@@ -17,18 +17,19 @@ JobRun RunJob(Program program, agtest::FakeWindow& window, const std::string& si
     JobRun run;
     try {
         if (program == Program::Albumgrab) {
-            albumgrab::PrepareMatcher();
             albumgrab::HttpClient getter;
             getter.SetTimeLimits(connectLimit, stallLimit, lowSpeedWindow);
-            albumgrab::AlbumJob job(window, getter, siteBase);
+            albumgrab::RegexLayout layout(window);
+            ag::AlbumRun job(window, window, layout, getter);
             job.SetPhotoLimit(photoLimit);
-            run.result = job.Run();
+            run.result = job.Run(siteBase);
         } else {
             legacy::Http10Client getter([&window] { window.ProcessMessages(); });
             getter.SetTimeLimits(connectLimit, stallLimit, lowSpeedWindow);
-            legacy::LegacyAlbumJob job(window, getter, siteBase);
+            legacy::LineLayout layout;
+            ag::AlbumRun job(window, window, layout, getter);
             job.SetPhotoLimit(photoLimit);
-            run.result = job.Run();
+            run.result = job.Run(siteBase);
         }
     } catch (const ag::Exception& failure) {
         run.failure = failure.what();

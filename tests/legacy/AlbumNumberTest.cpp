@@ -2,10 +2,11 @@
 // command line takes or refuses the address: the value of the query parameter named "id".
 
 #include "albumgrab-legacy/Http10Client.h"
-#include "albumgrab-legacy/LegacyAlbumJob.h"
+#include "albumgrab-legacy/LineLayout.h"
 #include "albumgrab-legacy/PageScan.h"
 #include "albumgrab-legacy/cli/CommandLine.h"
 #include "common/cli/CommandLineOptions.h"
+#include "common/core/AlbumRun.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/LoopbackServer.h"
@@ -46,7 +47,8 @@ TEST_P(AlbumNumber, IsWhatTheWindowAsksFor) {
     window.album = server.Base() + c.rest;
     window.folder = dir.path().toStdString() + "/photos";
     legacy::Http10Client getter;
-    legacy::LegacyAlbumJob(window, getter, server.Base()).Run();
+    legacy::LineLayout layout;
+    ag::AlbumRun(window, window, layout, getter).Run(server.Base());
     ASSERT_FALSE(server.Targets().empty());
     EXPECT_EQ(server.Targets().front(), "/album.php?id=" + c.number);
 }

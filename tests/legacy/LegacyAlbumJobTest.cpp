@@ -1,4 +1,3 @@
-#include "albumgrab-legacy/LegacyAlbumJob.h"
 #include "common/core/Convert.h"
 #include "common/core/Cp1251.h"
 #include "common/core/FileSystem.h"

@@ -109,10 +109,11 @@ TEST_P(PageAnsweredWithAnError, IsReadAsAPageWithoutPhotosAndTold) {
     const auto photos = NumberedPhotos(6);
     ServeAlbum("1234", "6", 2, photos);
     server.Add("/album.php?id=1234&pager=2", Reply::Status(404, "Not Found", "<h1>Not Found</h1>"));
-    legacy::LegacyAlbumJob job(window, http, siteBase);
+    legacy::LineLayout layout;
+    ag::AlbumRun job(window, window, layout, http);
     job.SetWidth(GetParam());
 
-    const ag::JobResult result = job.Run();
+    const ag::JobResult result = job.Run(siteBase);
 
     EXPECT_EQ(result.end, ag::JobResult::End::Done);
     EXPECT_EQ(result.downloaded, 4);

@@ -4,7 +4,8 @@
 // loopback server, and a fixture that runs one job on a fake window into a temporary folder.
 
 #include "albumgrab-legacy/Http10Client.h"
-#include "albumgrab-legacy/LegacyAlbumJob.h"
+#include "albumgrab-legacy/LineLayout.h"
+#include "common/core/AlbumRun.h"
 #include "common/core/JobResult.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/FolderListing.h"
@@ -66,8 +67,8 @@ public:
     }
 
     ag::JobResult Run() {
-        legacy::LegacyAlbumJob job(window, http, siteBase);
-        return job.Run();
+        legacy::LineLayout layout;
+        return ag::AlbumRun(window, window, layout, http).Run(siteBase);
     }
 
     std::string File(const std::string& name) const { return folder + "/" + name; }
