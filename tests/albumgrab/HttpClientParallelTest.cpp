@@ -119,9 +119,7 @@ TEST_P(GetParallelStopWaiting, EndsTheWaitAtOnceAndTheFailureStands) {
 INSTANTIATE_TEST_SUITE_P(Cases, GetParallelStopWaiting,
                          testing::Values(StopWaitCase{"NothingElseInFlight", false},
                                          StopWaitCase{"AnotherInFlight", true}),
-                         [](const testing::TestParamInfo<StopWaitCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         agtest::CaseName<GetParallelStopWaiting::ParamType>);
 
 // --- An abort with requests in flight ---------------------------------------------------------
 

@@ -70,14 +70,14 @@ TEST_P(RequestBytesTest, ExactlyTheseLines) {
     EXPECT_EQ(sink.text, "page");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RequestBytesTest,
-    ::testing::Values(RequestCase{"RefererWhenSet", "/img/1.jpg", "http://127.0.0.1/photo?id=5",
-                                  "/img/1.jpg", "Referer: http://127.0.0.1/photo?id=5\r\n"},
-                      RequestCase{"RefererLineBreaksDropped", "/img/2.jpg",
-                                  "http://h/p\r\nX-Injected: 1", "/img/2.jpg",
-                                  "Referer: http://h/pX-Injected: 1\r\n"}),
-    [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RequestBytesTest,
+                         ::testing::Values(RequestCase{"RefererWhenSet", "/img/1.jpg",
+                                                       "http://127.0.0.1/photo?id=5", "/img/1.jpg",
+                                                       "Referer: http://127.0.0.1/photo?id=5\r\n"},
+                                           RequestCase{"RefererLineBreaksDropped", "/img/2.jpg",
+                                                       "http://h/p\r\nX-Injected: 1", "/img/2.jpg",
+                                                       "Referer: http://h/pX-Injected: 1\r\n"}),
+                         agtest::CaseName<RequestBytesTest::ParamType>);
 
 // --- Through a proxy -----------------------------------------------------------------------
 
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return reply;
                    },
                    false, "404 Gone Away", "gone", ""}),
-    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<AnswerTest::ParamType>);
 
 TEST_F(HttpClientTest, LocationBelongsToTheLastAnswer) {
     server.Add("/moved", Reply::Redirect(302, "/new"));
@@ -338,9 +338,7 @@ TEST_P(SchemeTest, OnlyHttpAndHttpsAreRequested) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SchemeTest,
                          ::testing::Values(SchemeCase{"File", true}, SchemeCase{"Ftp", false}),
-                         [](const ::testing::TestParamInfo<SchemeCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         agtest::CaseName<SchemeTest::ParamType>);
 
 // --- Connections and the sink -------------------------------------------------------------
 

@@ -49,7 +49,7 @@ const std::vector<std::string> kNames = {
 
 } // namespace
 
-std::string TestNameOf(const Program& program) {
+std::string NameOf(const Program& program) {
     std::string name = program.name;
     std::replace(name.begin(), name.end(), '-', '_');
     return name;

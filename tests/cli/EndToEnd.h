@@ -42,7 +42,7 @@ inline const Program kAlbumgrab{"albumgrab", ALBUMGRAB_EXE, ALBUMGRAB_WINDOW_EXE
 inline const Program kLegacy{"albumgrab-legacy", LEGACY_EXE, LEGACY_WINDOW_EXE, false};
 
 /// The program's name as a test name may hold it: "albumgrab", "albumgrab_legacy".
-std::string TestNameOf(const Program& program);
+std::string NameOf(const Program& program);
 
 QString Q(const std::string& text);
 
@@ -162,7 +162,7 @@ template <typename Row> std::vector<ProgramRow<Row>> ForEachProgram(const std::v
 
 /// "<program>_<row>"
 template <typename Row> std::string CaseName(const testing::TestParamInfo<ProgramRow<Row>>& info) {
-    return TestNameOf(info.param.program) + "_" + info.param.row.name;
+    return NameOf(info.param.program) + "_" + info.param.row.name;
 }
 
 /// The fixture of a table with program columns: skips a program that is not built and gives

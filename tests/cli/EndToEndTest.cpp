@@ -3,6 +3,7 @@
 
 #include "tests/cli/EndToEnd.h"
 
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <QFile>
@@ -172,9 +173,7 @@ TEST_P(EndToEnd, SecondCtrlCStopsAtOnceAndLeavesNoPartialPhoto) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::Values(kAlbumgrab, kLegacy),
-                         [](const testing::TestParamInfo<Program>& info) {
-                             return TestNameOf(info.param);
-                         });
+                         agtest::CaseName<EndToEnd::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, LegacyAlbumNumber,
                                          NumberRow{"UpperCaseId", "?ID=1001", true},
                                          NumberRow{"Minus", "?id=-1001", true},
                                          NumberRow{"Empty", "?id=", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         agtest::CaseName<LegacyAlbumNumber::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -249,8 +249,6 @@ TEST_P(WindowHandOver, ProcessBecomesTheWindowProgramFoundBesideIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, WindowHandOver, testing::Values(kAlbumgrab, kLegacy),
-                         [](const testing::TestParamInfo<Program>& info) {
-                             return info.param.name == "albumgrab" ? "Albumgrab" : "Legacy";
-                         });
+                         agtest::CaseName<WindowHandOver::ParamType>);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -121,7 +122,7 @@ TEST_P(AlbumCeilingStop, NoticeComesOnceBeforeThePhotos) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, AlbumCeilingStop,
                          testing::Values(Program::Albumgrab, Program::Legacy),
-                         [](const auto& info) { return std::string(NameOf(info.param)); });
+                         agtest::CaseName<AlbumCeilingStop::ParamType>);
 
 // --- The second Ctrl-C -----------------------------------------------------------------------
 
@@ -181,7 +182,7 @@ TEST_P(SecondCtrlC, EndsTheProgramWithinASecondWhateverTheJobHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, SecondCtrlC,
                          testing::Values(Program::Albumgrab, Program::Legacy),
-                         [](const auto& info) { return std::string(NameOf(info.param)); });
+                         agtest::CaseName<SecondCtrlC::ParamType>);
 
 } // namespace
 } // namespace faults

@@ -166,14 +166,10 @@ std::vector<ListingCase> Cases() {
     };
 }
 
-std::string CaseName(const testing::TestParamInfo<Listing::ParamType>& info) {
-    return std::string(NameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Rows, Listing,
                          testing::Combine(testing::Values(Program::Albumgrab, Program::Legacy),
                                           testing::ValuesIn(Cases())),
-                         CaseName);
+                         agtest::CaseName<Listing::ParamType>);
 
 } // namespace
 } // namespace faults

@@ -11,6 +11,7 @@
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestFiles.h"
@@ -122,10 +123,14 @@ std::string DeepFolder(const std::string& root) {
     return folder;
 }
 
-class UnstageablePhoto : public testing::TestWithParam<int> {};
+/// The widths a job runs at, "-j N", each case named "jN".
+const auto kWidths = testing::Values(agtest::Named<int>{"j1", 1}, agtest::Named<int>{"j4", 4},
+                                     agtest::Named<int>{"j16", 16});
+
+class UnstageablePhoto : public testing::TestWithParam<agtest::Named<int>> {};
 
 TEST_P(UnstageablePhoto, FailsAloneWithItsOwnReason) {
-    const int jobs = GetParam();
+    const int jobs = GetParam().value;
     if (ExecutableOf(Program::Albumgrab).empty())
         GTEST_SKIP() << "albumgrab is not built";
     Sandbox sandbox;
@@ -153,8 +158,8 @@ TEST_P(UnstageablePhoto, FailsAloneWithItsOwnReason) {
     ExpectStored(folder, scene, {kUnstageable}, run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, UnstageablePhoto, testing::Values(1, 4, 16),
-                         [](const auto& info) { return "j" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Jobs, UnstageablePhoto, kWidths,
+                         agtest::CaseName<UnstageablePhoto::ParamType>);
 
 // --- Few file descriptors ----------------------------------------------------------------------
 
@@ -162,6 +167,11 @@ struct DescriptorCase {
     int jobs;
     rlim_t fileLimit;
 };
+
+/// "j<jobs>_nofile<limit>"
+std::string NameOf(const DescriptorCase& c) {
+    return "j" + std::to_string(c.jobs) + "_nofile" + std::to_string(c.fileLimit);
+}
 
 void PrintTo(const DescriptorCase& c, std::ostream* out) {
     *out << "-j " << c.jobs << ", ulimit -n " << c.fileLimit;
@@ -198,10 +208,7 @@ TEST_P(FewDescriptors, PhotosWaitForADescriptorAndAllAreStored) {
 INSTANTIATE_TEST_SUITE_P(Cases, FewDescriptors,
                          testing::Values(DescriptorCase{1, 16}, DescriptorCase{16, 16},
                                          DescriptorCase{16, 24}, DescriptorCase{4, 12}),
-                         [](const auto& info) {
-                             return "j" + std::to_string(info.param.jobs) + "_nofile" +
-                                    std::to_string(info.param.fileLimit);
-                         });
+                         agtest::CaseName<FewDescriptors::ParamType>);
 
 // --- Page files --------------------------------------------------------------------------------
 
@@ -271,11 +278,11 @@ std::string PageOf(int declared, int first, int last, std::size_t padding) {
     return ag::Utf8ToCp1251(page);
 }
 
-class ParallelPageFiles : public testing::TestWithParam<int> {};
+class ParallelPageFiles : public testing::TestWithParam<agtest::Named<int>> {};
 
 // Seventeen pages of one photo each, some hundred kilobytes a page; every photo is found.
 TEST_P(ParallelPageFiles, AreAtMostNAtOnceAndNoneIsLeft) {
-    const int jobs = GetParam();
+    const int jobs = GetParam().value;
     if (ExecutableOf(Program::Albumgrab).empty())
         GTEST_SKIP() << "albumgrab is not built";
     constexpr int kPages = 17;
@@ -311,8 +318,8 @@ TEST_P(ParallelPageFiles, AreAtMostNAtOnceAndNoneIsLeft) {
                 count.Peak());
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, ParallelPageFiles, testing::Values(1, 4, 16),
-                         [](const auto& info) { return "j" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Jobs, ParallelPageFiles, kWidths,
+                         agtest::CaseName<ParallelPageFiles::ParamType>);
 
 } // namespace
 } // namespace faults

@@ -221,9 +221,7 @@ TEST_P(IdleWindow, QuitsOnSigterm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, IdleWindow, testing::Values(Program::Albumgrab, Program::Legacy),
-                         [](const testing::TestParamInfo<Program>& info) {
-                             return info.param == Program::Albumgrab ? "Albumgrab" : "Legacy";
-                         });
+                         agtest::CaseName<IdleWindow::ParamType>);
 
 } // namespace
 } // namespace faults

@@ -516,6 +516,6 @@ INSTANTIATE_TEST_SUITE_P(
                            ReplyError(500, "500 Server Error"),
                            Answered(500, "oops")},
                           {"/c", {Ok("c")}, Stored("c"), Stored("c")}}})),
-    (agtest::JointCaseName<Program, ParallelCase>));
+    agtest::CaseName<ClientParallelEnds::ParamType>);
 
 } // namespace
