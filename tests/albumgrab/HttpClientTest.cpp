@@ -222,22 +222,10 @@ TEST_P(FramingTest, BodyByteForByte) {
     EXPECT_TRUE(sink.text == body);
 }
 
-std::string FramingName(const ::testing::TestParamInfo<Framing>& info) {
-    switch (info.param) {
-    case Framing::ContentLength:
-        return "ContentLength";
-    case Framing::Chunked:
-        return "Chunked";
-    case Framing::Close:
-        break;
-    }
-    return "Close";
-}
-
 INSTANTIATE_TEST_SUITE_P(Framings, FramingTest,
                          ::testing::Values(Framing::ContentLength, Framing::Chunked,
                                            Framing::Close),
-                         FramingName);
+                         agtest::CaseName<FramingTest::ParamType>);
 
 // A body delimited by the end of the connection has no early end, so it is not among these.
 class DroppedBodyTest : public HttpClientTest, public ::testing::WithParamInterface<Framing> {};
@@ -257,7 +245,8 @@ TEST_P(DroppedBodyTest, ConnectionDroppedMidBodyFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Framings, DroppedBodyTest,
-                         ::testing::Values(Framing::ContentLength, Framing::Chunked), FramingName);
+                         ::testing::Values(Framing::ContentLength, Framing::Chunked),
+                         agtest::CaseName<DroppedBodyTest::ParamType>);
 
 // A large body streams to the sink in both programs (tests/transfer).
 

@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = kRuns,
          .legacy = kRuns},
     })),
-    CaseName<ListCaseRow>);
+    agtest::CaseName<AlbumListCases::ParamType>);
 
 } // namespace
 } // namespace clitest

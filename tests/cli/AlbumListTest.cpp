@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = kRuns,
          .legacy = kRuns},
     })),
-    CaseName<AlbumListRow>);
+    agtest::CaseName<AlbumList::ParamType>);
 
 /// A list that cannot be read is bad usage: nothing is asked of any site and no folder made.
 TEST(AlbumListFile, UnreadableIsBadUsage) {
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = kRuns,
          .legacy = kRuns},
     })),
-    CaseName<AlbumListRow>);
+    agtest::CaseName<AlbumListStop::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
          .codeset = "CP1251",
          .scene = Scene::FailedPhoto},
     })),
-    CaseName<CodesetRow>);
+    agtest::CaseName<Codesets::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -160,9 +160,9 @@ template <typename Row> std::vector<ProgramRow<Row>> ForEachProgram(const std::v
     return cases;
 }
 
-/// "<program>_<row>"
-template <typename Row> std::string CaseName(const testing::TestParamInfo<ProgramRow<Row>>& info) {
-    return NameOf(info.param.program) + "_" + info.param.row.name;
+/// "<program>_<row>": the name of its case (agtest::CaseName).
+template <typename Row> std::string NameOf(const ProgramRow<Row>& c) {
+    return NameOf(c.program) + "_" + c.row.name;
 }
 
 /// The fixture of a table with program columns: skips a program that is not built and gives

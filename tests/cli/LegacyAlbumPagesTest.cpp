@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
          .options = {"-g", "-j", "4"},
          .legacy = PagesEnd{4, "", {kThirdPage}, 24}},
     })),
-    CaseName<PagesRow>);
+    agtest::CaseName<LegacyPages::ParamType>);
 
 struct NumberRow {
     const char* name;

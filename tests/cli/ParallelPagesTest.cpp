@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = kRuns,
          .legacy = kRuns},
     })),
-    CaseName<PageScanStopRow>);
+    agtest::CaseName<PageScanStop::ParamType>);
 
 } // namespace
 } // namespace clitest

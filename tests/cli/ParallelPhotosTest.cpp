@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
          "Готово. Скачано 25 изображений\n",
          0},
     })),
-    CaseName<ParallelCase>);
+    agtest::CaseName<ParallelPhotos::ParamType>);
 
 TEST(ParallelPhotosStop, FirstCtrlCStartsNoFurtherPhotoAndFinishesThoseUnderWay) {
     if (kAlbumgrab.exe.empty())

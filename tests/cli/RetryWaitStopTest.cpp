@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
          .waiting = 0,
          .albumgrab = RetryWaitStopEnd{0, "", "503 Service Unavailable", 2}},
     })),
-    CaseName<RetryWaitStopRow>);
+    agtest::CaseName<RetryWaitStop::ParamType>);
 
 } // namespace
 } // namespace clitest
