@@ -165,5 +165,14 @@ TEST(RunningChild, ErrorToAFileAndLimitsSetBeforeItsProgram) {
     EXPECT_EQ(run.output, "16\n40\n") << "8 KiB in blocks of 512 bytes, and 40 files";
 }
 
+TEST(RunningChild, WorksInItsFolderAndIsFoundOnThePath) {
+    ChildOptions options = Script("pwd");
+    options.folder = "/usr";
+    const ChildRun run = RunChild(agtest::FindOnPath("sh"), options);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "/usr\n");
+    EXPECT_EQ(agtest::FindOnPath("agtest-no-such-program"), "");
+}
+
 } // namespace
 } // namespace faults

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,20 @@ void CloseAll(std::initializer_list<int*> fds) {
 
 } // namespace
 
+std::string FindOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
 long ResidentKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -78,11 +93,13 @@ RunningChild::RunningChild(const std::string& program, const ChildOptions& optio
     std::vector<char*> envp = Pointers(environment);
 
     // The child calls only what is safe between fork and exec in a process with threads.
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
         const auto redirect = [](int fd, const std::string& file, int target) {
             if (!file.empty())
-                fd = ::open(file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+                fd =
+                    ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0600);
             return fd >= 0 && ::dup2(fd, target) >= 0;
         };
         bool ready = ::dup2(in[0], STDIN_FILENO) >= 0 &&
@@ -96,6 +113,10 @@ RunningChild::RunningChild(const std::string& program, const ChildOptions& optio
         for (int signal = 1; signal < NSIG; ++signal)
             if (signal != SIGKILL && signal != SIGSTOP)
                 std::signal(signal, SIG_DFL);
+        if (options_.endWithTest)
+            ready = ready && ::prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && ::getppid() == parent;
+        if (!options_.folder.empty())
+            ready = ready && ::chdir(options_.folder.c_str()) == 0;
         for (const auto& [resource, value] : options_.limits) {
             const rlimit limit{value, value};
             ready = ready && ::setrlimit(resource, &limit) == 0;

@@ -25,12 +25,18 @@ struct ChildOptions {
     bool keepInputOpen = false;
     bool captureError = false;
     /// When set, its standard output or error goes to this file (a terminal's device, say),
-    /// opened for writing, in place of a pipe to the test; nothing of it is then read.
+    /// opened for writing (made when missing, emptied), in place of a pipe to the test; nothing
+    /// of it is then read.
     std::string outputFile;
     std::string errorFile;
     /// Resource limits (setrlimit: RLIMIT_FSIZE, RLIMIT_NOFILE...) set in the child before its
     /// program starts, soft and hard alike.
     std::vector<std::pair<int, rlim_t>> limits;
+    /// Its working folder; empty: this process's.
+    std::string folder;
+    /// It gets SIGTERM should this process die first, so that a server the test started never
+    /// outlives it.
+    bool endWithTest = false;
     /// Killed (SIGKILL) once this long has passed since its start; zero: no limit.
     std::chrono::milliseconds timeLimit{0};
     /// Killed (SIGKILL) as soon as its resident memory is seen above this many KiB (looked at
@@ -118,6 +124,9 @@ private:
 /// Runs `program` (a path; no search of PATH) as `options` say and waits for its end, reading
 /// its output as it comes so that a child that prints much cannot block.
 ChildRun RunChild(const std::string& program, const ChildOptions& options);
+
+/// The path of `name` as a shell finds it on PATH; empty when it is not there.
+std::string FindOnPath(const std::string& name);
 
 /// VmRSS of process `pid` in KiB; 0 when it cannot be read.
 long ResidentKb(pid_t pid);
