@@ -5,6 +5,7 @@
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/CreatedFolders.h"
 #include "common/cli/ExitStatus.h"
+#include "common/cli/InfoJsonRecorder.h"
 #include "common/cli/InterruptWatch.h"
 #include "common/cli/Messages.h"
 #include "common/cli/RequestLog.h"
@@ -16,12 +17,16 @@
 #include "common/core/AddressPassword.h"
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
+#include "common/core/JobEventsTee.h"
 #include "common/core/JobTexts.h"
+#include "common/core/SiteBase.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -59,6 +64,33 @@ std::string StopNotice(const Invocation& invocation, bool live) {
                           live ? 0 : EchoedInterruptColumns(STDERR_FILENO));
 }
 
+/// The recorder of the album's info.json when `invocation` asks for one, from now on, in the
+/// folder that `window` names.
+std::optional<InfoJsonRecorder> InfoJsonFor(const Invocation& invocation, const ProgramInfo& names,
+                                            const ConsoleWindow& window) {
+    if (!invocation.writeInfoJson)
+        return std::nullopt;
+    return InfoJsonRecorder([&window] { return window.FolderText(); },
+                            {names.name, names.version, invocation.album,
+                             JobSiteBase(invocation.siteBase, invocation.album),
+                             std::chrono::system_clock::now()});
+}
+
+/// Writes the album's info.json when `info` records the run, which ended with `status` after
+/// `failure` (empty for none), and gives the exit status: a file that cannot be written is
+/// named on standard error and turns 0 into 1.
+int WithInfoJson(std::optional<InfoJsonRecorder>& info, int status, const std::string& failure) {
+    if (!info)
+        return status;
+    try {
+        info->Finish(status, failure, std::chrono::system_clock::now());
+    } catch (const std::exception& problem) {
+        std::cerr << ForTerminal(WithoutPasswords(problem.what())) << std::endl;
+        return status == kExitDone ? kExitFailure : status;
+    }
+    return status;
+}
+
 /// Runs the album of `invocation` on the layout of `program` through `client` and gives its
 /// exit status. `live`: the status is drawn as one live line. Each photo stored is also
 /// counted in `stored`.
@@ -75,6 +107,13 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
     if (invocation.listOnly)
         window.ListPhotosTo(StandardOutputBytes());
     RequestLog requests(window, invocation.verbose);
+    // The album's info.json hears the run beside the window, and is written at every end of
+    // it but the immediate one.
+    std::optional<InfoJsonRecorder> info = InfoJsonFor(invocation, program.commandLine, window);
+    std::optional<JobEventsTee> both;
+    if (info)
+        both.emplace(window, *info);
+    JobEvents& events = both ? static_cast<JobEvents&>(*both) : window;
     // A job that fails removes the folders it made for FOLDER while they are empty.
     const CreatedFolders created(invocation.folder);
     JobResult result;
@@ -82,7 +121,7 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
         client.SetObserver(&requests);
         client.SetPump([&window] { window.ProcessMessages(); });
         const std::unique_ptr<PageLayout> layout = program.makeLayout(window);
-        AlbumRun run(window, window, *layout, client);
+        AlbumRun run(window, events, *layout, client);
         run.SetWidth(invocation.width);
         result = run.Run(invocation.siteBase);
     } catch (const std::exception& failure) {
@@ -93,23 +132,28 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
             std::cerr << texts::kInterrupted << texts::kStoredSoFar << stored.load() << std::endl;
             return InterruptWatch::StoppedStatus();
         }
-        created.RemoveEmpty();
         // Every failure hides the passwords of the addresses it names; this is the last
         // place to catch one that came from elsewhere. The step it came from, when the job
         // told it, goes first.
         const std::string& step = window.FailedStep();
-        std::cerr << ForTerminal((step.empty() ? "" : step + ": ") +
-                                 WithoutPasswords(failure.what()))
-                  << std::endl;
+        const std::string message =
+            (step.empty() ? "" : step + ": ") + WithoutPasswords(failure.what());
         // After the first Ctrl-C the job was on its way to a stop, and the press may be what
         // made the failure final (it ends a wait before a retry, and no retry follows it): the
         // program ends as stopped, the failure told.
-        return InterruptWatch::Presses() >= 1 ? InterruptWatch::StoppedStatus() : kExitFailure;
+        const int status =
+            InterruptWatch::Presses() >= 1 ? InterruptWatch::StoppedStatus() : kExitFailure;
+        // Written first, so that a folder the job made keeps it.
+        WithInfoJson(info, status, message);
+        created.RemoveEmpty();
+        std::cerr << ForTerminal(message) << std::endl;
+        return status;
     }
     window.CloseStatusLine();
     switch (result.end) {
     case JobResult::End::NoPhotoCount:
     case JobResult::End::NoPhotoLinks:
+        WithInfoJson(info, kExitEmptyAlbum, result.message);
         created.RemoveEmpty();
         // The first page's error status, when it had one, says why it held no count.
         std::cerr << (result.firstPageStatus.empty() ? ""
@@ -135,8 +179,8 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
     if (InterruptWatch::StopSignal() != 0)
         return InterruptWatch::StoppedStatus();
     if (result.end == JobResult::End::Cancelled)
-        return kExitInterrupted;
-    return notStored > 0 ? kExitSomeFailed : kExitDone;
+        return WithInfoJson(info, kExitInterrupted, {});
+    return WithInfoJson(info, notStored > 0 ? kExitSomeFailed : kExitDone, {});
 }
 
 int RunJob(const Invocation& invocation, const ProgramInfo& info,

@@ -41,6 +41,10 @@ namespace ag::cli {
 /// while an album runs, the client tells its requests to the album's request log and pumps
 /// the console window as it waits, so that the live line is drawn again and Ctrl-C is seen
 /// during a request too.
+/// With --write-info-json (Invocation::writeInfoJson) an InfoJsonRecorder hears each album's run
+/// beside the window and writes its info.json at every end above but a stop at once, before
+/// the folders the job made are removed (which then hold it); a file that cannot be written is
+/// named on standard error and turns 0 into 1.
 /// With -i the albums of the list run one after another on that client, as AlbumListRun says,
 /// each as one album is run above.
 /// Needs no display and loads no Qt library.

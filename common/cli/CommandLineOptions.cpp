@@ -249,6 +249,7 @@ std::string TakeValues(const GivenOptions& given, Invocation& invocation) {
     const auto set = [&](int id) { return given.values.contains(id); };
     invocation.listOnly = set('g');
     invocation.skipExisting = set(kSkipExisting);
+    invocation.writeInfoJson = set(kWriteInfoJson) && !invocation.listOnly;
     invocation.quiet = set('q');
     invocation.verbose = set('v');
     if (const auto value = ValueOf(given, kSiteBase)) {

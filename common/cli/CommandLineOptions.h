@@ -84,6 +84,9 @@ struct Invocation {
     std::optional<std::chrono::milliseconds> connectTimeout;
     /// -g, --get-urls: the photos are listed, not fetched (ag::JobInputs::ListOnly).
     bool listOnly = false;
+    /// --write-info-json: each album's run ends by writing info.json in its folder (never with
+    /// listOnly).
+    bool writeInfoJson = false;
     /// -i, --input-file: the list's file as given ("-" for standard input); album is then empty
     /// and folder the folder that holds a folder for each album.
     std::optional<std::string> inputFile;

@@ -29,6 +29,15 @@ const OptionRow kSkip{0,
                              "already in FOLDER is not fetched again."),
                       kSkipExisting,
                       &ProgramInfo::hasSkipOption};
+const OptionRow kWriteInfoJsonOption{
+    0, "write-info-json", nullptr,
+    TrMark("When the album's run ends, also after Ctrl-C or a failure, write info.json in its "
+           "folder (replacing it in one step): the album and site, the photos declared, the pages "
+           "read, the start and end time and the exit status, and for each photo its number, "
+           "title, file name, image and page address, what became of it (stored, skipped, known, "
+           "not_stored with the reason, outside_range), and the size and SHA-256 of its file. "
+           "Not with -g."),
+    kWriteInfoJson};
 // TRANSLATORS: the names of the options' values (N, URL, FILE, SECONDS, RATE), in capitals
 // with no blank, as the usage lines and the texts of the help name them.
 const OptionRow kJobs{'j',
@@ -152,15 +161,25 @@ const OptionRow kNoConfigOption{
 namespace {
 
 /// Every option, in the order the help lists them.
-const OptionRow* const kTable[] = {&kHelp,           &kVersion,
-                                   &kQuiet,          &kVerbose,
-                                   &kSkip,           &kJobs,
-                                   &kSiteBaseOption, &kProxyOption,
-                                   &kRetriesOption,  &kCookiesOption,
-                                   &kWaitOption,     &kLimitRateOption,
-                                   &kTimeoutOption,  &kConnectTimeoutOption,
-                                   &kGetUrls,        &kInputFile,
-                                   &kConfigOption,   &kNoConfigOption};
+const OptionRow* const kTable[] = {&kHelp,
+                                   &kVersion,
+                                   &kQuiet,
+                                   &kVerbose,
+                                   &kSkip,
+                                   &kWriteInfoJsonOption,
+                                   &kJobs,
+                                   &kSiteBaseOption,
+                                   &kProxyOption,
+                                   &kRetriesOption,
+                                   &kCookiesOption,
+                                   &kWaitOption,
+                                   &kLimitRateOption,
+                                   &kTimeoutOption,
+                                   &kConnectTimeoutOption,
+                                   &kGetUrls,
+                                   &kInputFile,
+                                   &kConfigOption,
+                                   &kNoConfigOption};
 
 } // namespace
 

@@ -48,7 +48,8 @@ enum : int {
     kTimeout,
     kConnectTimeout,
     kConfig,
-    kNoConfig
+    kNoConfig,
+    kWriteInfoJson
 };
 
 /// The rows that the usage lines name one by one.

@@ -129,6 +129,7 @@ bool AlbumRun::ReadFirstPage(const std::optional<std::string>& siteBase, JobResu
         events_.PageNotRead(0, firstStatus, firstAddress);
     stream_.spareFiles.push_back(std::move(pageFile));
     stream_.declared = first.declared;
+    events_.PhotosDeclared(first.declared);
     stream_.taken = std::clamp(first.declared, 0, kMaxAlbumPhotos);
     if (stream_.declared > stream_.taken) {
         events_.PhotosPastCeiling(stream_.declared, stream_.taken);
@@ -204,6 +205,7 @@ std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
         Pace(true, inputs_.ListOnly() ? nullptr : &status);
         const PageLayout::Photo photo = layout_.PhotoAt(number - 1);
         const std::string fileName = photo.fileName + std::string(kPhotoExtension);
+        events_.PhotoFound({number, photo.title, fileName, photo.address, photo.referer});
         if (inputs_.ListOnly()) {
             events_.PhotoListed(number, fileName, photo.address, photo.referer);
             ++result_.listed;

@@ -57,16 +57,18 @@ std::string FetchPage(AlbumRequests& requests, const std::string& address, const
 ///   1. job start (StartJob), the site base (ag::JobSiteBase), the folder made ready
 ///      (PrepareFolder), the job's first page file;
 ///   2. the album's first page (the layout's ReadFirstPage): an empty album ends the job
-///      there with the layout's end and text (and JobResult::firstPageStatus); else the photos
-///      taken (the declared count, at most ag::kMaxAlbumPhotos, told as PhotosPastCeiling
-///      beyond it) and the pages that hold them at the first page's count a page;
+///      there with the layout's end and text (and JobResult::firstPageStatus); else the count
+///      declared (told as PhotosDeclared), the photos taken (the declared count, at most
+///      ag::kMaxAlbumPhotos, told as PhotosPastCeiling beyond it) and the pages that hold them
+///      at the first page's count a page;
 ///   3. the page scan, a phase of one step per page: pages 1..n read in order until the last, a
 ///      stop request, or (past the ceiling) both lists full; a page read although its answer
 ///      gives none (AlbumRequests::Request::errorStatus) is told as PageNotRead, and so is the
 ///      first page before the scan;
 ///   4. the closing of the scan: the photos taken beyond those found told (PhotosNotFound,
 ///      unless stopped), the count cut to the pairs found, the page files removed;
-///   5. the photo download, a phase of one step per photo: each photo into folder text (read
+///   5. the photo download, a phase of one step per photo: each photo told as PhotoFound
+///      (ag::PhotoFacts) as it is handed out, in album order, then into folder text (read
 ///      anew) + name + ag::kPhotoExtension, staged (ag::PhotoFile), left alone when the skip
 ///      option is on and the file is there, told as PhotoFailed when it fails alone; a job
 ///      that only lists its photos (JobInputs::ListOnly) tells each as PhotoListed instead,

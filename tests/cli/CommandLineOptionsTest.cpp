@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   false,
                   "option '--no-' is ambiguous; possibilities: '--no-quiet' '--no-verbose' "
-                  "'--no-skip-existing' '--no-config'"},
+                  "'--no-skip-existing' '--no-write-info-json' '--no-config'"},
         ParseCase{"ShortenedNoForm",
                   true,
                   {"-q", "--skip-existing", "--no-sk", kAlbum, kFolder, "--no-q"},
