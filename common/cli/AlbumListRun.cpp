@@ -53,7 +53,7 @@ int AlbumListRun::Run() {
          << std::endl;
     if (stopStatus != 0) {
         if (!unread)
-            NameTheRest();
+            NameTheRest(taken + 1, stopStatus);
         return stopStatus;
     }
     return failed_ > 0 || unread ? kExitFailure : lost_ > 0 ? kExitSomeFailed : kExitDone;
@@ -68,6 +68,7 @@ bool AlbumListRun::RunOne(std::int64_t number, const AlbumListEntry& entry, int&
         return true;
     case AlbumFolders::Place::Kind::Unnamed:
         err_ << TerminalText(texts::AlbumFolderUnnamed(entry.address)) << std::endl;
+        Record(entry, "", {kExitFailure, texts::AlbumFolderUnnamed(entry.address)});
         ++failed_;
         return true;
     case AlbumFolders::Place::Kind::Folder:
@@ -78,7 +79,10 @@ bool AlbumListRun::RunOne(std::int64_t number, const AlbumListEntry& entry, int&
              << std::endl;
     one_.album = entry.address;
     one_.folder = FolderIn(invocation_.folder, place.folder);
-    switch (const int status = runAlbum_(one_)) {
+    const AlbumEnd end = runAlbum_(one_);
+    if (end.status != kExitDone)
+        Record(entry, place.folder, end);
+    switch (const int status = end.status) {
     case kExitDone:
         ++done_;
         return true;
@@ -96,12 +100,16 @@ bool AlbumListRun::RunOne(std::int64_t number, const AlbumListEntry& entry, int&
     }
 }
 
-void AlbumListRun::NameTheRest() {
+void AlbumListRun::NameTheRest(std::int64_t number, int stopStatus) {
     bool told = false;
     try {
-        while (const std::optional<AlbumListEntry> entry = list_.Next()) {
+        for (; const std::optional<AlbumListEntry> entry = list_.Next(); ++number) {
             if (folders_.WasTaken(entry->address))
                 continue;
+            // Taken as a run would have taken it, so that a repeat of it is not named again and
+            // the albums after it get the folders that a run would have given them.
+            const AlbumFolders::Place place = folders_.Take(number, *entry);
+            Record(*entry, place.folder, {stopStatus, NotRunReason()});
             if (!told)
                 err_ << texts::kAlbumsNotRun << '\n';
             told = true;
@@ -112,6 +120,12 @@ void AlbumListRun::NameTheRest() {
         TellUnread(failure);
     }
     err_ << std::flush;
+}
+
+void AlbumListRun::Record(const AlbumListEntry& entry, const std::string& folder,
+                          const AlbumEnd& end) {
+    if (errors_)
+        AppendAlbum(*errors_, end.status, end.reason, entry.address, folder, err_);
 }
 
 void AlbumListRun::TellUnread(const AlbumList::ReadFailure& failure) {

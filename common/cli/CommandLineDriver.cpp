@@ -4,6 +4,7 @@
 #include "common/cli/ConfigArguments.h"
 #include "common/cli/ConsoleWindow.h"
 #include "common/cli/CreatedFolders.h"
+#include "common/cli/ErrorFile.h"
 #include "common/cli/ExitStatus.h"
 #include "common/cli/InfoJsonRecorder.h"
 #include "common/cli/InterruptWatch.h"
@@ -34,6 +35,8 @@
 namespace ag::cli {
 
 namespace {
+
+using AlbumEnd = AlbumListRun::AlbumEnd;
 
 /// A failure's message as a terminal shows it: its lines (ended by "\r\n" or "\n") each with
 /// its control characters escaped, joined by "\n".
@@ -76,26 +79,30 @@ std::optional<InfoJsonRecorder> InfoJsonFor(const Invocation& invocation, const 
                              std::chrono::system_clock::now()});
 }
 
-/// Writes the album's info.json when `info` records the run, which ended with `status` after
-/// `failure` (empty for none), and gives the exit status: a file that cannot be written is
-/// named on standard error and turns 0 into 1.
-int WithInfoJson(std::optional<InfoJsonRecorder>& info, int status, const std::string& failure) {
+/// Writes the album's info.json when `info` records the run, which ended as `end` after
+/// `failure` (empty for none), and gives how the album ends: a file that cannot be written is
+/// named on standard error and turns 0 into 1, its message the reason.
+AlbumEnd WithInfoJson(std::optional<InfoJsonRecorder>& info, AlbumEnd end,
+                      const std::string& failure) {
     if (!info)
-        return status;
+        return end;
     try {
-        info->Finish(status, failure, std::chrono::system_clock::now());
+        info->Finish(end.status, failure, std::chrono::system_clock::now());
     } catch (const std::exception& problem) {
-        std::cerr << ForTerminal(WithoutPasswords(problem.what())) << std::endl;
-        return status == kExitDone ? kExitFailure : status;
+        const std::string message = WithoutPasswords(problem.what());
+        std::cerr << ForTerminal(message) << std::endl;
+        if (end.status == kExitDone)
+            return {kExitFailure, message};
     }
-    return status;
+    return end;
 }
 
 /// Runs the album of `invocation` on the layout of `program` through `client` and gives its
-/// exit status. `live`: the status is drawn as one live line. Each photo stored is also
-/// counted in `stored`.
-int RunAlbum(const Invocation& invocation, const ProgramDescription& program, SiteClient& client,
-             bool live, std::atomic<int>& stored) {
+/// exit status, with why for any but 0 (the failure's message as printed, the tally of the
+/// photos not stored, the stop). `live`: the status is drawn as one live line. Each photo
+/// stored is also counted in `stored`.
+AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& program,
+                  SiteClient& client, bool live, std::atomic<int>& stored) {
     ConsoleWindow::Display display{live, [] { return TerminalColumns(STDERR_FILENO); },
                                    invocation.quiet};
     // The final status goes to standard output: one terminal behind both shows it once.
@@ -123,6 +130,7 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
         const std::unique_ptr<PageLayout> layout = program.makeLayout(window);
         AlbumRun run(window, events, *layout, client);
         run.SetWidth(invocation.width);
+        run.SetRange(invocation.range);
         result = run.Run(invocation.siteBase);
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
@@ -130,7 +138,8 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
         // pump.
         if (InterruptWatch::AbortRequested()) {
             std::cerr << texts::kInterrupted << texts::kStoredSoFar << stored.load() << std::endl;
-            return InterruptWatch::StoppedStatus();
+            return {InterruptWatch::StoppedStatus(),
+                    StoppedReason(InterruptWatch::StoppedStatus())};
         }
         // Every failure hides the passwords of the addresses it names; this is the last
         // place to catch one that came from elsewhere. The step it came from, when the job
@@ -147,7 +156,7 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
         WithInfoJson(info, status, message);
         created.RemoveEmpty();
         std::cerr << ForTerminal(message) << std::endl;
-        return status;
+        return {status, message};
     }
     window.CloseStatusLine();
     switch (result.end) {
@@ -159,7 +168,9 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
         std::cerr << (result.firstPageStatus.empty() ? ""
                                                      : TerminalText(result.firstPageStatus) + ": ")
                   << result.message << std::endl;
-        return kExitEmptyAlbum;
+        return {kExitEmptyAlbum,
+                (result.firstPageStatus.empty() ? "" : result.firstPageStatus + ": ") +
+                    result.message};
     case JobResult::End::Cancelled:
     case JobResult::End::Done:
         break;
@@ -177,10 +188,14 @@ int RunAlbum(const Invocation& invocation, const ProgramDescription& program, Si
     // A stop signal that came after the job's last look at it still ends the program as that
     // signal does.
     if (InterruptWatch::StopSignal() != 0)
-        return InterruptWatch::StoppedStatus();
+        return {InterruptWatch::StoppedStatus(), StoppedReason(InterruptWatch::StoppedStatus())};
     if (result.end == JobResult::End::Cancelled)
-        return WithInfoJson(info, kExitInterrupted, {});
-    return WithInfoJson(info, notStored > 0 ? kExitSomeFailed : kExitDone, {});
+        return WithInfoJson(info, {kExitInterrupted, StoppedReason(kExitInterrupted)}, {});
+    if (notStored > 0)
+        return WithInfoJson(
+            info,
+            {kExitSomeFailed, texts::PhotoTally(result.downloaded, result.skipped, notStored)}, {});
+    return WithInfoJson(info, kExitDone, {});
 }
 
 int RunJob(const Invocation& invocation, const ProgramInfo& info,
@@ -208,8 +223,17 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
         std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
         return kExitFailure;
     }
-    if (!invocation.inputFile)
-        return RunAlbum(invocation, program, *client, live, stored);
+    // A listing writes no error file.
+    std::optional<ErrorFile> errors;
+    if (invocation.errorFile && !invocation.listOnly)
+        errors.emplace(*invocation.errorFile);
+    if (!invocation.inputFile) {
+        const AlbumEnd end = RunAlbum(invocation, program, *client, live, stored);
+        if (errors && end.status != kExitDone)
+            AppendAlbum(*errors, end.status, end.reason, invocation.album,
+                        ListFolderName(invocation.folder), std::cerr);
+        return end.status;
+    }
     AlbumListRun list(
         invocation, info,
         [&](const Invocation& album) { return RunAlbum(album, program, *client, live, stored); },
@@ -219,6 +243,7 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
                        : 0;
         },
         std::cout, std::cerr);
+    list.WriteErrorsTo(errors ? &*errors : nullptr);
     return list.Run();
 }
 

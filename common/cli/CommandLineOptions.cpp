@@ -2,15 +2,19 @@
 
 #include "common/cli/BoundedLineReader.h"
 #include "common/cli/ConfigArguments.h"
+#include "common/cli/ErrorFile.h"
 #include "common/cli/HelpText.h"
 #include "common/cli/InputFiles.h"
 #include "common/cli/Messages.h"
 #include "common/cli/OptionTable.h"
 #include "common/cli/OptionValues.h"
+#include "common/cli/TerminalText.h"
+#include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <getopt.h>
 #include <map>
 #include <tuple>
@@ -87,6 +91,32 @@ std::string SecondsProblem(const char* option, bool aboveZero) {
                               option, kMaxSeconds)
                      : Format(Tr("%s needs a number of seconds from 0 to %d, such as 0.5"), option,
                               kMaxSeconds);
+}
+
+/// The usage problem of a --range list that PhotoRange::Parse refuses: what is wrong with it,
+/// then the forms that it takes.
+std::string RangeProblem(const PhotoRange::Problem& problem) {
+    const std::string item = TerminalText(texts::Shortened(problem.item));
+    std::string what;
+    switch (problem.kind) {
+    case PhotoRange::Problem::Kind::EmptyItem:
+        what = Tr("--range has an empty item");
+        break;
+    case PhotoRange::Problem::Kind::Zero:
+        // TRANSLATORS: the item of the list as typed.
+        what = Format(Tr("--range counts photos from 1, not from 0: '%s'"), item.c_str());
+        break;
+    case PhotoRange::Problem::Kind::Reversed:
+        what = Format(Tr("--range has a span that runs backwards: '%s'"), item.c_str());
+        break;
+    case PhotoRange::Problem::Kind::Malformed:
+        what = Format(Tr("--range has an item that is no photo number and no span: '%s'"),
+                      item.c_str());
+        break;
+    }
+    return what + "; " +
+           Tr("it takes photo numbers from 1 separated by commas: 5, 8-20, 20- (from 20 to the "
+              "last), -10 (the first 10), such as 1-3,7,20-");
 }
 
 /// What getopt_long found in the arguments: each option given, by its id, with its value
@@ -295,6 +325,19 @@ std::string TakeValues(const GivenOptions& given, Invocation& invocation) {
                 return SecondsProblem(option, true);
         }
     }
+    if (const auto value = ValueOf(given, kRange)) {
+        std::variant<PhotoRange, PhotoRange::Problem> range = PhotoRange::Parse(*value);
+        if (const auto* refused = std::get_if<PhotoRange::Problem>(&range))
+            return RangeProblem(*refused);
+        invocation.range = std::get<PhotoRange>(std::move(range));
+    }
+    invocation.errorFile = ValueOf(given, kErrorFile);
+    // A listing writes no error file.
+    if (invocation.errorFile && !invocation.listOnly)
+        if (const int error = ErrorFile(*invocation.errorFile).Check(); error != 0)
+            // TRANSLATORS: the file as given, then the system's reason.
+            return Format(Tr("cannot append to the error file '%s': %s"),
+                          TerminalText(*invocation.errorFile).c_str(), std::strerror(error));
     std::string problem;
     // Last, as the arguments are otherwise good: the file is read once, before any request.
     if (const auto value = ValueOf(given, kCookies)) {

@@ -2,6 +2,7 @@
 
 #include "common/cli/AlbumList.h"
 #include "common/core/Limits.h"
+#include "common/core/PhotoRange.h"
 
 #include <chrono>
 #include <cstdint>
@@ -93,6 +94,11 @@ struct Invocation {
     /// With inputFile, the list it names, read through once (AlbumList): its album addresses are
     /// not checked, as a bad one fails its album alone.
     std::shared_ptr<AlbumList> albumList;
+    /// --range: the photos taken, by their numbers in the album; every photo when not given.
+    PhotoRange range;
+    /// --error-file: the file as given, found able to take records (ErrorFile::Check) unless
+    /// listOnly; nothing when not given.
+    std::optional<std::string> errorFile;
 };
 
 /// What the arguments ask for: a job, or an exit with texts to print.
@@ -121,7 +127,7 @@ std::vector<OptionName> OptionNames(const ProgramInfo& program);
 ///   NAME [-q|--quiet] [-v|--verbose] [-g|--get-urls] [--skip-existing] [-j|--jobs N]
 ///        [--site-base URL] [--proxy URL] [--retries N] [--cookies FILE] [--wait SECONDS]
 ///        [--limit-rate RATE] [--timeout SECONDS] [--connect-timeout SECONDS]
-///        ALBUM_ADDRESS FOLDER
+///        [--range LIST] [--error-file FILE] ALBUM_ADDRESS FOLDER
 ///   NAME [options] -i|--input-file FILE FOLDER
 ///   NAME -h|--help | -V|--version
 /// -g|--get-urls may join either of the first two forms. -i reads FILE ("-": standard input),
@@ -138,8 +144,10 @@ std::vector<OptionName> OptionNames(const ProgramInfo& program);
 /// (the message as for a list); --wait a number of seconds from 0 to kMaxSeconds, --timeout
 /// and --connect-timeout one above 0 (at least a millisecond) up to kMaxSeconds, fractions
 /// allowed ("0.2"); --limit-rate a number of bytes per second above 0, fractions allowed, a
-/// "k" or "K" after it counting 1024, an "m" or "M" 1048576, as wget reads it; anything else
-/// is bad usage. As with GNU getopt_long,
+/// "k" or "K" after it counting 1024, an "m" or "M" 1048576, as wget reads it; --range a list
+/// that PhotoRange::Parse takes (the message shows the forms it takes); --error-file a file
+/// that ErrorFile::Check finds able to take records, unless with -g; anything else is bad
+/// usage. As with GNU getopt_long,
 /// options may stand anywhere among the arguments, a long option may be shortened to any start
 /// that names no other, a value may follow after "=" or as the next argument, and "--" ends
 /// the options. Arguments are taken as bytes, unchanged. The help and the usage texts are in

@@ -95,6 +95,24 @@ const OptionRow kInputFile{
     nullptr,
     {},
     false};
+const OptionRow kRangeOption{
+    0, "range", TrMark("LIST"),
+    TrMark("Download only the photos with these numbers, 1 being the album's first: 5, 8-20, "
+           "20- (from 20 to the last), -10 (the first 10), or a list of these separated by "
+           "commas, such as 1-3,7,20-. They get the names a whole run gives them: the pages up "
+           "to the one that holds the last photo of LIST are read, none after it. Photos "
+           "outside LIST are neither fetched nor counted as not stored."),
+    kRange};
+const OptionRow kErrorFileOption{
+    0, "error-file", TrMark("FILE"),
+    TrMark("Append to FILE each album that did not end with exit status 0, and with -i each "
+           "album not run after a stop: a line starting with \"#\" with the time (UTC), the "
+           "exit status and why, then ADDRESS<TAB>NAME as -i reads it, NAME being the album's "
+           "folder in FOLDER (for a single album, the last name of its FOLDER). -i FILE with the "
+           "same FOLDER (for a single album, the folder that holds its FOLDER) runs them again "
+           "into the same folders. FILE is created owner-only when an address holds a password. "
+           "Nothing is written with -g."),
+    kErrorFile};
 
 const OptionRow kCookiesOption{
     0,
@@ -176,8 +194,10 @@ const OptionRow* const kTable[] = {&kHelp,
                                    &kLimitRateOption,
                                    &kTimeoutOption,
                                    &kConnectTimeoutOption,
+                                   &kRangeOption,
                                    &kGetUrls,
                                    &kInputFile,
+                                   &kErrorFileOption,
                                    &kConfigOption,
                                    &kNoConfigOption};
 

@@ -49,7 +49,9 @@ enum : int {
     kConnectTimeout,
     kConfig,
     kNoConfig,
-    kWriteInfoJson
+    kWriteInfoJson,
+    kRange,
+    kErrorFile
 };
 
 /// The rows that the usage lines name one by one.

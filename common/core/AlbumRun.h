@@ -8,6 +8,7 @@
 #include "common/core/JobResult.h"
 #include "common/core/PageLayout.h"
 #include "common/core/PhotoFile.h"
+#include "common/core/PhotoRange.h"
 #include "common/core/TempPageFile.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ag {
@@ -70,7 +72,8 @@ std::string FetchPage(AlbumRequests& requests, const std::string& address, const
 ///   5. the photo download, a phase of one step per photo: each photo told as PhotoFound
 ///      (ag::PhotoFacts) as it is handed out, in album order, then into folder text (read
 ///      anew) + name + ag::kPhotoExtension, staged (ag::PhotoFile), left alone when the skip
-///      option is on and the file is there, told as PhotoFailed when it fails alone; a job
+///      option is on and the file is there, told as PhotoFailed when it fails alone; one
+///      outside the range (SetRange) is told as PhotoOutsideRange and nothing more; a job
 ///      that only lists its photos (JobInputs::ListOnly) tells each as PhotoListed instead,
 ///      and as PhotoFailed too when its address cannot be requested (AlbumRequests::Refusal),
 ///      requests none and makes no folder in step 1;
@@ -98,6 +101,14 @@ public:
     void SetWidth(int width);
     /// The largest photo stored, in bytes (default ag::kMaxPhotoBytes).
     void SetPhotoLimit(std::uint64_t bytes) { photoLimit_ = bytes; }
+    /// The photos taken, by number (default every photo). A photo outside it is told as
+    /// PhotoOutsideRange and counted in JobResult::outsideRange: it is not requested, not listed
+    /// and not lost (neither among the photos not found nor among those past the ceiling). For
+    /// a range that ends before the album's photos do, no page after the one that gives the
+    /// range's last photo is asked for: the pages up to the one that should hold it at the
+    /// first page's count a page may be under way at once, each later one (when pages hold
+    /// fewer) only once those before it are read.
+    void SetRange(PhotoRange range) { range_ = std::move(range); }
 
     /// Runs the whole job on `siteBase` (scheme, host and port, no trailing slash), else on the
     /// album address's own. Returns how it ended, with its counts. A failure that ends it goes on
@@ -133,6 +144,10 @@ private:
         /// The photos the job takes: the declared count, at most kMaxAlbumPhotos.
         int taken = 0;
         int pageCount = 0;
+        /// The range's last photo of those taken (taken when the range reaches it), and the
+        /// page that should hold it at the first page's count a page.
+        int lastWanted = 0;
+        int lastWantedPage = 0;
         bool scanOpen = true;
         int nextPage = 1;
         int pagesRead = 0;
@@ -194,6 +209,7 @@ private:
     /// as each page is read and each photo finishes.
     bool statusBeforeRequest_ = true;
     std::uint64_t photoLimit_ = kMaxPhotoBytes;
+    PhotoRange range_;
     /// The job's tallies, filled here only.
     JobResult result_;
     Stream stream_;

@@ -78,7 +78,8 @@ public:
     virtual void PhotoKnown(int number, const std::string& fileName) {
         (void)number, (void)fileName;
     }
-    /// The photo's number is outside the range asked for: it is not requested.
+    /// The photo's number is outside the range asked for: it is not requested, not listed and
+    /// not lost.
     virtual void PhotoOutsideRange(int number) { (void)number; }
 };
 

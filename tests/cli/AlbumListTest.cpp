@@ -133,7 +133,7 @@ TEST(AlbumListFile, UnreadableIsBadUsage) {
 
 /// Ctrl-C ends the list with the album under way: no later album starts; the account counts the
 /// album stopped and those not run, and standard error names the albums not run, as the list
-/// has them, but for a repeat of one that ran.
+/// has them, but for a repeat of one that ran; the error file holds them as a list.
 class AlbumListStop : public ProgramTable<AlbumListRow> {};
 
 TEST_P(AlbumListStop, CtrlCNamesTheAlbumsNotRun) {
@@ -144,11 +144,12 @@ TEST_P(AlbumListStop, CtrlCNamesTheAlbumsNotRun) {
     const std::string third = AlbumAddress(program, "http://user:secret@127.0.0.1:1", 3003);
     const std::string list =
         album + "\n" + other + "\n# a comment\n" + album + "\n  " + third + " \t Поездка \n";
-    QStringList arguments{"-i", "-", Q(PhotoFolder())};
+    const std::string errors = dir_.path().toStdString() + "/errors.txt";
+    QStringList arguments{"-i", "-", "--error-file", Q(errors), Q(PhotoFolder())};
     if (!Case().fromStandardInput) {
         const std::string listFile = dir_.path().toStdString() + "/albums.txt";
         ASSERT_TRUE(agtest::WriteFile(listFile, list));
-        arguments = {"-i", Q(listFile), Q(PhotoFolder())};
+        arguments = {"-i", Q(listFile), "--error-file", Q(errors), Q(PhotoFolder())};
     }
     agtest::RunningChild child = Start(program.exe, arguments, HeadlessEnvironment(""),
                                        Case().fromStandardInput ? list : "");
@@ -170,6 +171,20 @@ TEST_P(AlbumListStop, CtrlCNamesTheAlbumsNotRun) {
                                         AlbumAddress(program, "http://user:***@127.0.0.1:1", 3003) +
                                             "\tПоездка"}))
         << result.err;
+
+    // The error file holds them as a list to run again: the album stopped and the albums not
+    // run, each with its folder, not the repeat; the password as typed, for the owner alone.
+    std::vector<std::string> records;
+    for (const std::string& line : Lines(agtest::ReadFile(errors)))
+        records.push_back(line.starts_with("# ") ? line.substr(line.find(" exit ")) : line);
+    const std::string notRun = " exit 130: not run: the list was stopped before it";
+    EXPECT_EQ(records,
+              (std::vector<std::string>{" exit 130: stopped by Ctrl-C",
+                                        album + "\t" + AlbumFolder(program, sample::kAlbumNumber),
+                                        notRun, other + "\t" + AlbumFolder(program, 1002), notRun,
+                                        third + "\tПоездка"}));
+    EXPECT_EQ(QFile::permissions(Q(errors)),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -86,6 +86,25 @@ std::map<std::string, int> ExpectedFiles(int photos) {
     return files;
 }
 
+std::string Replaced(std::string text, const std::map<std::string, std::string>& values) {
+    for (const auto& [key, value] : values)
+        for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+            text.replace(at, key.size(), value);
+    return text;
+}
+
+void ExpectAlbumIn(const std::string& folder, const sample::AlbumSettings& settings) {
+    const sample::SampleAlbum album(settings);
+    std::vector<std::string> names;
+    for (int i = 0; i < album.PhotoCount(); ++i)
+        names.push_back(PhotoFileName(i + 1));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(agtest::FileNames(folder), names) << folder;
+    for (int i = 0; i < album.PhotoCount(); ++i)
+        EXPECT_TRUE(agtest::ReadFile(folder + "/" + PhotoFileName(i + 1)) == album.At(i).jpeg)
+            << folder << ": " << PhotoFileName(i + 1) << " is not photo " << i + 1;
+}
+
 void ExpectFolderHolds(const std::string& folder, const std::map<std::string, int>& expected,
                        const std::vector<std::string>& others) {
     std::vector<std::string> names = others;

@@ -63,6 +63,12 @@ std::string PhotoAddressOf(const Program& program, const std::string& base, int 
 /// File name -> index of the photo whose bytes it must hold, after the first `photos` photos.
 std::map<std::string, int> ExpectedFiles(int photos);
 
+/// `text` with each key of `values` replaced by its value, wherever it stands.
+std::string Replaced(std::string text, const std::map<std::string, std::string>& values);
+
+/// `folder` holds the album of `settings` whole, byte for byte, and no other file.
+void ExpectAlbumIn(const std::string& folder, const sample::AlbumSettings& settings);
+
 /// `folder` holds exactly the expected files, each byte for byte the photo it names, and the
 /// files named in `others`, whatever they hold.
 void ExpectFolderHolds(const std::string& folder, const std::map<std::string, int>& expected,
