@@ -20,8 +20,8 @@ std::string FolderIn(const std::string& folder, const std::string& name) {
 } // namespace
 
 AlbumListRun::AlbumListRun(const Invocation& invocation, const ProgramInfo& program,
-                           AlbumRunner runAlbum, StopCheck stopStatus, std::ostream& out,
-                           std::ostream& err)
+                           AlbumRunner runAlbum, StopCheck stopStatus, TextOutput& out,
+                           TextOutput& err)
     : invocation_(invocation), list_(*invocation.albumList), folders_(program.albumFolder),
       runAlbum_(std::move(runAlbum)), stopStatus_(std::move(stopStatus)), out_(out), err_(err),
       one_(invocation) {
@@ -41,7 +41,7 @@ int AlbumListRun::Run() {
             if (!entry)
                 break;
             ++taken;
-            out_ << TerminalText(texts::AlbumHeading(taken, count, entry->address)) << std::endl;
+            out_.Line(TerminalText(texts::AlbumHeading(taken, count, entry->address)));
             if (!RunOne(taken, *entry, stopStatus))
                 break;
         }
@@ -49,8 +49,7 @@ int AlbumListRun::Run() {
         TellUnread(failure);
         unread = true;
     }
-    out_ << texts::AlbumTally(count, done_, lost_, failed_, stopped_, count - taken + repeats_)
-         << std::endl;
+    out_.Line(texts::AlbumTally(count, done_, lost_, failed_, stopped_, count - taken + repeats_));
     if (stopStatus != 0) {
         if (!unread)
             NameTheRest(taken + 1, stopStatus);
@@ -63,11 +62,11 @@ bool AlbumListRun::RunOne(std::int64_t number, const AlbumListEntry& entry, int&
     const AlbumFolders::Place place = folders_.Take(number, entry);
     switch (place.kind) {
     case AlbumFolders::Place::Kind::Repeat:
-        out_ << texts::AlbumRepeated(place.other) << std::endl;
+        out_.Line(texts::AlbumRepeated(place.other));
         ++repeats_;
         return true;
     case AlbumFolders::Place::Kind::Unnamed:
-        err_ << TerminalText(texts::AlbumFolderUnnamed(entry.address)) << std::endl;
+        err_.Line(TerminalText(texts::AlbumFolderUnnamed(entry.address)));
         Record(entry, "", {kExitFailure, texts::AlbumFolderUnnamed(entry.address)});
         ++failed_;
         return true;
@@ -75,8 +74,7 @@ bool AlbumListRun::RunOne(std::int64_t number, const AlbumListEntry& entry, int&
         break;
     }
     if (!place.wanted.empty())
-        out_ << TerminalText(texts::AlbumFolderTaken(place.wanted, place.other, place.folder))
-             << std::endl;
+        out_.Line(TerminalText(texts::AlbumFolderTaken(place.wanted, place.other, place.folder)));
     one_.album = entry.address;
     one_.folder = FolderIn(invocation_.folder, place.folder);
     const AlbumEnd end = runAlbum_(one_);
@@ -111,15 +109,15 @@ void AlbumListRun::NameTheRest(std::int64_t number, int stopStatus) {
             const AlbumFolders::Place place = folders_.Take(number, *entry);
             Record(*entry, place.folder, {stopStatus, NotRunReason()});
             if (!told)
-                err_ << texts::kAlbumsNotRun << '\n';
+                err_.Write(std::string(texts::kAlbumsNotRun) + '\n');
             told = true;
-            err_ << TerminalText(WithoutPassword(entry->address))
-                 << (entry->folder.empty() ? "" : "\t" + TerminalText(entry->folder)) << '\n';
+            err_.Write(TerminalText(WithoutPassword(entry->address)) +
+                       (entry->folder.empty() ? "" : "\t" + TerminalText(entry->folder)) + '\n');
         }
     } catch (const AlbumList::ReadFailure& failure) {
         TellUnread(failure);
     }
-    err_ << std::flush;
+    err_.Flush();
 }
 
 void AlbumListRun::Record(const AlbumListEntry& entry, const std::string& folder,
@@ -133,9 +131,8 @@ void AlbumListRun::TellUnread(const AlbumList::ReadFailure& failure) {
     const std::string reason =
         problem.error != 0 ? std::string(std::strerror(problem.error))
                            : texts::LineTooLong(kMaxListLineBytes, WithoutPasswords(problem.start));
-    err_ << TerminalText(
-                texts::AlbumListUnread(invocation_.inputFile.value_or(""), problem.line, reason))
-         << std::endl;
+    err_.Line(TerminalText(
+        texts::AlbumListUnread(invocation_.inputFile.value_or(""), problem.line, reason)));
 }
 
 } // namespace ag::cli

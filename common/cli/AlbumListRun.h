@@ -4,10 +4,10 @@
 #include "common/cli/AlbumList.h"
 #include "common/cli/CommandLineOptions.h"
 #include "common/cli/ErrorFile.h"
+#include "common/cli/TextOutput.h"
 
 #include <cstdint>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <utility>
 
@@ -42,9 +42,9 @@ public:
     using StopCheck = std::function<int()>;
 
     /// `invocation` holds the list (Invocation::albumList) and outlives the run, as do the
-    /// streams.
+    /// outputs.
     AlbumListRun(const Invocation& invocation, const ProgramInfo& program, AlbumRunner runAlbum,
-                 StopCheck stopStatus, std::ostream& out, std::ostream& err);
+                 StopCheck stopStatus, TextOutput& out, TextOutput& err);
 
     /// Runs the list and gives its exit status: a stop's own status after a stop (the album
     /// under way ended as stopped, or a stop came between two albums); else 1 when an album
@@ -75,8 +75,8 @@ private:
     AlbumRunner runAlbum_;
     StopCheck stopStatus_;
     ErrorFile* errors_ = nullptr;
-    std::ostream& out_;
-    std::ostream& err_;
+    TextOutput& out_;
+    TextOutput& err_;
     Invocation one_;
     std::int64_t done_ = 0, lost_ = 0, failed_ = 0, stopped_ = 0, repeats_ = 0;
 };

@@ -25,7 +25,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,7 +89,7 @@ AlbumEnd WithInfoJson(std::optional<InfoJsonRecorder>& info, AlbumEnd end,
         info->Finish(end.status, failure, std::chrono::system_clock::now());
     } catch (const std::exception& problem) {
         const std::string message = WithoutPasswords(problem.what());
-        std::cerr << ForTerminal(message) << std::endl;
+        StandardErrorText().Line(ForTerminal(message));
         if (end.status == kExitDone)
             return {kExitFailure, message};
     }
@@ -107,8 +106,8 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
                                    invocation.quiet};
     // The final status goes to standard output: one terminal behind both shows it once.
     display.finalStatusElsewhere = !invocation.listOnly && OutputsShareATerminal();
-    ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting}, std::cerr,
-                         display, InterruptWatch::Presses);
+    ConsoleWindow window({invocation.album, invocation.folder, invocation.skipExisting},
+                         StandardErrorText(), display, InterruptWatch::Presses);
     window.AlsoCountStoredIn(stored);
     // The list's file names are the bytes a download would write to disk.
     if (invocation.listOnly)
@@ -137,7 +136,8 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
         // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or
         // pump.
         if (InterruptWatch::AbortRequested()) {
-            std::cerr << texts::kInterrupted << texts::kStoredSoFar << stored.load() << std::endl;
+            StandardErrorText().Line(std::string(texts::kInterrupted) + texts::kStoredSoFar +
+                                     std::to_string(stored.load()));
             return {InterruptWatch::StoppedStatus(),
                     StoppedReason(InterruptWatch::StoppedStatus())};
         }
@@ -155,7 +155,7 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
         // Written first, so that a folder the job made keeps it.
         WithInfoJson(info, status, message);
         created.RemoveEmpty();
-        std::cerr << ForTerminal(message) << std::endl;
+        StandardErrorText().Line(ForTerminal(message));
         return {status, message};
     }
     window.CloseStatusLine();
@@ -165,9 +165,9 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
         WithInfoJson(info, kExitEmptyAlbum, result.message);
         created.RemoveEmpty();
         // The first page's error status, when it had one, says why it held no count.
-        std::cerr << (result.firstPageStatus.empty() ? ""
-                                                     : TerminalText(result.firstPageStatus) + ": ")
-                  << result.message << std::endl;
+        StandardErrorText().Line(
+            (result.firstPageStatus.empty() ? "" : TerminalText(result.firstPageStatus) + ": ") +
+            result.message);
         return {kExitEmptyAlbum,
                 (result.firstPageStatus.empty() ? "" : result.firstPageStatus + ": ") +
                     result.message};
@@ -181,9 +181,9 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
     const int notStored = invocation.listOnly ? result.TakenNotStored() : result.NotStored();
     if (!invocation.listOnly) {
         if (result.skipped > 0 || notStored > 0)
-            std::cerr << texts::PhotoTally(result.downloaded, result.skipped, notStored)
-                      << std::endl;
-        std::cout << TerminalText(window.Status()) << std::endl;
+            StandardErrorText().Line(
+                texts::PhotoTally(result.downloaded, result.skipped, notStored));
+        StandardOutputText().Line(TerminalText(window.Status()));
     }
     // A stop signal that came after the job's last look at it still ends the program as that
     // signal does.
@@ -220,7 +220,7 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
         client = program.makeClient();
         ApplyTransferOptions(*client, invocation);
     } catch (const std::exception& failure) {
-        std::cerr << ForTerminal(WithoutPasswords(failure.what())) << std::endl;
+        StandardErrorText().Line(ForTerminal(WithoutPasswords(failure.what())));
         return kExitFailure;
     }
     // A listing writes no error file.
@@ -231,7 +231,7 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
         const AlbumEnd end = RunAlbum(invocation, program, *client, live, stored);
         if (errors && end.status != kExitDone)
             AppendAlbum(*errors, end.status, end.reason, invocation.album,
-                        ListFolderName(invocation.folder), std::cerr);
+                        ListFolderName(invocation.folder), StandardErrorText());
         return end.status;
     }
     AlbumListRun list(
@@ -242,7 +242,7 @@ int RunJob(const Invocation& invocation, const ProgramInfo& info,
                        ? InterruptWatch::StoppedStatus()
                        : 0;
         },
-        std::cout, std::cerr);
+        StandardOutputText(), StandardErrorText());
     list.WriteErrorsTo(errors ? &*errors : nullptr);
     return list.Run();
 }
@@ -254,8 +254,8 @@ int RunFromCommandLine(int argc, char** argv, const ProgramDescription& program)
     const ParsedCommandLine parsed = ParseCommandLine(
         info, std::vector<std::string>(argv, argv + argc), DefaultConfigPath(info.name));
     if (!parsed.invocation) {
-        std::cout << parsed.out << std::flush;
-        std::cerr << parsed.err << std::flush;
+        StandardOutputText().WriteNow(parsed.out);
+        StandardErrorText().WriteNow(parsed.err);
         return parsed.exitStatus;
     }
     return RunJob(*parsed.invocation, info, program);

@@ -7,11 +7,11 @@
 #include "common/core/AddressPassword.h"
 #include "common/core/FileNameRules.h"
 #include "common/core/FileSystem.h"
+#include "common/core/PathText.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,7 +57,7 @@ int ErrorFile::Check() const {
     }
     if (errno != ENOENT)
         return errno;
-    std::string folder = std::filesystem::path(path_).parent_path().string();
+    std::string folder = ParentPath(LexicallyNormal(path_));
     if (folder.empty())
         folder = ".";
     return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
@@ -86,14 +86,13 @@ int ErrorFile::Append(const ErrorFileRecord& record) {
 }
 
 void AppendAlbum(ErrorFile& file, int exitStatus, const std::string& reason,
-                 const std::string& address, const std::string& folder, std::ostream& err) {
+                 const std::string& address, const std::string& folder, TextOutput& err) {
     const int error =
         file.Append({std::chrono::system_clock::now(), exitStatus, reason, address, folder});
     if (error != 0)
         // TRANSLATORS: the file as given, then the system's reason.
-        err << TerminalText(Format(Tr("cannot append to the error file '%s': %s"),
-                                   file.Path().c_str(), std::strerror(error)))
-            << std::endl;
+        err.Line(TerminalText(Format(Tr("cannot append to the error file '%s': %s"),
+                                     file.Path().c_str(), std::strerror(error))));
 }
 
 std::string StoppedReason(int exitStatus) {

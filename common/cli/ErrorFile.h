@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/cli/TextOutput.h"
+
 #include <chrono>
-#include <ostream>
 #include <string>
 
 namespace ag::cli {
@@ -72,7 +73,7 @@ private:
 /// `exitStatus` for `reason` to `file`, at the present time. When it cannot be written, a line
 /// on `err` says so, naming the file and the system's reason.
 void AppendAlbum(ErrorFile& file, int exitStatus, const std::string& reason,
-                 const std::string& address, const std::string& folder, std::ostream& err);
+                 const std::string& address, const std::string& folder, TextOutput& err);
 
 /// Why an album ended with `exitStatus`, a stop's (130, 143, 129), in the user's language (Tr):
 /// "stopped by Ctrl-C", "stopped by SIGTERM", "stopped by SIGHUP".

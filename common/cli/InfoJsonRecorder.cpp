@@ -4,8 +4,7 @@
 #include "common/core/AddressPassword.h"
 #include "common/core/FileSystem.h"
 
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
 #include <utility>
 
 namespace ag::cli {
@@ -58,9 +57,12 @@ void InfoJsonRecorder::PhotoStored(int number) {
 
 void InfoJsonRecorder::PhotoSkipped(int number, const std::string& fileName) {
     Record([&](InfoJsonWriter& writer) {
-        std::error_code error;
-        const auto bytes = std::filesystem::file_size(folder_() + fileName, error);
-        writer.Skipped(number, error ? std::nullopt : std::optional<std::uint64_t>(bytes));
+        // The size of a regular file, as std::filesystem::file_size gives it, without mapping
+        // std::filesystem's code into the command line.
+        struct stat info;
+        const bool known =
+            ::stat((folder_() + fileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        writer.Skipped(number, known ? std::optional<std::uint64_t>(info.st_size) : std::nullopt);
     });
 }
 

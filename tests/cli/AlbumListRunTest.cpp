@@ -3,6 +3,7 @@
 
 #include "common/cli/AlbumListRun.h"
 
+#include "tests/cli/StringOutput.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestText.h"
@@ -78,8 +79,8 @@ protected:
     }
     std::string folder_;
     std::string listFile_;
-    std::ostringstream out_;
-    std::ostringstream err_;
+    agtest::StringOutput out_;
+    agtest::StringOutput err_;
 };
 
 class AlbumListRunTest : public ListRun, public testing::WithParamInterface<RunCase> {};
