@@ -97,19 +97,15 @@ TEST_P(AlbumListCases, EachAlbumGoesIntoAFolderOfItsOwn) {
     if (fromFile && row.listPath.empty()) {
         ASSERT_TRUE(agtest::WriteFile(listFile, list));
     }
-    QProcess process;
-    if (row.feed == Feed::ShellRedirect) {
-        Start(process, "/bin/sh",
-              QStringList{"-c", Q("exec \"$0\" \"$@\" " + row.redirect), Q(program.exe)} +
-                  arguments,
-              HeadlessEnvironment(""));
-    } else {
-        Start(process, program.exe, arguments, HeadlessEnvironment(""));
-        if (row.feed == Feed::StandardInput)
-            process.write(list.data(), static_cast<qint64>(list.size()));
-        process.closeWriteChannel();
-    }
-    const RunResult result = Finish(process);
+    agtest::RunningChild child =
+        row.feed == Feed::ShellRedirect
+            ? Start("/bin/sh",
+                    QStringList{"-c", Q("exec \"$0\" \"$@\" " + row.redirect), Q(program.exe)} +
+                        arguments,
+                    HeadlessEnvironment(""))
+            : Start(program.exe, arguments, HeadlessEnvironment(""),
+                    row.feed == Feed::StandardInput ? list : "");
+    const RunResult result = Finish(child);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, row.exitStatus) << result.err;
 
@@ -232,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = kRuns,
          .legacy = kRuns},
     })),
-    CaseName<ListCaseRow>);
+    agtest::CaseName<AlbumListCases::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{.name = "NoConfigReadsNoDefault",
                    .config = "unknown-option\n",
                    .arguments = Job({"--no-config"})}),
-    CaseName<ConfigCase>);
+    agtest::CaseName<CommandLineConfigTest::ParamType>);
 
 INSTANTIATE_TEST_SUITE_P(
     BadSettings, CommandLineConfigTest,
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                                .arguments = kJob,
                                .error = "@:1: --site-base needs",
                                .never = "secret"}),
-    CaseName<ConfigCase>);
+    agtest::CaseName<CommandLineConfigTest::ParamType>);
 
 TEST(CommandLineConfigFileTest, HelpAndVersionReadNoConfig) {
     const auto program = Program(true);

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
               .config = "proxy = http://anna:secret@127.0.0.1:1\nwait = soon\n"},
              {2, "{config}:2: --wait needs", "secret"}),
     })),
-    CaseName<ConfigRow>);
+    agtest::CaseName<ConfigFile::ParamType>);
 
 // The tests run with XDG_CONFIG_HOME at an empty folder, so that the config file of the user who
 // runs them cannot change what the programs do.

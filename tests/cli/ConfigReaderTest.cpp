@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NoClosingQuote", "cookies = \"a b", kNone, kNone, Kind::NoCloseQuote},
         LineCase{"EscapedLastQuote", R"(cookies = "a b\")", kNone, kNone, Kind::NoCloseQuote},
         LineCase{"TextAfterQuote", "cookies = \"a\" b", kNone, kNone, Kind::AfterQuote}),
-    CaseName<LineCase>);
+    agtest::CaseName<ConfigLineTest::ParamType>);
 
 // --- A whole file --------------------------------------------------------------------------
 
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "\n\n\n\ncookies = \"a\" \"b\"\n",
                              {},
                              ConfigProblem{Kind::AfterQuote, 5, 0}}),
-    CaseName<FileCase>);
+    agtest::CaseName<ConfigFileTest::ParamType>);
 
 TEST(ConfigFileTest, SaysWhyAFileCannotBeRead) {
     const ConfigReader::Outcome missing = ConfigReader::Read("/nonexistent/albumgrab/config");

@@ -49,7 +49,7 @@ const std::vector<std::string> kNames = {
 
 } // namespace
 
-std::string TestNameOf(const Program& program) {
+std::string NameOf(const Program& program) {
     std::string name = program.name;
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
@@ -180,26 +180,19 @@ std::vector<std::string> PageFolder::Left() const {
     return agtest::EntryNames(dir_.path().toStdString());
 }
 
-bool PageFolder::WaitFor(std::size_t files, const QProcess& process) const {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Left().size() < files) {
-        if (process.state() != QProcess::Running || std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+bool PageFolder::WaitFor(std::size_t files, agtest::RunningChild& child) const {
+    return child.WaitUntil([&] { return Left().size() >= files; }, std::chrono::seconds(60));
 }
 
 RunningJob::RunningJob(const Program& program, const SampleSiteProcess& site,
                        const QStringList& options)
-    : folder_(dir_.path().toStdString() + "/photos") {
-    Start(process_, program.exe,
-          options + QStringList{Q(AlbumAddress(program, site.Base())), Q(folder_)},
-          pages_.With(HeadlessEnvironment(site.Base())));
-}
+    : folder_(dir_.path().toStdString() + "/photos"),
+      child_(Start(program.exe,
+                   options + QStringList{Q(AlbumAddress(program, site.Base())), Q(folder_)},
+                   pages_.With(HeadlessEnvironment(site.Base())))) {}
 
 void RunningJob::PressCtrlC() {
-    ::kill(static_cast<pid_t>(process_.processId()), SIGINT);
+    child_.Signal(SIGINT);
 }
 
 } // namespace clitest

@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
          .folders = {{"{folder}", 'A'}},
          .secret = true},
     })),
-    CaseName<ErrorFileRow>);
+    agtest::CaseName<ErrorFileRerun::ParamType>);
 
 } // namespace
 } // namespace clitest

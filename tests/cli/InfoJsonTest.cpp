@@ -3,6 +3,7 @@
 // that failed, a rerun that skipped every photo, Ctrl-C, and a listing, which writes none.
 
 #include "tests/cli/EndToEnd.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/TestFiles.h"
 #include "tools/sample-site/SiteAddresses.h"
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
          kAllSkipped,
          kAllSkipped},
     })),
-    CaseName<InfoRow>);
+    agtest::CaseName<InfoJsonRuns::ParamType>);
 
 // --- Ends that come from outside: Ctrl-C, and a listing
 
@@ -197,10 +198,10 @@ protected:
 TEST_P(InfoJsonStops, FirstCtrlCWritesThePhotosHandedOut) {
     SampleSiteProcess site({"--photo-delay-ms", "300"});
     RunningJob job(GetParam(), site, {"--write-info-json"});
-    std::string err;
-    ASSERT_TRUE(WaitForError(job.Process(), "Скачивание: изображение 3 из 25 ...", err)) << err;
+    ASSERT_TRUE(WaitForError(job.Child(), "Скачивание: изображение 3 из 25 ..."))
+        << job.Child().Error();
     job.PressCtrlC();
-    const RunResult result = Finish(job.Process(), err);
+    const RunResult result = Finish(job.Child());
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const std::string prefix = "Отменено! Скачано ";
@@ -216,13 +217,13 @@ TEST_P(InfoJsonStops, FirstCtrlCWritesThePhotosHandedOut) {
 TEST_P(InfoJsonStops, SecondCtrlCWritesNoneAndLeavesNoTemporaryFile) {
     SampleSiteProcess site({"--stall-photo", "3"});
     RunningJob job(GetParam(), site, {"--write-info-json"});
-    std::string err;
-    ASSERT_TRUE(WaitForError(job.Process(), "Скачивание: изображение 3 из 25 ...", err)) << err;
+    ASSERT_TRUE(WaitForError(job.Child(), "Скачивание: изображение 3 из 25 ..."))
+        << job.Child().Error();
     job.PressCtrlC();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     job.PressCtrlC();
-    ASSERT_TRUE(job.Process().waitForFinished(40000));
-    const RunResult result = Finish(job.Process(), err);
+    const RunResult result = Finish(job.Child(), std::chrono::seconds(40));
+    ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     EXPECT_FALSE(std::filesystem::exists(job.Folder() + "/info.json"));
     ExpectNothingStaged(job.Folder());
@@ -258,9 +259,7 @@ TEST_P(InfoJsonStops, FileThatCannotBeWrittenIsNamedAndFailsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, InfoJsonStops, testing::Values(kAlbumgrab, kLegacy),
-                         [](const testing::TestParamInfo<Program>& info) {
-                             return TestNameOf(info.param);
-                         });
+                         agtest::CaseName<InfoJsonStops::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
          .photos = {4, 14},
          .pages = {1, 2}},
     })),
-    CaseName<RangeRow>);
+    agtest::CaseName<PhotoRange::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -36,10 +36,11 @@ struct RangeCase {
 
 using agtest::PrintTo;
 
-class RunRanges : public testing::TestWithParam<std::tuple<RangeCase, int>> {};
+class RunRanges : public testing::TestWithParam<std::tuple<RangeCase, agtest::Named<int>>> {};
 
 TEST_P(RunRanges, AskForThePagesUpToTheLastPhotoAndOnlyThePhotosOfTheRange) {
-    const auto& [c, width] = GetParam();
+    const auto& [c, at] = GetParam();
+    const int width = at.value;
     RunScene scene(c.declared, c.perPage, c.onPages);
     scene.range = std::get<ag::PhotoRange>(ag::PhotoRange::Parse(c.range));
 
@@ -128,10 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       2,
                       {},
                       {{100005, 100000}}}),
-        testing::Values(1, 4)),
-    [](const testing::TestParamInfo<std::tuple<RangeCase, int>>& info) {
-        return std::string(std::get<0>(info.param).name) + "_Width" +
-               std::to_string(std::get<1>(info.param));
-    });
+        testing::Values(agtest::Named<int>{"Width1", 1}, agtest::Named<int>{"Width4", 4})),
+    agtest::CaseName<RunRanges::ParamType>);
 
 } // namespace

@@ -50,10 +50,11 @@ struct CountCase {
 
 using agtest::PrintTo;
 
-class RunCounts : public testing::TestWithParam<std::tuple<CountCase, int>> {};
+class RunCounts : public testing::TestWithParam<std::tuple<CountCase, agtest::Named<int>>> {};
 
 TEST_P(RunCounts, PhasesRequestsFilesAndTalliesAgreeAtEveryWidth) {
-    const auto& [c, width] = GetParam();
+    const auto& [c, at] = GetParam();
+    const int width = at.value;
     RunScene scene(c.declared, c.perPage, c.onPages);
     for (const std::string& id : c.noPhoto)
         scene.requests.noPhoto.insert("photo:" + id);
@@ -154,11 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   0,
                                   0,
                                   {9, 9}}),
-        testing::Values(1, 4)),
-    [](const testing::TestParamInfo<std::tuple<CountCase, int>>& info) {
-        return std::string(std::get<0>(info.param).name) + "_Width" +
-               std::to_string(std::get<1>(info.param));
-    });
+        testing::Values(agtest::Named<int>{"Width1", 1}, agtest::Named<int>{"Width4", 4})),
+    agtest::CaseName<RunCounts::ParamType>);
 
 class RunOverlap : public testing::TestWithParam<int> {};
 

@@ -281,7 +281,7 @@ TEST_P(LayoutJob, PageFileLivesOnlyThroughThePageLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutJob, testing::Values(kAlbumgrab, kLegacy),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         agtest::CaseName<LayoutJob::ParamType>);
 
 } // namespace
 } // namespace faults
