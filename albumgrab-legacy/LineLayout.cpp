@@ -3,6 +3,7 @@
 #include "albumgrab-legacy/PageLines.h"
 #include "albumgrab-legacy/PageScan.h"
 #include "common/core/Convert.h"
+#include "common/core/FileNameRules.h"
 #include "common/core/JobTexts.h"
 #include "common/core/Renumbering.h"
 
@@ -15,6 +16,7 @@ LineLayout::LineLayout() : photoNames_(&ag::TrailingNumberOf) {}
 void LineLayout::Start(const std::string& albumText, const std::string& siteBase) {
     albumAddress_ = siteBase + "/album.php?id=" + AlbumIdOf(albumText);
     photoUrls_ = ag::StringList();
+    titles_.clear();
     photoNames_ = ag::UniqueFileNames(&ag::TrailingNumberOf);
 }
 
@@ -54,8 +56,11 @@ void LineLayout::TakePage(const std::string& path, int taken) {
             if (wantUrls)
                 photoUrls_.Add(PhotoAddressOf(trimmed));
         } else if (IsTitleLine(trimmed)) {
-            if (wantNames)
-                photoNames_.AddName(PhotoNameOf(trimmed));
+            if (wantNames) {
+                const std::string_view title = PhotoTitleOf(trimmed);
+                photoNames_.AddName(ag::TitleToFileName(title));
+                titles_.emplace_back(title);
+            }
         }
     }
 }
@@ -65,7 +70,10 @@ int LineLayout::PhotosFound() const {
 }
 
 ag::PageLayout::Photo LineLayout::PhotoAt(int index) const {
-    return {photoUrls_[index], {}, photoNames_.Names()[index]};
+    return {photoUrls_[index],
+            {},
+            photoNames_.Names()[index],
+            titles_[static_cast<std::size_t>(index)]};
 }
 
 } // namespace legacy

@@ -5,6 +5,7 @@
 #include "common/core/UniqueFileNames.h"
 
 #include <string>
+#include <vector>
 
 namespace legacy {
 
@@ -31,6 +32,8 @@ public:
 private:
     std::string albumAddress_;
     ag::StringList photoUrls_;
+    /// The titles the names were made from, as the pages have them.
+    std::vector<std::string> titles_;
     ag::UniqueFileNames photoNames_;
 };
 

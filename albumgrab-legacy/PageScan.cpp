@@ -92,12 +92,16 @@ std::string PhotoAddressOf(std::string_view trimmedImageLine) {
     return address;
 }
 
-std::string PhotoNameOf(std::string_view trimmedTitleLine) {
+std::string_view PhotoTitleOf(std::string_view trimmedTitleLine) {
     std::string_view title = trimmedTitleLine.substr(kTitlePrefix.size());
     const std::size_t end = title.find(kTitleEnd);
     if (end != std::string_view::npos)
         title = title.substr(0, end);
-    return ag::TitleToFileName(title);
+    return title;
+}
+
+std::string PhotoNameOf(std::string_view trimmedTitleLine) {
+    return ag::TitleToFileName(PhotoTitleOf(trimmedTitleLine));
 }
 
 int PageCountFor(int photoCount, int photosPerPage) {

@@ -52,10 +52,14 @@ int CountImageLines(const PageLines& lines);
 /// fails, as its empty address cannot be requested.
 std::string PhotoAddressOf(std::string_view trimmedImageLine);
 
-/// The photo's file base name on a trimmed title line: what follows the prefix up to the
-/// first "</b>" (the rest of the line when there is none), decoded from Windows-1251 to
-/// UTF-8 and made a bare file name (ag::TitleToFileName), so it names a file directly in the
-/// destination folder. No character reference is decoded and no space trimmed.
+/// The photo's title on a trimmed title line: what follows the prefix up to the first "</b>"
+/// (the rest of the line when there is none), Windows-1251 bytes as the line has them. No
+/// character reference is decoded and no space trimmed.
+std::string_view PhotoTitleOf(std::string_view trimmedTitleLine);
+
+/// The photo's file base name on a trimmed title line: its PhotoTitleOf decoded from
+/// Windows-1251 to UTF-8 and made a bare file name (ag::TitleToFileName), so it names a file
+/// directly in the destination folder.
 std::string PhotoNameOf(std::string_view trimmedTitleLine);
 
 /// Pages needed for `photoCount` photos at `photosPerPage` a page, rounded up; 0 for no

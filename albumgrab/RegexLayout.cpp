@@ -44,6 +44,7 @@ void RegexLayout::Start(const std::string&, const std::string& siteBase) {
     siteBase_ = siteBase;
     photoUrls_.clear();
     pageUrls_.clear();
+    titles_.clear();
     fileNames_ = UniqueNames();
 }
 
@@ -84,8 +85,10 @@ void RegexLayout::TakePage(const std::string& path, int taken) {
         pageUrls_.push_back(siteBase_ + "/users" + link + "/?do=full_image");
     }
     const auto names = static_cast<std::size_t>(fileNames_.Names().Count());
-    for (const std::string& title : FirstGroups(kPhotoTitlePattern, text, wanted - names))
+    for (std::string& title : FirstGroups(kPhotoTitlePattern, text, wanted - names)) {
         fileNames_.AddTitle(title);
+        titles_.push_back(std::move(title));
+    }
 }
 
 int RegexLayout::PhotosFound() const {
@@ -94,7 +97,7 @@ int RegexLayout::PhotosFound() const {
 
 ag::PageLayout::Photo RegexLayout::PhotoAt(int index) const {
     const auto i = static_cast<std::size_t>(index);
-    return {photoUrls_[i], pageUrls_[i], fileNames_.Names()[index]};
+    return {photoUrls_[i], pageUrls_[i], fileNames_.Names()[index], titles_[i]};
 }
 
 } // namespace albumgrab

@@ -38,6 +38,8 @@ private:
     std::string siteBase_;
     std::vector<std::string> photoUrls_;
     std::vector<std::string> pageUrls_;
+    /// The titles the names were made from, as the pages have them.
+    std::vector<std::string> titles_;
     UniqueNames fileNames_;
 };
 

@@ -19,6 +19,12 @@ else()
         $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 endif()
 target_link_options(ag_build_options INTERFACE LINKER:-z,relro)
+# Optimised builds optimise for size. The programs' own code is file pages that a run touches
+# nearly all of, 64 KiB around each fault: at -O2 it is what the command line holds beyond
+# curl's own program at its peak (bench/memory-vs-curl: albumgrab's 676 KB resident against
+# 352 KB at -Os, for the same time over 1,000 photos). No part of the programs is bound by the
+# processor.
+target_compile_options(ag_build_options INTERFACE $<$<CONFIG:RelWithDebInfo,Release>:-Os>)
 
 # The instrumentation of the code that the fuzz targets read (ALBUMGRAB_FUZZ, clang only):
 # coverage for libFuzzer and the sanitizers. Each library the fuzz targets read links

@@ -1,9 +1,8 @@
 #include "albumgrab-legacy/app/TMainForm.h"
 
-#include "albumgrab-legacy/LineLayout.h"
 #include "albumgrab-legacy/Program.h"
 #include "albumgrab-legacy/app/TAboutBox.h"
-#include "common/core/AlbumRun.h"
+#include "albumgrab-legacy/cli/CommandLine.h"
 
 namespace legacy {
 
@@ -20,14 +19,10 @@ TMainForm::TMainForm(QWidget* owner) : ag::TDownloadForm(owner) {
     placement.folderExample = kExampleAlbum;
     CreateDownloadControls(placement);
     Getter.SetPump([this] { ProcessMessages(); });
+    SetJob(Getter, Description().makeLayout);
 }
 
 TMainForm::~TMainForm() = default;
-
-ag::JobResult TMainForm::RunJob(const std::optional<std::string>& siteBase) {
-    LineLayout layout;
-    return ag::AlbumRun(*this, *this, layout, Getter).Run(siteBase);
-}
 
 ag::TForm* TMainForm::AboutForm() const {
     return AboutBox;

@@ -19,7 +19,8 @@ namespace legacy {
 class TMainForm : public ag::TDownloadForm {
     Q_OBJECT
 public:
-    /// Builds every control and binds the handlers; nothing else.
+    /// Builds every control, binds the handlers and gives its jobs Getter and the program's
+    /// page layout (SetJob); nothing else.
     explicit TMainForm(QWidget* owner = nullptr);
     ~TMainForm() override;
 
@@ -30,8 +31,6 @@ public:
 protected:
     /// The program's about box (AboutBox); nullptr until start-up has made it.
     ag::TForm* AboutForm() const override;
-    /// Runs one job (ag::AlbumRun) of the older page layout (LineLayout) on Getter.
-    ag::JobResult RunJob(const std::optional<std::string>& siteBase) override;
 };
 
 /// The program's main window, set by start-up; nullptr before and after.

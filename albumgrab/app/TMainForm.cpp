@@ -1,9 +1,8 @@
 #include "albumgrab/app/TMainForm.h"
 
 #include "albumgrab/Program.h"
-#include "albumgrab/RegexLayout.h"
 #include "albumgrab/app/TAboutBox.h"
-#include "common/core/AlbumRun.h"
+#include "albumgrab/cli/CommandLine.h"
 #include "common/core/JobTexts.h"
 
 #include <QCoreApplication>
@@ -36,14 +35,10 @@ TMainForm::TMainForm(QWidget* owner) : ag::TDownloadForm(owner) {
     // window shows. Exit, the close box, SIGTERM and SIGHUP reach a request and a pattern scan
     // through the window's AbandonRequested (AlbumRun::Run, RegexLayout).
     Getter.SetPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    SetJob(Getter, Description().makeLayout);
 }
 
 TMainForm::~TMainForm() = default;
-
-ag::JobResult TMainForm::RunJob(const std::optional<std::string>& siteBase) {
-    RegexLayout layout(*this);
-    return ag::AlbumRun(*this, *this, layout, Getter).Run(siteBase);
-}
 
 ag::TForm* TMainForm::AboutForm() const {
     return AboutBox;

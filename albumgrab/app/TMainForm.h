@@ -20,7 +20,8 @@ namespace albumgrab {
 class TMainForm : public ag::TDownloadForm {
     Q_OBJECT
 public:
-    /// Builds every control and binds the handlers.
+    /// Builds every control, binds the handlers and gives its jobs Getter and the program's
+    /// page layout (SetJob).
     explicit TMainForm(QWidget* owner = nullptr);
     ~TMainForm() override;
 
@@ -35,8 +36,6 @@ public:
 protected:
     /// The program's about box (AboutBox); nullptr until start-up has made it.
     ag::TForm* AboutForm() const override;
-    /// Runs one job (ag::AlbumRun) of the current page layout (RegexLayout) on Getter.
-    ag::JobResult RunJob(const std::optional<std::string>& siteBase) override;
 };
 
 /// The program's main window, set by start-up; nullptr before and after.

@@ -20,8 +20,8 @@ std::string FolderIn(const std::string& folder, const std::string& name) {
 } // namespace
 
 AlbumListRun::AlbumListRun(const Invocation& invocation, const ProgramInfo& program,
-                           AlbumRunner runAlbum, StopCheck stopStatus, std::ostream& out,
-                           std::ostream& err)
+                           AlbumRunner runAlbum, StopCheck stopStatus, TextOutput& out,
+                           TextOutput& err)
     : invocation_(invocation), list_(*invocation.albumList), folders_(program.albumFolder),
       runAlbum_(std::move(runAlbum)), stopStatus_(std::move(stopStatus)), out_(out), err_(err),
       one_(invocation) {
@@ -41,7 +41,7 @@ int AlbumListRun::Run() {
             if (!entry)
                 break;
             ++taken;
-            out_ << TerminalText(texts::AlbumHeading(taken, count, entry->address)) << std::endl;
+            out_.Line(TerminalText(texts::AlbumHeading(taken, count, entry->address)));
             if (!RunOne(taken, *entry, stopStatus))
                 break;
         }
@@ -49,11 +49,10 @@ int AlbumListRun::Run() {
         TellUnread(failure);
         unread = true;
     }
-    out_ << texts::AlbumTally(count, done_, lost_, failed_, stopped_, count - taken + repeats_)
-         << std::endl;
+    out_.Line(texts::AlbumTally(count, done_, lost_, failed_, stopped_, count - taken + repeats_));
     if (stopStatus != 0) {
         if (!unread)
-            NameTheRest();
+            NameTheRest(taken + 1, stopStatus);
         return stopStatus;
     }
     return failed_ > 0 || unread ? kExitFailure : lost_ > 0 ? kExitSomeFailed : kExitDone;
@@ -63,22 +62,25 @@ bool AlbumListRun::RunOne(std::int64_t number, const AlbumListEntry& entry, int&
     const AlbumFolders::Place place = folders_.Take(number, entry);
     switch (place.kind) {
     case AlbumFolders::Place::Kind::Repeat:
-        out_ << texts::AlbumRepeated(place.other) << std::endl;
+        out_.Line(texts::AlbumRepeated(place.other));
         ++repeats_;
         return true;
     case AlbumFolders::Place::Kind::Unnamed:
-        err_ << TerminalText(texts::AlbumFolderUnnamed(entry.address)) << std::endl;
+        err_.Line(TerminalText(texts::AlbumFolderUnnamed(entry.address)));
+        Record(entry, "", {kExitFailure, texts::AlbumFolderUnnamed(entry.address)});
         ++failed_;
         return true;
     case AlbumFolders::Place::Kind::Folder:
         break;
     }
     if (!place.wanted.empty())
-        out_ << TerminalText(texts::AlbumFolderTaken(place.wanted, place.other, place.folder))
-             << std::endl;
+        out_.Line(TerminalText(texts::AlbumFolderTaken(place.wanted, place.other, place.folder)));
     one_.album = entry.address;
     one_.folder = FolderIn(invocation_.folder, place.folder);
-    switch (const int status = runAlbum_(one_)) {
+    const AlbumEnd end = runAlbum_(one_);
+    if (end.status != kExitDone)
+        Record(entry, place.folder, end);
+    switch (const int status = end.status) {
     case kExitDone:
         ++done_;
         return true;
@@ -96,22 +98,32 @@ bool AlbumListRun::RunOne(std::int64_t number, const AlbumListEntry& entry, int&
     }
 }
 
-void AlbumListRun::NameTheRest() {
+void AlbumListRun::NameTheRest(std::int64_t number, int stopStatus) {
     bool told = false;
     try {
-        while (const std::optional<AlbumListEntry> entry = list_.Next()) {
+        for (; const std::optional<AlbumListEntry> entry = list_.Next(); ++number) {
             if (folders_.WasTaken(entry->address))
                 continue;
+            // Taken as a run would have taken it, so that a repeat of it is not named again and
+            // the albums after it get the folders that a run would have given them.
+            const AlbumFolders::Place place = folders_.Take(number, *entry);
+            Record(*entry, place.folder, {stopStatus, NotRunReason()});
             if (!told)
-                err_ << texts::kAlbumsNotRun << '\n';
+                err_.Write(std::string(texts::kAlbumsNotRun) + '\n');
             told = true;
-            err_ << TerminalText(WithoutPassword(entry->address))
-                 << (entry->folder.empty() ? "" : "\t" + TerminalText(entry->folder)) << '\n';
+            err_.Write(TerminalText(WithoutPassword(entry->address)) +
+                       (entry->folder.empty() ? "" : "\t" + TerminalText(entry->folder)) + '\n');
         }
     } catch (const AlbumList::ReadFailure& failure) {
         TellUnread(failure);
     }
-    err_ << std::flush;
+    err_.Flush();
+}
+
+void AlbumListRun::Record(const AlbumListEntry& entry, const std::string& folder,
+                          const AlbumEnd& end) {
+    if (errors_)
+        AppendAlbum(*errors_, end.status, end.reason, entry.address, folder, err_);
 }
 
 void AlbumListRun::TellUnread(const AlbumList::ReadFailure& failure) {
@@ -119,9 +131,8 @@ void AlbumListRun::TellUnread(const AlbumList::ReadFailure& failure) {
     const std::string reason =
         problem.error != 0 ? std::string(std::strerror(problem.error))
                            : texts::LineTooLong(kMaxListLineBytes, WithoutPasswords(problem.start));
-    err_ << TerminalText(
-                texts::AlbumListUnread(invocation_.inputFile.value_or(""), problem.line, reason))
-         << std::endl;
+    err_.Line(TerminalText(
+        texts::AlbumListUnread(invocation_.inputFile.value_or(""), problem.line, reason)));
 }
 
 } // namespace ag::cli

@@ -8,7 +8,6 @@
 #include "common/core/Limits.h"
 
 #include <chrono>
-#include <filesystem>
 #include <utility>
 
 namespace ag::cli {
@@ -93,7 +92,7 @@ bool ArchiveFailed(const archive::DownloadArchive* archive) {
 std::unique_ptr<archive::DownloadArchive>
 OpenCommandLineArchive(const std::string& text, bool listing, archive::ArchiveOptions options) {
     if (listing && archive::StoreOf(text) == archive::ArchiveStore::SqliteFile &&
-        !std::filesystem::exists(ExpandHomeFolder(text)))
+        !PathExists(ExpandHomeFolder(text)))
         return nullptr;
     options.stopRequested = [] { return InterruptWatch::Presses() >= 1; };
     try {

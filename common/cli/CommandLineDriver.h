@@ -5,6 +5,7 @@
 namespace ag::cli {
 
 /// The command-line mode of a program, headless: parses the arguments (ParseCommandLine),
+/// after the options of the program's config file (DefaultConfigPath) unless they name another,
 /// and for a job sets up a ConsoleWindow on standard error (live when that is a terminal,
 /// silent with --quiet; when standard output is the same terminal, without a line of the final
 /// status, which standard output shows) and the Ctrl-C watch (whose first press says that the
@@ -47,6 +48,10 @@ namespace ag::cli {
 /// while an album runs, the client tells its requests to the album's request log and pumps
 /// the console window as it waits, so that the live line is drawn again and Ctrl-C is seen
 /// during a request too.
+/// With --write-info-json (Invocation::writeInfoJson) an InfoJsonRecorder hears each album's run
+/// beside the window and writes its info.json at every end above but a stop at once, before
+/// the folders the job made are removed (which then hold it); a file that cannot be written is
+/// named on standard error and turns 0 into 1.
 /// With -i the albums of the list run one after another on that client, as AlbumListRun says,
 /// each as one album is run above.
 /// Needs no display and loads no Qt library.

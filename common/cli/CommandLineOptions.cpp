@@ -1,14 +1,20 @@
 #include "common/cli/CommandLineOptions.h"
 
 #include "common/cli/BoundedLineReader.h"
+#include "common/cli/ConfigArguments.h"
+#include "common/cli/ErrorFile.h"
 #include "common/cli/HelpText.h"
 #include "common/cli/InputFiles.h"
 #include "common/cli/Messages.h"
 #include "common/cli/OptionTable.h"
 #include "common/cli/OptionValues.h"
+#include "common/cli/TerminalText.h"
+#include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <getopt.h>
 #include <map>
 #include <tuple>
@@ -51,9 +57,15 @@ std::string UsageProblem(const std::vector<OptionRow>& options, int result, int 
     const std::string_view name =
         std::string_view(typed).substr(std::min<std::size_t>(2, typed.size()));
     std::string possibilities;
-    for (const OptionRow& o : options)
-        if (std::string_view(o.longName).starts_with(name))
-            possibilities += std::string(" '--") + o.longName + "'";
+    const auto offer = [&](const std::string& longName) {
+        if (std::string_view(longName).starts_with(name))
+            possibilities += " '--" + longName + "'";
+    };
+    for (const OptionRow& o : options) {
+        offer(o.longName);
+        if (HasNoForm(o))
+            offer(std::string("no-") + o.longName);
+    }
     if (!name.empty() && std::count(possibilities.begin(), possibilities.end(), ' ') > 1)
         return Format(Tr("option '%s' is ambiguous; possibilities:%s"), typed.c_str(),
                       possibilities.c_str());
@@ -81,19 +93,55 @@ std::string SecondsProblem(const char* option, bool aboveZero) {
                               kMaxSeconds);
 }
 
+/// The usage problem of a --range list that PhotoRange::Parse refuses: what is wrong with it,
+/// then the forms that it takes.
+std::string RangeProblem(const PhotoRange::Problem& problem) {
+    const std::string item = TerminalText(texts::Shortened(problem.item));
+    std::string what;
+    switch (problem.kind) {
+    case PhotoRange::Problem::Kind::EmptyItem:
+        what = Tr("--range has an empty item");
+        break;
+    case PhotoRange::Problem::Kind::Zero:
+        // TRANSLATORS: the item of the list as typed.
+        what = Format(Tr("--range counts photos from 1, not from 0: '%s'"), item.c_str());
+        break;
+    case PhotoRange::Problem::Kind::Reversed:
+        what = Format(Tr("--range has a span that runs backwards: '%s'"), item.c_str());
+        break;
+    case PhotoRange::Problem::Kind::Malformed:
+        what = Format(Tr("--range has an item that is no photo number and no span: '%s'"),
+                      item.c_str());
+        break;
+    }
+    return what + "; " +
+           Tr("it takes photo numbers from 1 separated by commas: 5, 8-20, 20- (from 20 to the "
+              "last), -10 (the first 10), such as 1-3,7,20-");
+}
+
 /// What getopt_long found in the arguments: each option given, by its id, with its value
-/// (empty for one that takes none; of an option given twice, the last); the arguments that are
-/// no option, in order; or the problem of bad usage.
+/// (empty for one that takes none; of an option given twice, the last; none for one whose
+/// "--no-" form came after it); the arguments that are no option, in order; or the problem of
+/// bad usage.
 struct GivenOptions {
     std::map<int, std::string> values;
+    /// The config file's line of each value in `values` that the config file gave.
+    std::map<int, std::int64_t> configLines;
     std::vector<std::string> positional;
     std::string problem; ///< empty unless the arguments are bad usage
+    /// The option whose value ValueOf gave last: a problem found right after is that value's.
+    mutable int lastAsked = 0;
 };
 
+/// Reads `arguments` with the words of a config file, `config`, placed before the command
+/// line's own (after the program's name).
 GivenOptions ReadOptions(const std::vector<OptionRow>& options,
-                         const std::vector<std::string>& arguments) {
+                         const std::vector<std::string>& arguments,
+                         const std::vector<ConfigWord>& config = {}) {
     std::string shortOptions = ":"; // ':' reports a missing value apart from an unknown option
     std::vector<option> longOptions;
+    std::vector<std::string> noForms; // the names of the "--no-" forms, kept for getopt_long
+    noForms.reserve(options.size());
     for (const OptionRow& o : options) {
         if (o.shortName) {
             shortOptions += o.shortName;
@@ -102,12 +150,23 @@ GivenOptions ReadOptions(const std::vector<OptionRow>& options,
         }
         longOptions.push_back(
             {o.longName, o.valueName ? required_argument : no_argument, nullptr, o.id});
+        if (HasNoForm(o)) {
+            noForms.push_back(std::string("no-") + o.longName);
+            longOptions.push_back({noForms.back().c_str(), no_argument, nullptr, NoFormId(o.id)});
+        }
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
 
     // getopt_long reorders its array (options first) and keeps its state in globals: it gets a
     // copy, and starts afresh for every call.
-    std::vector<std::string> words = arguments;
+    std::vector<std::string> words;
+    words.reserve(arguments.size() + config.size());
+    if (!arguments.empty())
+        words.push_back(arguments.front());
+    for (const ConfigWord& word : config)
+        words.push_back(word.word);
+    if (!arguments.empty())
+        words.insert(words.end(), arguments.begin() + 1, arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -116,7 +175,9 @@ GivenOptions ReadOptions(const std::vector<OptionRow>& options,
     opterr = 0;
     optind = 0;
     GivenOptions given;
-    for (;;) {
+    // Every config word is one option, read before any other word: the n-th option read is
+    // the n-th config word while there are any.
+    for (std::size_t read = 0;; ++read) {
         const int result =
             getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
         if (result == -1)
@@ -126,7 +187,16 @@ GivenOptions ReadOptions(const std::vector<OptionRow>& options,
                 UsageProblem(options, result, optopt, argv[static_cast<std::size_t>(optind - 1)]);
             return given;
         }
-        given.values[result] = optarg ? optarg : "";
+        const bool undo = result >= NoFormId(0);
+        const int id = undo ? result - NoFormId(0) : result;
+        given.configLines.erase(id);
+        if (undo) {
+            given.values.erase(id);
+            continue;
+        }
+        given.values[id] = optarg ? optarg : "";
+        if (read < config.size())
+            given.configLines[id] = config[read].line;
     }
     given.positional.assign(argv.begin() + optind, argv.begin() + argc);
     return given;
@@ -134,10 +204,43 @@ GivenOptions ReadOptions(const std::vector<OptionRow>& options,
 
 /// The value of the option `id` in `given`, or nothing when it was not given.
 std::optional<std::string> ValueOf(const GivenOptions& given, int id) {
+    given.lastAsked = id;
     const auto found = given.values.find(id);
     if (found == given.values.end())
         return std::nullopt;
     return found->second;
+}
+
+/// The config file that the command line `given` asks for: that of --config, else
+/// `defaultConfig`; nothing with --no-config.
+std::optional<std::string> ConfigPath(const GivenOptions& given,
+                                      const std::optional<std::string>& defaultConfig) {
+    if (given.values.contains(kNoConfig))
+        return std::nullopt;
+    if (std::optional<std::string> named = ValueOf(given, kConfig))
+        return named;
+    return defaultConfig;
+}
+
+/// The words of the config file at `path` for `options`, none when the file does not exist and
+/// is not `named` by --config; or the problem of bad usage.
+std::vector<ConfigWord> ConfigWords(const std::vector<OptionRow>& options, const std::string& path,
+                                    bool named, std::string& problem) {
+    const ConfigReader::Outcome read = ConfigReader::Read(path);
+    if (const auto* failure = std::get_if<ConfigProblem>(&read)) {
+        const bool absent = failure->kind == ConfigProblem::Kind::Unreadable &&
+                            failure->line == 0 &&
+                            (failure->error == ENOENT || failure->error == ENOTDIR);
+        if (!named && absent)
+            return {};
+        problem = ConfigProblemText(path, *failure);
+        return {};
+    }
+    ConfigArguments arguments =
+        ConfigArgumentsOf(options, std::get<std::vector<ConfigEntry>>(read));
+    if (!arguments.problem.empty())
+        problem = AtConfigLine(path, arguments.problemLine, arguments.problem);
+    return std::move(arguments.words);
 }
 
 /// Checks the arguments that are no option against the form that `inputFile` picks, and takes
@@ -177,6 +280,7 @@ std::string TakeValues(const ProgramInfo& program, const GivenOptions& given,
     const auto set = [&](int id) { return given.values.contains(id); };
     invocation.listOnly = set('g');
     invocation.skipExisting = set(kSkipExisting);
+    invocation.writeInfoJson = set(kWriteInfoJson) && !invocation.listOnly;
     invocation.quiet = set('q');
     invocation.verbose = set('v');
     if (const auto value = ValueOf(given, kSiteBase)) {
@@ -222,6 +326,19 @@ std::string TakeValues(const ProgramInfo& program, const GivenOptions& given,
                 return SecondsProblem(option, true);
         }
     }
+    if (const auto value = ValueOf(given, kRange)) {
+        std::variant<PhotoRange, PhotoRange::Problem> range = PhotoRange::Parse(*value);
+        if (const auto* refused = std::get_if<PhotoRange::Problem>(&range))
+            return RangeProblem(*refused);
+        invocation.range = std::get<PhotoRange>(std::move(range));
+    }
+    invocation.errorFile = ValueOf(given, kErrorFile);
+    // A listing writes no error file.
+    if (invocation.errorFile && !invocation.listOnly)
+        if (const int error = ErrorFile(*invocation.errorFile).Check(); error != 0)
+            // TRANSLATORS: the file as given, then the system's reason.
+            return Format(Tr("cannot append to the error file '%s': %s"),
+                          TerminalText(*invocation.errorFile).c_str(), std::strerror(error));
     if (const auto value = ValueOf(given, kDownloadArchive)) {
         if (value->empty())
             return Format(Tr("%s needs the name of a file"), "--download-archive");
@@ -256,28 +373,61 @@ std::string TakeValues(const ProgramInfo& program, const GivenOptions& given,
     return {};
 }
 
+/// The problem of a value that the config file at `path` gave in `given`, named at its line;
+/// empty when TakeValues finds none, or finds one that is no value of the file's (of the
+/// environment, say).
+std::string ConfigValueProblem(const ProgramInfo& program, const GivenOptions& given,
+                               Invocation& invocation, const std::string& path) {
+    const std::string problem = TakeValues(program, given, invocation);
+    const auto line = given.configLines.find(given.lastAsked);
+    if (problem.empty() || line == given.configLines.end())
+        return {};
+    return AtConfigLine(path, line->second, problem);
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
-                                   const std::vector<std::string>& arguments) {
+                                   const std::vector<std::string>& arguments,
+                                   const std::optional<std::string>& defaultConfig) {
     const std::vector<OptionRow> options = OptionsOf(program);
-    const GivenOptions given = ReadOptions(options, arguments);
-    if (!given.problem.empty())
-        return BadUsage(program, given.problem);
+    const GivenOptions commandLine = ReadOptions(options, arguments);
+    if (!commandLine.problem.empty())
+        return BadUsage(program, commandLine.problem);
     ParsedCommandLine parsed;
-    if (given.values.contains('h')) {
+    if (commandLine.values.contains('h')) {
         parsed.out = HelpText(program);
         return parsed;
     }
-    if (given.values.contains('V')) {
+    if (commandLine.values.contains('V')) {
         parsed.out = program.name + " " + program.version + "\n";
         return parsed;
     }
+    std::string problem;
+    const std::optional<std::string> configPath = ConfigPath(commandLine, defaultConfig);
+    const std::vector<ConfigWord> config =
+        configPath
+            ? ConfigWords(options, *configPath, commandLine.values.contains(kConfig), problem)
+            : std::vector<ConfigWord>{};
+    if (!problem.empty())
+        return BadUsage(program, problem);
+    // Every value of the config file is checked, one that the command line replaces too.
+    if (!config.empty()) {
+        Invocation unused;
+        const GivenOptions alone = ReadOptions(options, {arguments.front()}, config);
+        if (const std::string bad = ConfigValueProblem(program, alone, unused, *configPath);
+            !bad.empty())
+            return BadUsage(program, bad);
+    }
+    const GivenOptions given =
+        config.empty() ? commandLine : ReadOptions(options, arguments, config);
     Invocation invocation;
-    std::string problem =
-        TakePositional(program, given.positional, given.values.contains('i'), invocation);
+    problem = TakePositional(program, given.positional, given.values.contains('i'), invocation);
     if (problem.empty())
         problem = TakeValues(program, given, invocation);
+    if (const auto line = given.configLines.find(given.lastAsked);
+        !problem.empty() && line != given.configLines.end())
+        problem = AtConfigLine(*configPath, line->second, problem);
     if (!problem.empty())
         return BadUsage(program, problem);
     parsed.invocation = std::move(invocation);

@@ -2,6 +2,7 @@
 
 #include "common/cli/AlbumList.h"
 #include "common/core/Limits.h"
+#include "common/core/PhotoRange.h"
 
 #include <chrono>
 #include <cstdint>
@@ -93,12 +94,20 @@ struct Invocation {
     int abortAfter = 0;
     /// -g, --get-urls: the photos are listed, not fetched (ag::JobInputs::ListOnly).
     bool listOnly = false;
+    /// --write-info-json: each album's run ends by writing info.json in its folder (never with
+    /// listOnly).
+    bool writeInfoJson = false;
     /// -i, --input-file: the list's file as given ("-" for standard input); album is then empty
     /// and folder the folder that holds a folder for each album.
     std::optional<std::string> inputFile;
     /// With inputFile, the list it names, read through once (AlbumList): its album addresses are
     /// not checked, as a bad one fails its album alone.
     std::shared_ptr<AlbumList> albumList;
+    /// --range: the photos taken, by their numbers in the album; every photo when not given.
+    PhotoRange range;
+    /// --error-file: the file as given, found able to take records (ErrorFile::Check) unless
+    /// listOnly; nothing when not given.
+    std::optional<std::string> errorFile;
 };
 
 /// What the arguments ask for: a job, or an exit with texts to print.
@@ -127,7 +136,8 @@ std::vector<OptionName> OptionNames(const ProgramInfo& program);
 ///   NAME [-q|--quiet] [-v|--verbose] [-g|--get-urls] [--skip-existing] [-j|--jobs N]
 ///        [--site-base URL] [--proxy URL] [--retries N] [--cookies FILE] [--wait SECONDS]
 ///        [--limit-rate RATE] [--timeout SECONDS] [--connect-timeout SECONDS]
-///        [--download-archive FILE] [-A|--abort N] ALBUM_ADDRESS FOLDER
+///        [--range LIST] [--download-archive FILE] [-A|--abort N] [--error-file FILE]
+///        ALBUM_ADDRESS FOLDER
 ///   NAME [options] -i|--input-file FILE FOLDER
 ///   NAME -h|--help | -V|--version
 /// -g|--get-urls may join either of the first two forms. -i reads FILE ("-": standard input),
@@ -144,15 +154,25 @@ std::vector<OptionName> OptionNames(const ProgramInfo& program);
 /// (the message as for a list); --wait a number of seconds from 0 to kMaxSeconds, --timeout
 /// and --connect-timeout one above 0 (at least a millisecond) up to kMaxSeconds, fractions
 /// allowed ("0.2"); --limit-rate a number of bytes per second above 0, fractions allowed, a
-/// "k" or "K" after it counting 1024, an "m" or "M" 1048576, as wget reads it; --download-archive
-/// a text that is not empty (opened only when the job starts); --abort a whole number from 1
-/// to limits::kAlbumPhotos, and only with --download-archive or --skip-existing; anything else
-/// is bad usage. As with GNU getopt_long,
+/// "k" or "K" after it counting 1024, an "m" or "M" 1048576, as wget reads it; --range a list
+/// that PhotoRange::Parse takes (the message shows the forms it takes); --error-file a file
+/// that ErrorFile::Check finds able to take records, unless with -g; --download-archive a text
+/// that is not empty (opened only when the job starts); --abort a whole number from 1 to
+/// limits::kAlbumPhotos, and only with --download-archive or --skip-existing; anything else is
+/// bad usage. As with GNU getopt_long,
 /// options may stand anywhere among the arguments, a long option may be shortened to any start
 /// that names no other, a value may follow after "=" or as the next argument, and "--" ends
 /// the options. Arguments are taken as bytes, unchanged. The help and the usage texts are in
 /// the user's language (Tr), English in the C locale.
+/// Unless -h, -V or --no-config is given, the options of a config file (ConfigReader,
+/// ConfigArgumentsOf) count as written before the command line's, so that the command line
+/// wins: the file of --config FILE (one that cannot be read is bad usage), else
+/// `defaultConfig` (DefaultConfigPath) when given and it exists. Each option that takes no
+/// value and may stand in a config file has a "--no-" form that undoes it where it stands
+/// ("--no-skip-existing"). A setting that is bad, or whose value is, is bad usage named
+/// "FILE:LINE: " before its problem.
 ParsedCommandLine ParseCommandLine(const ProgramInfo& program,
-                                   const std::vector<std::string>& arguments);
+                                   const std::vector<std::string>& arguments,
+                                   const std::optional<std::string>& defaultConfig = {});
 
 } // namespace ag::cli

@@ -34,7 +34,7 @@ std::string ClockText(std::chrono::seconds duration) {
 
 } // namespace
 
-ConsoleWindow::ConsoleWindow(Arguments arguments, std::ostream& out, Display display,
+ConsoleWindow::ConsoleWindow(Arguments arguments, TextOutput& out, Display display,
                              std::function<int()> presses)
     : arguments_(std::move(arguments)), out_(out), display_(std::move(display)),
       presses_(std::move(presses)) {}
@@ -46,7 +46,7 @@ void ConsoleWindow::StatusChanged(const std::string& text) {
     if (display_.live)
         Redraw();
     else
-        out_ << TerminalText(text) + '\n' << std::flush; // one write per status
+        out_.Line(TerminalText(text)); // one write per status
 }
 
 void ConsoleWindow::FinalStatusChanged(const std::string& text) {
@@ -107,9 +107,8 @@ void ConsoleWindow::PhotoListed(int number, const std::string& fileName, const s
     // The status line may share the terminal with the list.
     CloseStatusLine();
     const std::string mark = !markKnown_ ? "" : number == lastKnown_ ? "\tknown" : "\tnew";
-    *listOut_ << std::to_string(number) + '\t' + TerminalText(fileName) + '\t' +
-                     TerminalText(address) + '\t' + TerminalText(referer) + mark + '\n'
-              << std::flush;
+    listOut_->Line(std::to_string(number) + '\t' + TerminalText(fileName) + '\t' +
+                   TerminalText(address) + '\t' + TerminalText(referer) + mark);
     if (redraw)
         Redraw();
 }
@@ -135,7 +134,7 @@ void ConsoleWindow::PhotoStored(int /*number*/) {
 void ConsoleWindow::PrintLine(const std::string& text) {
     const bool redraw = !drawn_.empty();
     CloseStatusLine();
-    out_ << TerminalText(text) + '\n' << std::flush; // one write per line
+    out_.Line(TerminalText(text)); // one write per line
     if (redraw)
         Redraw(true);
 }
@@ -143,7 +142,7 @@ void ConsoleWindow::PrintLine(const std::string& text) {
 void ConsoleWindow::CloseStatusLine() {
     if (!display_.live || drawn_.empty())
         return;
-    out_ << "\r\033[K" << std::flush;
+    out_.WriteNow("\r\033[K");
     drawn_.clear();
 }
 
@@ -221,7 +220,7 @@ void ConsoleWindow::Redraw(bool now) {
     lastDraw_ = time;
     if (line == drawn_)
         return;
-    out_ << '\r' + line + "\033[K" << std::flush;
+    out_.WriteNow('\r' + line + "\033[K");
     drawn_ = line;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/cli/TextOutput.h"
 #include "common/core/JobWindow.h"
 
 #include <atomic>
@@ -8,7 +9,6 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 
 namespace ag::cli {
@@ -66,7 +66,7 @@ public:
 
     /// `presses` gives the Ctrl-C presses so far (InterruptWatch::Presses in the programs).
     /// `out` must outlive the window.
-    ConsoleWindow(Arguments arguments, std::ostream& out, Display display,
+    ConsoleWindow(Arguments arguments, TextOutput& out, Display display,
                   std::function<int()> presses);
 
     std::string AlbumText() const override { return arguments_.album; }
@@ -78,7 +78,7 @@ public:
 
     /// Makes the window's jobs list their photos (ag::JobInputs::ListOnly), each as a line on
     /// `list`, which must outlive the window.
-    void ListPhotosTo(std::ostream& list) { listOut_ = &list; }
+    void ListPhotosTo(TextOutput& list) { listOut_ = &list; }
     /// Makes each listed line end in a field of its own that says whether the download archive
     /// knows the photo: "known" when the job told it as PhotoKnown, else "new".
     void MarkKnownPhotos() { markKnown_ = true; }
@@ -165,8 +165,8 @@ private:
     void PrintLine(const std::string& text);
 
     Arguments arguments_;
-    std::ostream& out_;
-    std::ostream* listOut_ = nullptr;
+    TextOutput& out_;
+    TextOutput* listOut_ = nullptr;
     bool markKnown_ = false;
     /// The last photo told as PhotoKnown; 0 for none.
     int lastKnown_ = 0;

@@ -1,9 +1,10 @@
 #include "common/cli/CreatedFolders.h"
 
 #include "common/core/FileSystem.h"
+#include "common/core/PathText.h"
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ag::cli {
@@ -11,15 +12,15 @@ namespace ag::cli {
 CreatedFolders::CreatedFolders(const std::string& folder) {
     if (folder.empty())
         return;
-    std::filesystem::path path = std::filesystem::path(ExpandHomeFolder(folder)).lexically_normal();
-    if (!path.has_filename())
-        path = path.parent_path();
-    for (std::error_code error; !path.empty() && path.has_filename(); path = path.parent_path()) {
-        // A name that exists in any form (a file, a dangling link) is not the job's to remove.
-        if (std::filesystem::symlink_status(path, error).type() !=
-            std::filesystem::file_type::not_found)
+    std::string path = LexicallyNormal(ExpandHomeFolder(folder));
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    for (struct stat info; !path.empty() && path != "/"; path = ParentPath(path)) {
+        // A name that exists in any form (a file, a dangling link), or that cannot be looked
+        // at, is not the job's to remove.
+        if (::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR))
             break;
-        missing_.push_back(path.string());
+        missing_.push_back(path);
     }
 }
 

@@ -26,6 +26,12 @@ std::string OptionsBlock(const ProgramInfo& program) {
             name += std::string(" <") + Tr(option.valueName) + ">";
         options.emplace_back(std::move(name), Format(Tr(option.help), option.figures[0],
                                                      option.figures[1], option.figures[2]));
+        if (HasNoForm(option))
+            options.emplace_back(
+                std::string("--no-") + option.longName,
+                // TRANSLATORS: an option, such as "--quiet".
+                Format(Tr("Undo %s given in the config file or before on the command line."),
+                       (std::string("--") + option.longName).c_str()));
     }
     const std::vector<std::pair<std::string, std::string>> arguments{
         // TRANSLATORS: the names of the two arguments, in capitals with no blank, as the usage
@@ -81,6 +87,23 @@ std::string Usage(const ProgramInfo& program) {
            "  " + Tr("(no arguments: opens the window)") + "\n";
 }
 
+/// The help's account of the config file.
+std::string ConfigText(const ProgramInfo& program) {
+    return Format(
+        Tr("Config file:\n"
+           "  The options of $XDG_CONFIG_HOME/%1$s/config\n"
+           "  (~/.config/%1$s/config when XDG_CONFIG_HOME is unset or empty),\n"
+           "  or of --config FILE, count as written before the command line's, so the\n"
+           "  command line wins; --no-config reads none. One option a line, its long name\n"
+           "  whole and without dashes: \"name = value\", \"name value\", or \"name\" alone\n"
+           "  for one that takes no value; blank lines and lines starting with \"#\" are\n"
+           "  skipped; a value may be written in double quotes, with \\\" and \\\\ inside.\n"
+           "  A relative path counts from the current folder. -h, -V, -g, -i, --config\n"
+           "  and --no-config cannot stand there. A bad line is bad usage, named by the\n"
+           "  file and its number, before any request.\n"),
+        program.name.c_str());
+}
+
 /// `time` in whole seconds, for a %lld.
 long long Seconds(std::chrono::milliseconds time) {
     return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(time).count());
@@ -107,6 +130,8 @@ std::string LimitsText(const ProgramInfo& program) {
         static_cast<int>(limits::kLowSpeedBytes / 1024), Seconds(limits::kLowSpeedWindow),
         static_cast<long long>(limits::kRetryTotal.count()), limits::kListLineBytes / 1024,
         limits::kCookieLineBytes / 1024);
+    text += Format(Tr("  A line of the config file may have at most %zu\u00a0KiB, likewise.\n"),
+                   limits::kConfigLineBytes / 1024);
     if (program.hasJobsOption)
         text +=
             Format(Tr("  With -j N, up to N page files of at most %d\u00a0MiB each are held in\n"
@@ -172,7 +197,8 @@ std::string HelpText(const ProgramInfo& program) {
                "                       line needs none.\n") +
             Tr("  COLUMNS              The width of a terminal that reports none, for the\n"
                "                       status line; 80 without it.\n") +
-            "\n" + LimitsText(program) + "\n" +
+            Tr("  XDG_CONFIG_HOME      The folder of the config file (see Config file).\n") + "\n" +
+            ConfigText(program) + "\n" + LimitsText(program) + "\n" +
             Tr("Ctrl-C: the first one stops after the photo under way (with -j, after the\n"
                "photos under way), like the Cancel button, and says so; the second one stops at\n"
                "once and leaves no partial photo behind.\n") +

@@ -9,9 +9,10 @@
 namespace ag::cli {
 
 // The rows that the header declares have external linkage, the others internal (const).
-const OptionRow kHelp{'h', "help", nullptr, TrMark("Show this help and exit."), 'h'};
+const OptionRow kHelp{'h', "help",  nullptr, TrMark("Show this help and exit."),
+                      'h', nullptr, {},      false};
 const OptionRow kVersion{'V', "version", nullptr, TrMark("Print the program's name and version."),
-                         'V'};
+                         'V', nullptr,   {},      false};
 const OptionRow kQuiet{'q', "quiet", nullptr,
                        TrMark("Show no status texts and no progress; photos that were not stored, "
                               "the last counts and the final status are still shown."),
@@ -28,6 +29,15 @@ const OptionRow kSkip{0,
                              "already in FOLDER is not fetched again."),
                       kSkipExisting,
                       &ProgramInfo::hasSkipOption};
+const OptionRow kWriteInfoJsonOption{
+    0, "write-info-json", nullptr,
+    TrMark("When the album's run ends, also after Ctrl-C or a failure, write info.json in its "
+           "folder (replacing it in one step): the album and site, the photos declared, the pages "
+           "read, the start and end time and the exit status, and for each photo its number, "
+           "title, file name, image and page address, what became of it (stored, skipped, known, "
+           "not_stored with the reason, outside_range), and the size and SHA-256 of its file. "
+           "Not with -g."),
+    kWriteInfoJson};
 // TRANSLATORS: the names of the options' values (N, URL, FILE, SECONDS, RATE), in capitals
 // with no blank, as the usage lines and the texts of the help name them.
 const OptionRow kJobs{'j',
@@ -60,21 +70,49 @@ const OptionRow kRetriesOption{
     kRetries,
     nullptr,
     {limits::kRetryBackoff.count(), limits::kRetryAfter.count(), limits::kRetryTotal.count()}};
-const OptionRow kGetUrls{'g', "get-urls", nullptr,
+const OptionRow kGetUrls{'g',
+                         "get-urls",
+                         nullptr,
                          TrMark("Request no photo and write nothing: read the album's pages, then "
                                 "print one line per photo on standard output, its number, file "
                                 "name, image address and referring page, separated by tabs. "
                                 "FOLDER is not made."),
-                         'g'};
+                         'g',
+                         nullptr,
+                         {},
+                         false};
 const OptionRow kInputFile{
-    'i', "input-file", TrMark("FILE"),
+    'i',
+    "input-file",
+    TrMark("FILE"),
     TrMark("Download every album listed in FILE (\"-\" for standard input), one address a "
            "line; blank lines and lines starting with \"#\" are skipped. Each album goes into a "
            "folder of its own in FOLDER, named after its address, or as the line names it after "
            "a tab (ADDRESS<TAB>NAME); a folder that another album of the list holds gets "
            "\"@\" and the host (and \"_\" and the port) after its name. An address listed again "
            "is not run again. After Ctrl-C the albums not run are named on standard error."),
-    'i'};
+    'i',
+    nullptr,
+    {},
+    false};
+const OptionRow kRangeOption{
+    0, "range", TrMark("LIST"),
+    TrMark("Download only the photos with these numbers, 1 being the album's first: 5, 8-20, "
+           "20- (from 20 to the last), -10 (the first 10), or a list of these separated by "
+           "commas, such as 1-3,7,20-. They get the names a whole run gives them: the pages up "
+           "to the one that holds the last photo of LIST are read, none after it. Photos "
+           "outside LIST are neither fetched nor counted as not stored."),
+    kRange};
+const OptionRow kErrorFileOption{
+    0, "error-file", TrMark("FILE"),
+    TrMark("Append to FILE each album that did not end with exit status 0, and with -i each "
+           "album not run after a stop: a line starting with \"#\" with the time (UTC), the "
+           "exit status and why, then ADDRESS<TAB>NAME as -i reads it, NAME being the album's "
+           "folder in FOLDER (for a single album, the last name of its FOLDER). -i FILE with the "
+           "same FOLDER (for a single album, the folder that holds its FOLDER) runs them again "
+           "into the same folders. FILE is created owner-only when an address holds a password. "
+           "Nothing is written with -g."),
+    kErrorFile};
 
 const OptionRow kCookiesOption{
     0,
@@ -145,6 +183,20 @@ const OptionRow kAbortOption{
            "photos added since."),
     'A'};
 
+const OptionRow kConfigOption{
+    0,
+    "config",
+    TrMark("FILE"),
+    TrMark("Read the options of FILE in place of the config file (see Config file); a FILE that "
+           "cannot be read is bad usage."),
+    kConfig,
+    nullptr,
+    {},
+    false};
+const OptionRow kNoConfigOption{
+    0,         "no-config", nullptr, TrMark("Read no config file, not even that of --config."),
+    kNoConfig, nullptr,     {},      false};
+
 namespace {
 
 /// Every option, in the order the help lists them.
@@ -153,6 +205,7 @@ const OptionRow* const kTable[] = {&kHelp,
                                    &kQuiet,
                                    &kVerbose,
                                    &kSkip,
+                                   &kWriteInfoJsonOption,
                                    &kJobs,
                                    &kSiteBaseOption,
                                    &kProxyOption,
@@ -162,10 +215,14 @@ const OptionRow* const kTable[] = {&kHelp,
                                    &kLimitRateOption,
                                    &kTimeoutOption,
                                    &kConnectTimeoutOption,
+                                   &kRangeOption,
                                    &kDownloadArchiveOption,
                                    &kAbortOption,
                                    &kGetUrls,
-                                   &kInputFile};
+                                   &kInputFile,
+                                   &kErrorFileOption,
+                                   &kConfigOption,
+                                   &kNoConfigOption};
 
 } // namespace
 
@@ -179,8 +236,11 @@ std::vector<OptionRow> OptionsOf(const ProgramInfo& program) {
 
 std::vector<OptionName> OptionNames(const ProgramInfo& program) {
     std::vector<OptionName> names;
-    for (const OptionRow& option : OptionsOf(program))
+    for (const OptionRow& option : OptionsOf(program)) {
         names.push_back({option.shortName, option.longName, option.valueName != nullptr});
+        if (HasNoForm(option))
+            names.push_back({0, std::string("no-") + option.longName, false});
+    }
     return names;
 }
 

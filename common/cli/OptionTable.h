@@ -20,7 +20,21 @@ struct OptionRow {
     /// The figures that fill the "%lld"s of `help`, in order: the ceilings it states, from
     /// common/core/Limits.h.
     std::array<long long, 3> figures{};
+    /// Whether the option may stand in a config file (ConfigArguments). An option that
+    /// takes no value and may stand there has a "--no-" form too (HasNoForm).
+    bool inConfig = true;
 };
+
+/// getopt_long's value of the "--no-" form of the option whose value is `id`.
+constexpr int NoFormId(int id) {
+    return id + 0x10000;
+}
+
+/// Whether `option` has a "--no-" form ("--no-quiet"), which undoes it where it stands: an
+/// option that takes no value and may stand in a config file.
+inline bool HasNoForm(const OptionRow& option) {
+    return option.valueName == nullptr && option.inConfig;
+}
 
 /// getopt_long's values of the options that have no short name.
 enum : int {
@@ -33,6 +47,11 @@ enum : int {
     kLimitRate,
     kTimeout,
     kConnectTimeout,
+    kConfig,
+    kNoConfig,
+    kWriteInfoJson,
+    kRange,
+    kErrorFile,
     kDownloadArchive
 };
 

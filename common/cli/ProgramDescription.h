@@ -3,11 +3,14 @@
 #include "common/cli/CommandLineOptions.h"
 #include "common/core/JobInputs.h"
 #include "common/core/PageLayout.h"
-#include "common/transfer/SiteClient.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+
+namespace ag {
+class SiteClient;
+} // namespace ag
 
 namespace ag::cli {
 

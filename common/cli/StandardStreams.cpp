@@ -1,9 +1,10 @@
 #include "common/cli/StandardStreams.h"
 
-#include "common/cli/CodesetStreamBuf.h"
+#include "common/cli/CodesetOutput.h"
 #include "common/cli/TerminalCodeset.h"
 
-#include <iostream>
+#include <cstdio>
+#include <cstdlib>
 #include <langinfo.h>
 #include <libintl.h>
 
@@ -11,37 +12,75 @@ namespace ag::cli {
 
 namespace {
 
-/// Made once and never destroyed: std::cout and std::cerr use them until the process ends,
-/// their final flush included.
-TerminalCodeset* g_codeset = nullptr;
-std::ostream* g_outputBytes = nullptr;
+/// A standard stream of the C library, written as it stands.
+class StreamOutput final : public TextOutput {
+public:
+    explicit StreamOutput(std::FILE* stream) : stream_(stream) {}
+    void Write(std::string_view text) override {
+        std::fwrite(text.data(), 1, text.size(), stream_);
+    }
+    void Flush() override { std::fflush(stream_); }
+
+private:
+    std::FILE* stream_;
+};
+
+/// Made once and never destroyed: the outputs serve until the process ends, its exit's flush
+/// of the C library's streams included.
+struct Outputs {
+    StreamOutput outputBytes{stdout};
+    StreamOutput errorBytes{stderr};
+    TerminalCodeset* codeset = nullptr;
+    TextOutput* output = &outputBytes;
+    TextOutput* error = &errorBytes;
+};
+
+Outputs& TheOutputs() {
+    static Outputs* const outputs = new Outputs;
+    return *outputs;
+}
 
 } // namespace
 
 void WriteStandardStreamsInLocaleCodeset() {
-    if (g_codeset != nullptr)
+    Outputs& outputs = TheOutputs();
+    if (outputs.codeset != nullptr)
         return;
     // The domain of the C library's messages, as strerror looks them up.
     bind_textdomain_codeset("libc", "UTF-8");
-    g_codeset = new TerminalCodeset(nl_langinfo(CODESET));
-    std::streambuf* const output = std::cout.rdbuf();
-    g_outputBytes = new std::ostream(output);
-    if (!g_codeset->Converts())
+    outputs.codeset = new TerminalCodeset(nl_langinfo(CODESET));
+    if (!outputs.codeset->Converts())
         return;
-    std::cout.rdbuf(new CodesetStreamBuf(*output, *g_codeset));
-    std::cerr.rdbuf(new CodesetStreamBuf(*std::cerr.rdbuf(), *g_codeset));
+    outputs.output = new CodesetOutput(outputs.outputBytes, *outputs.codeset);
+    outputs.error = new CodesetOutput(outputs.errorBytes, *outputs.codeset);
+    // What a converting output still holds reaches its stream at exit, before the C library
+    // flushes the streams themselves.
+    std::atexit([] {
+        TheOutputs().output->Flush();
+        TheOutputs().error->Flush();
+    });
+}
+
+TextOutput& StandardOutputText() {
+    return *TheOutputs().output;
+}
+
+TextOutput& StandardErrorText() {
+    return *TheOutputs().error;
 }
 
 std::string InStandardStreamsCodeset(std::string_view utf8) {
-    return g_codeset != nullptr ? g_codeset->FromUtf8(utf8) : std::string(utf8);
+    const TerminalCodeset* codeset = TheOutputs().codeset;
+    return codeset != nullptr ? codeset->FromUtf8(utf8) : std::string(utf8);
 }
 
 std::string AsStandardStreamsShowIt(std::string_view utf8) {
-    return g_codeset != nullptr ? g_codeset->Shown(utf8) : std::string(utf8);
+    const TerminalCodeset* codeset = TheOutputs().codeset;
+    return codeset != nullptr ? codeset->Shown(utf8) : std::string(utf8);
 }
 
-std::ostream& StandardOutputBytes() {
-    return g_outputBytes != nullptr ? *g_outputBytes : std::cout;
+TextOutput& StandardOutputBytes() {
+    return TheOutputs().outputBytes;
 }
 
 } // namespace ag::cli

@@ -36,7 +36,7 @@ std::string TerminalCodeset::Shown(std::string_view text) const {
         return std::string(text);
     if (!back_)
         back_ = std::make_unique<CharsetConverter>("UTF-8", codeset_.c_str());
-    return back_->Convert(FromUtf8(text), [](std::string_view rest) {
+    return back_->Convert(FromUtf8(text), [](std::string_view) {
         return std::pair(std::string("?"), std::size_t{1});
     });
 }

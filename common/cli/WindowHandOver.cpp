@@ -4,10 +4,10 @@
 #include "common/cli/ExitStatus.h"
 #include "common/cli/Messages.h"
 #include "common/cli/OwnFolder.h"
+#include "common/cli/StandardStreams.h"
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <unistd.h>
 
 namespace ag::cli {
@@ -38,18 +38,18 @@ int HandOverToWindow(const std::string& program, const std::string& package,
     // Checked here, before the window toolkit is loaded at all: without a display it would
     // abort with a message about its platform plugin.
     if (!DisplayAvailable()) {
-        std::cerr << NoDisplayLine(program) << std::flush;
+        StandardErrorText().WriteNow(NoDisplayLine(program));
         return kExitFailure;
     }
     const std::string path = WindowProgramPath(relativePath);
     if (path.empty()) {
         // No folder to look in: the window program is as good as missing.
-        std::cerr << WindowFailureLine(program, package, relativePath, ENOENT) << std::flush;
+        StandardErrorText().WriteNow(WindowFailureLine(program, package, relativePath, ENOENT));
         return kExitFailure;
     }
     ::execv(path.c_str(), argv);
     const int error = errno;
-    std::cerr << WindowFailureLine(program, package, path, error) << std::flush;
+    StandardErrorText().WriteNow(WindowFailureLine(program, package, path, error));
     return kExitFailure;
 }
 

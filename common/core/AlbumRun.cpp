@@ -9,7 +9,6 @@
 #include "common/core/SiteBase.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 namespace ag {
@@ -132,17 +131,25 @@ bool AlbumRun::ReadFirstPage(const std::optional<std::string>& siteBase, JobResu
         events_.PageNotRead(0, firstStatus, firstAddress);
     stream_.spareFiles.push_back(std::move(pageFile));
     stream_.declared = first.declared;
+    events_.PhotosDeclared(first.declared);
     stream_.taken = std::clamp(first.declared, 0, kMaxAlbumPhotos);
-    if (stream_.declared > stream_.taken) {
+    // Only the photos of the range past the ceiling are lost there.
+    if (const std::int64_t past = range_.CountIn(std::int64_t{stream_.taken} + 1, stream_.declared);
+        past > 0) {
         events_.PhotosPastCeiling(stream_.declared, stream_.taken);
-        result.pastCeiling = stream_.declared - stream_.taken;
+        result.pastCeiling = static_cast<int>(past);
     }
-    // The pages that hold the photos taken, at the first page's count a page.
-    stream_.pageCount =
-        stream_.taken == 0
-            ? 0
-            : static_cast<int>((std::int64_t{stream_.taken} + first.photosPerPage - 1) /
-                               first.photosPerPage);
+    // The pages that hold the photos taken, and the range's last, at the first page's count a
+    // page.
+    const auto pagesFor = [&](int photos) {
+        return photos == 0 ? 0
+                           : static_cast<int>((std::int64_t{photos} + first.photosPerPage - 1) /
+                                              first.photosPerPage);
+    };
+    stream_.pageCount = pagesFor(stream_.taken);
+    stream_.lastWanted = static_cast<int>(
+        std::min<std::int64_t>(stream_.taken, range_.Last().value_or(stream_.taken)));
+    stream_.lastWantedPage = pagesFor(stream_.lastWanted);
     return true;
 }
 
@@ -174,9 +181,17 @@ std::optional<AlbumRequests::Request> AlbumRun::Next() {
 }
 
 bool AlbumRun::PagesLeft() const {
-    return stream_.nextPage <= stream_.pageCount && !inputs_.CancelRequested() &&
-           stream_.known.StopAt() == 0 &&
-           !(stream_.declared > stream_.taken && layout_.PhotosFound() >= stream_.taken);
+    const int found = layout_.PhotosFound();
+    if (stream_.nextPage > stream_.pageCount || inputs_.CancelRequested() ||
+        stream_.known.StopAt() != 0 || (stream_.declared > stream_.taken && found >= stream_.taken))
+        return false;
+    if (stream_.lastWanted == stream_.taken)
+        return true;
+    // A range that ends before the album: the page that gives its last photo is the last one
+    // read. Past the page that should hold it, each page may be that one: it waits for those
+    // before it.
+    return found < stream_.lastWanted &&
+           (stream_.nextPage <= stream_.lastWantedPage || stream_.pages.empty());
 }
 
 std::optional<AlbumRequests::Request> AlbumRun::NextPage() {
@@ -210,6 +225,13 @@ std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
         Pace(true, inputs_.ListOnly() ? nullptr : &status);
         const PageLayout::Photo photo = layout_.PhotoAt(number - 1);
         const std::string fileName = photo.fileName + std::string(kPhotoExtension);
+        events_.PhotoFound({number, photo.title, fileName, photo.address, photo.referer});
+        if (!range_.Contains(number)) {
+            events_.PhotoOutsideRange(number);
+            ++result_.outsideRange;
+            Finish();
+            continue;
+        }
         const bool known = stream_.known.Known(number - 1);
         if (known) {
             events_.PhotoKnown(number, fileName);
@@ -232,9 +254,7 @@ std::optional<AlbumRequests::Request> AlbumRun::NextPhoto() {
         if (inputs_.SkipExisting() && FileExists(target)) {
             events_.PhotoSkipped(number, fileName);
             ++result_.skipped;
-            std::error_code error;
-            const std::uintmax_t bytes = std::filesystem::file_size(target, error);
-            Record(photo, fileName, error ? 0 : bytes);
+            Record(photo, fileName, RegularFileSize(target).value_or(0));
             Finish();
             continue;
         }
@@ -355,11 +375,14 @@ void AlbumRun::Settle(Photo& photo) {
 void AlbumRun::CloseScan() {
     stream_.scanOpen = false;
     const int found = layout_.PhotosFound();
-    // Where the abort count stopped, the photos after it are not looked at, and not lost.
+    // Only the photos of the range that the pages did not give are lost; where the abort count
+    // stopped, the photos after it are not looked at, and not lost either.
+    const auto missing =
+        static_cast<int>(range_.CountIn(std::int64_t{found} + 1, stream_.lastWanted));
     const int stopAt = stream_.known.StopAt();
-    if (found < stream_.taken && !inputs_.CancelRequested() && stopAt == 0) {
+    if (missing > 0 && !inputs_.CancelRequested() && stopAt == 0) {
         events_.PhotosNotFound(stream_.taken, found);
-        result_.notFound = stream_.taken - found;
+        result_.notFound = missing;
     }
     if (stopAt != 0)
         result_.pastCeiling = 0;

@@ -10,6 +10,7 @@
 #include "common/core/PageLayout.h"
 #include "common/core/PhotoArchive.h"
 #include "common/core/PhotoFile.h"
+#include "common/core/PhotoRange.h"
 #include "common/core/TempPageFile.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ag {
@@ -59,9 +61,10 @@ std::string FetchPage(AlbumRequests& requests, const std::string& address, const
 ///   1. job start (StartJob), the site base (ag::JobSiteBase), the folder made ready
 ///      (PrepareFolder), the job's first page file;
 ///   2. the album's first page (the layout's ReadFirstPage): an empty album ends the job
-///      there with the layout's end and text (and JobResult::firstPageStatus); else the photos
-///      taken (the declared count, at most ag::kMaxAlbumPhotos, told as PhotosPastCeiling
-///      beyond it) and the pages that hold them at the first page's count a page;
+///      there with the layout's end and text (and JobResult::firstPageStatus); else the count
+///      declared (told as PhotosDeclared), the photos taken (the declared count, at most
+///      ag::kMaxAlbumPhotos, told as PhotosPastCeiling beyond it) and the pages that hold them
+///      at the first page's count a page;
 ///   3. the page scan, a phase of one step per page: pages 1..n read in order until the last, a
 ///      stop request, (past the ceiling) both lists full, or the photo where the abort count
 ///      stops (SetAbortAfter); a page read although its answer gives none
@@ -71,11 +74,13 @@ std::string FetchPage(AlbumRequests& requests, const std::string& address, const
 ///   4. the closing of the scan: the photos taken beyond those found told (PhotosNotFound,
 ///      unless stopped), the count cut to the pairs found (to the photo where the abort count
 ///      stops, the photos after it neither told nor counted as lost), the page files removed;
-///   5. the photo download, a phase of one step per photo: each photo into folder text (read
+///   5. the photo download, a phase of one step per photo: each photo told as PhotoFound
+///      (ag::PhotoFacts) as it is handed out, in album order, then into folder text (read
 ///      anew) + name + ag::kPhotoExtension, staged (ag::PhotoFile), left alone when the skip
 ///      option is on and the file is there, told as PhotoKnown and left alone when the archive
-///      knows it, told as PhotoFailed when it fails alone; a photo stored or skipped is
-///      recorded in the archive once its file is in place; a job
+///      knows it, told as PhotoFailed when it fails alone; one outside the range (SetRange) is
+///      told as PhotoOutsideRange and nothing more; a photo stored or skipped is recorded in
+///      the archive once its file is in place; a job
 ///      that only lists its photos (JobInputs::ListOnly) tells each as PhotoListed instead,
 ///      and as PhotoFailed too when its address cannot be requested (AlbumRequests::Refusal),
 ///      requests none, records none and makes no folder in step 1 (a known photo is told as
@@ -104,6 +109,14 @@ public:
     void SetWidth(int width);
     /// The largest photo stored, in bytes (default ag::kMaxPhotoBytes).
     void SetPhotoLimit(std::uint64_t bytes) { photoLimit_ = bytes; }
+    /// The photos taken, by number (default every photo). A photo outside it is told as
+    /// PhotoOutsideRange and counted in JobResult::outsideRange: it is not requested, not listed
+    /// and not lost (neither among the photos not found nor among those past the ceiling). For
+    /// a range that ends before the album's photos do, no page after the one that gives the
+    /// range's last photo is asked for: the pages up to the one that should hold it at the
+    /// first page's count a page may be under way at once, each later one (when pages hold
+    /// fewer) only once those before it are read.
+    void SetRange(PhotoRange range) { range_ = std::move(range); }
     /// The download archive of the photos stored so far (nullptr, the default: none); it must
     /// outlive Run(). What it throws ends the job.
     void SetArchive(PhotoArchive* archive) { archive_ = archive; }
@@ -148,6 +161,10 @@ private:
         /// The photos the job takes: the declared count, at most kMaxAlbumPhotos.
         int taken = 0;
         int pageCount = 0;
+        /// The range's last photo of those taken (taken when the range reaches it), and the
+        /// page that should hold it at the first page's count a page.
+        int lastWanted = 0;
+        int lastWantedPage = 0;
         bool scanOpen = true;
         int nextPage = 1;
         int pagesRead = 0;
@@ -217,6 +234,7 @@ private:
     /// as each page is read and each photo finishes.
     bool statusBeforeRequest_ = true;
     std::uint64_t photoLimit_ = kMaxPhotoBytes;
+    PhotoRange range_;
     PhotoArchive* archive_ = nullptr;
     int abortAfter_ = 0;
     /// The job's tallies, filled here only.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ag {
@@ -9,6 +11,11 @@ inline constexpr char kPathDelimiter = '/';
 
 /// True for an existing regular file (or a link to one); false for a folder or nothing.
 bool FileExists(const std::string& path);
+/// True when anything is at `path` (a link followed).
+bool PathExists(const std::string& path);
+/// The size in bytes of the regular file at `path` (a link followed); nothing for a folder, a
+/// device or nothing at all.
+std::optional<std::uint64_t> RegularFileSize(const std::string& path);
 /// True for an existing folder.
 bool DirectoryExists(const std::string& path);
 /// Creates one folder level; the parent must exist. False when it could not be created.

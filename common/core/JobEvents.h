@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/PhotoFacts.h"
+
 #include <string>
 
 namespace ag {
@@ -71,6 +73,15 @@ public:
     /// texts::PageStep): told just before the failure goes on, whose own message stays as it
     /// is.
     virtual void JobFailedAt(const std::string& step) { (void)step; }
+    /// The album's first page declares `declared` photos. Told once per job, once that page
+    /// has been read, unless it ends the job as an empty album.
+    virtual void PhotosDeclared(int declared) { (void)declared; }
+    /// The run hands out the photo, in the album's order, listed or fetched; told before
+    /// anything else of it.
+    virtual void PhotoFound(const PhotoFacts& facts) { (void)facts; }
+    /// The photo's number is outside the range asked for: it is not requested, not listed and
+    /// not lost.
+    virtual void PhotoOutsideRange(int number) { (void)number; }
 };
 
 } // namespace ag

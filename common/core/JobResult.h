@@ -28,6 +28,8 @@ struct JobResult {
     int pastCeiling = 0;
     /// Photos told as JobEvents::PhotoListed by a job that only lists them.
     int listed = 0;
+    /// Photos handed out that the job's range does not take (JobEvents::PhotoOutsideRange).
+    int outsideRange = 0;
     /// For NoPhotoCount and NoPhotoLinks, the program's own text saying so; empty otherwise.
     std::string message;
     /// For NoPhotoCount and NoPhotoLinks, the status of the first page's answer when it gave no

@@ -40,6 +40,8 @@ inline constexpr int kWidth = 16;
 /// counted.
 inline constexpr std::size_t kListLineBytes = 8 * 1024;
 inline constexpr std::size_t kCookieLineBytes = 16 * 1024;
+/// Bytes of a line of a config file, the line end not counted.
+inline constexpr std::size_t kConfigLineBytes = 8 * 1024;
 
 /// Cookies that answers may leave for one domain, and in all.
 inline constexpr std::size_t kSiteCookiesPerDomain = 50;

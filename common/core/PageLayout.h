@@ -33,6 +33,8 @@ public:
         std::string referer;
         /// The file's name in the folder, without its extension.
         std::string fileName;
+        /// The title the name was made from, as the page has it (Windows-1251 bytes).
+        std::string title;
     };
 
     /// Fetches an address into the job's page file; gives that file's path. Throws what ends

@@ -1,9 +1,10 @@
 #include "common/core/TempPageFile.h"
 
 #include "common/core/Exceptions.h"
+#include "common/core/PathText.h"
 
+#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <unistd.h>
 
 namespace ag {
@@ -16,14 +17,13 @@ namespace {
 /// folder is taken as named (made absolute, without "." or ".." steps or a trailing "/") and
 /// never swapped for another: a TMPDIR that names a missing folder must fail the job.
 std::string PageFolder() {
-    namespace fs = std::filesystem;
     const char* tmpdir = std::getenv("TMPDIR");
-    fs::path folder = "/tmp";
-    if (tmpdir && *tmpdir)
-        folder = tmpdir;
-    std::error_code error;
-    const fs::path absolute = fs::absolute(folder, error);
-    std::string clean = (error ? folder : absolute).lexically_normal().string();
+    std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    // A relative folder is taken from the working folder, when that can be read.
+    char working[PATH_MAX];
+    if (folder.front() != '/' && ::getcwd(working, sizeof working) != nullptr)
+        folder = std::string(working) + '/' + folder;
+    std::string clean = LexicallyNormal(folder);
     while (clean.size() > 1 && clean.back() == '/')
         clean.pop_back();
     return clean;

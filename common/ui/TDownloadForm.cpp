@@ -1,5 +1,6 @@
 #include "common/ui/TDownloadForm.h"
 
+#include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
 #include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
@@ -82,6 +83,13 @@ void TDownloadForm::CreateDownloadControls(const Placement& placement) {
     mFolderEdit->SetText(PicturesFolder() + "/" + placement.folderExample + "/");
 }
 
+void TDownloadForm::SetJob(
+    AlbumRequests& getter,
+    std::function<std::unique_ptr<PageLayout>(const JobInputs& inputs)> makeLayout) {
+    getter_ = &getter;
+    makeLayout_ = std::move(makeLayout);
+}
+
 std::string TDownloadForm::PicturesFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty())
@@ -103,7 +111,8 @@ void TDownloadForm::DlButtonClick(TObject*) {
     try {
         if (siteBaseVariable_ && !SiteBaseOf(*siteBaseVariable_))
             throw EJobInputError(texts::kBadSiteBaseVariable);
-        result = RunJob(siteBaseVariable_);
+        const std::unique_ptr<PageLayout> layout = makeLayout_(*this);
+        result = AlbumRun(*this, *this, *layout, *getter_).Run(siteBaseVariable_);
         if (result.end == JobResult::End::NoPhotoCount ||
             result.end == JobResult::End::NoPhotoLinks)
             throw EEmptyAlbum(result.message);

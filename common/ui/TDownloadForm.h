@@ -1,7 +1,9 @@
 #pragma once
 
+#include "common/core/AlbumRequests.h"
 #include "common/core/JobResult.h"
 #include "common/core/JobWindow.h"
+#include "common/core/PageLayout.h"
 #include "common/ui/TButton.h"
 #include "common/ui/TEdit.h"
 #include "common/ui/TForm.h"
@@ -9,6 +11,8 @@
 #include "common/ui/TObject.h"
 #include "common/ui/TProgressBar.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +22,8 @@ namespace ag {
 /// A main window that runs download jobs: it implements ag::JobWindow over the controls that
 /// a job uses and holds the job's stop flag. It builds the controls that both programs' main
 /// windows share (CreateDownloadControls) and handles the Download, About and Exit buttons; the
-/// derived window places them, fills the edits with its example, adds what is its own and runs
-/// its program's job (RunJob). Every getter reads its control afresh.
+/// derived window places them, fills the edits with its example, adds what is its own and gives
+/// what its program's jobs run on (SetJob). Every getter reads its control afresh.
 ///
 /// Around every job it says what the job could not do: a failure that ends the job leaves
 /// "Ошибка: " and the failure's first line in the status line before it goes on to the
@@ -43,7 +47,9 @@ public:
     TProgressBar* FullProgressBar = nullptr;
     TEdit* mFolderEdit = nullptr;
 
-    /// Runs one download job (RunJob); its failures leave as exceptions (the layer's dispatch
+    /// Runs one download job (AlbumRun on the program's layout and requests, SetJob, with the
+    /// window's site base: ALBUMGRAB_SITE_BASE when set, else the album's own); its failures
+    /// leave as exceptions (the layer's dispatch
     /// shows them) once the status line says "Ошибка: ...". The Download button is idle again
     /// whenever it returns or throws. A job abandoned by Exit ends silently.
     void DlButtonClick(TObject* Sender);
@@ -115,9 +121,11 @@ protected:
     /// `example`.
     std::string ExampleSite(const std::string& example) const;
 
-    /// Runs one download job of the program with the window's site base: ALBUMGRAB_SITE_BASE
-    /// when set, else nothing (the job takes the album's own).
-    virtual JobResult RunJob(const std::optional<std::string>& siteBase) = 0;
+    /// What every job of the window runs on, from the derived window's constructor: the
+    /// program's requests (its Getter, which must outlive every job) and the maker of its page
+    /// layout (its description's), one layout a job.
+    void SetJob(AlbumRequests& getter,
+                std::function<std::unique_ptr<PageLayout>(const JobInputs& inputs)> makeLayout);
 
     /// Bound to the Download button by the job while it runs: sets the stop flag, nothing else.
     void CancelClick(TObject* Sender);
@@ -133,6 +141,8 @@ private:
     /// returns when it is closed. Does nothing when nothing was lost.
     void ShowLostPhotos(const JobResult& result, const LostPhotos& lost);
 
+    AlbumRequests* getter_ = nullptr;
+    std::function<std::unique_ptr<PageLayout>(const JobInputs& inputs)> makeLayout_;
     bool cancelRequested_ = false;
     /// ALBUMGRAB_SITE_BASE as set when the window was made; nothing when unset.
     std::optional<std::string> siteBaseVariable_;

@@ -1,4 +1,5 @@
 #include "tests/albumgrab/AlbumJobScene.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +74,11 @@ TEST_F(AlbumJobTest, AbortedRequestEndsTheJobAndLeavesNoPartialPhoto) {
 }
 
 struct FailedPhotoCase {
-    const char* label;
+    const char* name;
     Reply reply;
 };
 
-void PrintTo(const FailedPhotoCase& c, std::ostream* os) {
-    *os << c.label;
-}
+using agtest::PrintTo;
 
 class AlbumJobFailedPhoto : public AlbumJobTest,
                             public ::testing::WithParamInterface<FailedPhotoCase> {};
@@ -111,12 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedPhotoCase{"ServerError",
                                       Reply::Status(500, "Internal Server Error", "error page")},
                       FailedPhotoCase{"RedirectToNowhere", Reply::Redirect(302, "/img/gone.jpg")}),
-    [](const ::testing::TestParamInfo<FailedPhotoCase>& info) { return info.param.label; });
+    agtest::CaseName<AlbumJobFailedPhoto::ParamType>);
 
-class AlbumJobSkipOption : public AlbumJobTest, public ::testing::WithParamInterface<bool> {};
+class AlbumJobSkipOption : public AlbumJobTest,
+                           public ::testing::WithParamInterface<agtest::Named<bool>> {};
 
 TEST_P(AlbumJobSkipOption, DecidesWhetherAPresentFileIsFetchedAgain) {
-    const bool skip = GetParam();
+    const bool skip = GetParam().value;
     ServeAlbum("2", Ids(2), Titles(2), 2);
     ASSERT_TRUE(fs::create_directory(Folder()));
     WriteFile(Folder() + "Photo 1.jpg", "ALREADY HERE");
@@ -140,10 +140,10 @@ TEST_P(AlbumJobSkipOption, DecidesWhetherAPresentFileIsFetchedAgain) {
     EXPECT_TRUE(window.failed.empty()) << "a skipped photo is no failure";
 }
 
-INSTANTIATE_TEST_SUITE_P(Option, AlbumJobSkipOption, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Ticked" : "NotTicked";
-                         });
+INSTANTIATE_TEST_SUITE_P(Option, AlbumJobSkipOption,
+                         ::testing::Values(agtest::Named<bool>{"NotTicked", false},
+                                           agtest::Named<bool>{"Ticked", true}),
+                         agtest::CaseName<AlbumJobSkipOption::ParamType>);
 
 TEST_F(AlbumJobTest, TitlesWithPathsStayInsideTheFolder) {
     // The destination sits two levels below the temporary folder, so that "../.." would land

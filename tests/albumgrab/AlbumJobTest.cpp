@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(DeclaredCount, LargePage,
                          ::testing::Values(LargePageCase{"FewOfManyRows", 5, 3000},
                                            LargePageCase{"MostOfManyRows", 1800, 2000},
                                            LargePageCase{"MoreThanThePageHolds", 2500, 2000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         agtest::CaseName<LargePage::ParamType>);
 
 TEST_F(AlbumJobTest, ContentWarningIsAcceptedOnce) {
     ServeAlbum("3", Ids(3), Titles(3), 3, /*warning=*/true);
@@ -126,14 +126,12 @@ TEST_F(AlbumJobTest, CountNearTheTopOfTheRangeDoesNotWrap) {
 }
 
 struct BadCountCase {
-    const char* label;
+    const char* name;
     std::string countText;
     std::string message;
 };
 
-void PrintTo(const BadCountCase& c, std::ostream* os) {
-    *os << c.label;
-}
+using agtest::PrintTo;
 
 class AlbumJobBadCount : public AlbumJobTest, public ::testing::WithParamInterface<BadCountCase> {};
 
@@ -155,10 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadCountCase{"Empty", "", "'' is not a valid integer value"},
                       BadCountCase{"BeyondTheRange", "99999999999",
                                    "'99999999999' is not a valid integer value"}),
-    [](const ::testing::TestParamInfo<BadCountCase>& info) { return info.param.label; });
+    agtest::CaseName<AlbumJobBadCount::ParamType>);
 
 struct EarlyEndCase {
-    const char* label;
+    const char* name;
     std::optional<std::string> countText;
     int links;
     bool warning;
@@ -166,9 +164,7 @@ struct EarlyEndCase {
     std::vector<std::string> targets;
 };
 
-void PrintTo(const EarlyEndCase& c, std::ostream* os) {
-    *os << c.label;
-}
+using agtest::PrintTo;
 
 class AlbumJobEarlyEnd : public AlbumJobTest, public ::testing::WithParamInterface<EarlyEndCase> {};
 
@@ -203,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                      End::NoPhotoCount,
                      {kAlbumPath, kWarningPath}},
         EarlyEndCase{"NoPictureLink", "5", 0, false, End::NoPhotoLinks, {kAlbumPath}}),
-    [](const ::testing::TestParamInfo<EarlyEndCase>& info) { return info.param.label; });
+    agtest::CaseName<AlbumJobEarlyEnd::ParamType>);
 
 TEST_F(AlbumJobTest, ShorterListsCapTheDeclaredCount) {
     // 30 declared, 28 links and 29 titles, all on the first of two pages.

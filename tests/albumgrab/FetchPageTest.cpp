@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpsRedirect,
                                            HttpsRedirectCase{"ToHttpInParallel", true, true},
                                            HttpsRedirectCase{"ToHttps", false, false},
                                            HttpsRedirectCase{"ToHttpsInParallel", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         agtest::CaseName<HttpsRedirect::ParamType>);
 
 TEST_F(FetchPageTest, PageFileThatCannotBeCreatedMakesNoRequest) {
     server.Add("/album", Reply::Ok("page"));

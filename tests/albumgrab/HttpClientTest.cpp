@@ -70,14 +70,14 @@ TEST_P(RequestBytesTest, ExactlyTheseLines) {
     EXPECT_EQ(sink.text, "page");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RequestBytesTest,
-    ::testing::Values(RequestCase{"RefererWhenSet", "/img/1.jpg", "http://127.0.0.1/photo?id=5",
-                                  "/img/1.jpg", "Referer: http://127.0.0.1/photo?id=5\r\n"},
-                      RequestCase{"RefererLineBreaksDropped", "/img/2.jpg",
-                                  "http://h/p\r\nX-Injected: 1", "/img/2.jpg",
-                                  "Referer: http://h/pX-Injected: 1\r\n"}),
-    [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RequestBytesTest,
+                         ::testing::Values(RequestCase{"RefererWhenSet", "/img/1.jpg",
+                                                       "http://127.0.0.1/photo?id=5", "/img/1.jpg",
+                                                       "Referer: http://127.0.0.1/photo?id=5\r\n"},
+                                           RequestCase{"RefererLineBreaksDropped", "/img/2.jpg",
+                                                       "http://h/p\r\nX-Injected: 1", "/img/2.jpg",
+                                                       "Referer: http://h/pX-Injected: 1\r\n"}),
+                         agtest::CaseName<RequestBytesTest::ParamType>);
 
 // --- Through a proxy -----------------------------------------------------------------------
 
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return reply;
                    },
                    false, "404 Gone Away", "gone", ""}),
-    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+    agtest::CaseName<AnswerTest::ParamType>);
 
 TEST_F(HttpClientTest, LocationBelongsToTheLastAnswer) {
     server.Add("/moved", Reply::Redirect(302, "/new"));
@@ -222,22 +222,10 @@ TEST_P(FramingTest, BodyByteForByte) {
     EXPECT_TRUE(sink.text == body);
 }
 
-std::string FramingName(const ::testing::TestParamInfo<Framing>& info) {
-    switch (info.param) {
-    case Framing::ContentLength:
-        return "ContentLength";
-    case Framing::Chunked:
-        return "Chunked";
-    case Framing::Close:
-        break;
-    }
-    return "Close";
-}
-
 INSTANTIATE_TEST_SUITE_P(Framings, FramingTest,
                          ::testing::Values(Framing::ContentLength, Framing::Chunked,
                                            Framing::Close),
-                         FramingName);
+                         agtest::CaseName<FramingTest::ParamType>);
 
 // A body delimited by the end of the connection has no early end, so it is not among these.
 class DroppedBodyTest : public HttpClientTest, public ::testing::WithParamInterface<Framing> {};
@@ -257,7 +245,8 @@ TEST_P(DroppedBodyTest, ConnectionDroppedMidBodyFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Framings, DroppedBodyTest,
-                         ::testing::Values(Framing::ContentLength, Framing::Chunked), FramingName);
+                         ::testing::Values(Framing::ContentLength, Framing::Chunked),
+                         agtest::CaseName<DroppedBodyTest::ParamType>);
 
 // A large body streams to the sink in both programs (tests/transfer).
 
@@ -338,9 +327,7 @@ TEST_P(SchemeTest, OnlyHttpAndHttpsAreRequested) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SchemeTest,
                          ::testing::Values(SchemeCase{"File", true}, SchemeCase{"Ftp", false}),
-                         [](const ::testing::TestParamInfo<SchemeCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         agtest::CaseName<SchemeTest::ParamType>);
 
 // --- Connections and the sink -------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "common/core/Renumbering.h"
 #include "common/core/StringList.h"
 #include "common/core/UniqueFileNames.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/LinearNames.h"
 
 #include <cstdint>
@@ -16,15 +17,13 @@
 namespace {
 
 struct NamesCase {
-    const char* label;
+    const char* name;
     /// Titles as UTF-8; the site serves them in Windows-1251.
     std::vector<std::string> titles;
     std::vector<std::string> names;
 };
 
-void PrintTo(const NamesCase& c, std::ostream* os) {
-    *os << c.label;
-}
+using agtest::PrintTo;
 
 std::vector<std::string> NamesOf(const std::vector<std::string>& titles) {
     albumgrab::UniqueNames names;
@@ -116,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamesCase{"PathCharactersAndDotSegments",
                   {"a/b", "a\\b", "..", "../../evil"},
                   {"a_b", "a_b1", "__", "___.._evil"}}),
-    [](const ::testing::TestParamInfo<NamesCase>& info) { return info.param.label; });
+    agtest::CaseName<UniqueNamesTable::ParamType>);
 
 TEST(UniqueNames, LongCyrillicTitleIsCutWholeAndStillNumbered) {
     albumgrab::PrepareMatcher();

@@ -39,7 +39,7 @@ private:
 };
 
 PageLayout::Photo PhotoOf(const std::string& image, const std::string& page) {
-    return PageLayout::Photo{image, page, "name"};
+    return PageLayout::Photo{image, page, "name", ""};
 }
 
 TEST(RunArchive, KeysAlbumgrabPhotosByTheirPageAndLegacyOnesByTheirImage) {

@@ -61,26 +61,6 @@ class AlbumListCases : public ProgramTable<ListCaseRow> {};
 /// B's album: few photos, of another size, so that none is A's.
 const sample::AlbumSettings kSiteB{.photoCount = 5, .photosPerPage = 12, .photoBytes = 20000};
 
-std::string Replaced(std::string text, const std::map<std::string, std::string>& values) {
-    for (const auto& [key, value] : values)
-        for (std::size_t at; (at = text.find(key)) != std::string::npos;)
-            text.replace(at, key.size(), value);
-    return text;
-}
-
-/// `folder` holds the album of `settings` whole, byte for byte.
-void ExpectAlbumIn(const std::string& folder, const sample::AlbumSettings& settings) {
-    const sample::SampleAlbum album(settings);
-    std::vector<std::string> names;
-    for (int i = 0; i < album.PhotoCount(); ++i)
-        names.push_back(PhotoFileName(i + 1));
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(agtest::FileNames(folder), names) << folder;
-    for (int i = 0; i < album.PhotoCount(); ++i)
-        EXPECT_TRUE(agtest::ReadFile(folder + "/" + PhotoFileName(i + 1)) == album.At(i).jpeg)
-            << folder << ": " << PhotoFileName(i + 1) << " is not photo " << i + 1;
-}
-
 TEST_P(AlbumListCases, EachAlbumGoesIntoAFolderOfItsOwn) {
     const Program& program = TheProgram();
     const ListCaseRow& row = Case();
@@ -117,19 +97,15 @@ TEST_P(AlbumListCases, EachAlbumGoesIntoAFolderOfItsOwn) {
     if (fromFile && row.listPath.empty()) {
         ASSERT_TRUE(agtest::WriteFile(listFile, list));
     }
-    QProcess process;
-    if (row.feed == Feed::ShellRedirect) {
-        Start(process, "/bin/sh",
-              QStringList{"-c", Q("exec \"$0\" \"$@\" " + row.redirect), Q(program.exe)} +
-                  arguments,
-              HeadlessEnvironment(""));
-    } else {
-        Start(process, program.exe, arguments, HeadlessEnvironment(""));
-        if (row.feed == Feed::StandardInput)
-            process.write(list.data(), static_cast<qint64>(list.size()));
-        process.closeWriteChannel();
-    }
-    const RunResult result = Finish(process);
+    agtest::RunningChild child =
+        row.feed == Feed::ShellRedirect
+            ? Start("/bin/sh",
+                    QStringList{"-c", Q("exec \"$0\" \"$@\" " + row.redirect), Q(program.exe)} +
+                        arguments,
+                    HeadlessEnvironment(""))
+            : Start(program.exe, arguments, HeadlessEnvironment(""),
+                    row.feed == Feed::StandardInput ? list : "");
+    const RunResult result = Finish(child);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, row.exitStatus) << result.err;
 
@@ -252,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = kRuns,
          .legacy = kRuns},
     })),
-    CaseName<ListCaseRow>);
+    agtest::CaseName<AlbumListCases::ParamType>);
 
 } // namespace
 } // namespace clitest

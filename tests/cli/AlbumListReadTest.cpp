@@ -75,7 +75,7 @@ struct ListCase {
 using agtest::PrintTo;
 
 /// Each case is read from a regular file and from a pipe.
-class AlbumListOpen : public testing::TestWithParam<std::tuple<ListCase, bool>> {
+class AlbumListOpen : public testing::TestWithParam<std::tuple<ListCase, agtest::Named<bool>>> {
 protected:
     void TearDown() override {
         if (writer_.joinable())
@@ -100,7 +100,8 @@ protected:
 };
 
 TEST_P(AlbumListOpen, CountsAndGivesTheEntriesOrTheLongLine) {
-    const auto& [c, pipe] = GetParam();
+    const auto& [c, source] = GetParam();
+    const bool pipe = source.value;
     auto opened = AlbumList::Open(PathOf(c.text, pipe));
     if (readEnd_ >= 0)
         close(readEnd_);
@@ -154,11 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                      3,
                      kLongLine},
             ListCase{"CommentTooLong", "#" + kLongLine, {}, 1, "#" + kLongLine}),
-        testing::Bool()),
-    [](const testing::TestParamInfo<std::tuple<ListCase, bool>>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) ? "_Pipe" : "_File");
-    });
+        testing::Values(agtest::Named<bool>{"File", false}, agtest::Named<bool>{"Pipe", true})),
+    agtest::CaseName<AlbumListOpen::ParamType>);
 
 TEST(AlbumListOpen, FileThatCannotBeReadIsAProblem) {
     for (const auto& [path, error] :

@@ -1,9 +1,11 @@
 // The run of a list over a stand-in for the album runs: how their ends add up, where a stop
-// falls, and a list file that changes under the run.
+// falls, a list file that changes under the run, and the albums written to the error file.
 
 #include "common/cli/AlbumListRun.h"
 
+#include "tests/cli/StringOutput.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,7 +42,8 @@ using agtest::PrintTo;
 
 using agtest::LinesOf;
 
-class AlbumListRunTest : public testing::TestWithParam<RunCase> {
+/// A list run on a list file of its own, the streams kept.
+class ListRun : public testing::Test {
 protected:
     void SetUp() override {
         char name[] = "/tmp/list-run-XXXXXX";
@@ -48,8 +52,10 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    /// Runs `list` with `runAlbum` standing in for each album; `stopAfter` as in RunCase.
-    int Run(const std::string& list, const AlbumListRun::AlbumRunner& runAlbum, int stopAfter) {
+    /// Runs `list` with `runAlbum` standing in for each album; `stopAfter` as in RunCase; the
+    /// albums that did not end well into `errors` when given.
+    int Run(const std::string& list, const AlbumListRun::AlbumRunner& runAlbum, int stopAfter,
+            ag::cli::ErrorFile* errors = nullptr) {
         std::ofstream(listFile_, std::ios::binary) << list;
         auto opened = AlbumList::Open(listFile_);
         Invocation invocation;
@@ -68,13 +74,16 @@ protected:
                 return runAlbum(album);
             },
             [&] { return stopAfter > 0 && runs >= stopAfter ? 130 : 0; }, out_, err_);
+        run.WriteErrorsTo(errors);
         return run.Run();
     }
     std::string folder_;
     std::string listFile_;
-    std::ostringstream out_;
-    std::ostringstream err_;
+    agtest::StringOutput out_;
+    agtest::StringOutput err_;
 };
+
+class AlbumListRunTest : public ListRun, public testing::WithParamInterface<RunCase> {};
 
 TEST_P(AlbumListRunTest, CountsEveryAlbumOnce) {
     const RunCase& c = GetParam();
@@ -167,5 +176,74 @@ TEST_F(AlbumListRunTest, ListThatCannotBeReadAgainEndsTheRun) {
                                         ": строка длиннее 8192 байт: " + std::string(300, 'x') +
                                         "…; остаток списка не прочитан"}));
 }
+
+// --- The error file
+
+struct ErrorsCase {
+    const char* name;
+    std::string list;
+    /// How each album run ends, by address; an album not named here is not to be run.
+    std::map<std::string, AlbumListRun::AlbumEnd> ends;
+    int exitStatus;
+    /// The error file, each record's time written "TIME"; empty: no file.
+    std::string errors;
+    /// Standard error, line by line.
+    std::vector<std::string> err = {};
+};
+
+class AlbumListErrors : public ListRun, public testing::WithParamInterface<ErrorsCase> {};
+
+TEST_P(AlbumListErrors, WriteEveryAlbumThatDidNotEndWell) {
+    const ErrorsCase& c = GetParam();
+    const std::string errorsFile = folder_ + "/errors.txt";
+    ag::cli::ErrorFile errors(errorsFile);
+    EXPECT_EQ(
+        Run(
+            c.list, [&](const Invocation& album) { return c.ends.at(album.album); }, 0, &errors),
+        c.exitStatus);
+    const std::string written = agtest::ReadFile(errorsFile);
+    EXPECT_EQ(std::regex_replace(written,
+                                 std::regex("^# \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ ",
+                                            std::regex::ECMAScript | std::regex::multiline),
+                                 "# TIME "),
+              c.errors);
+    EXPECT_EQ(std::filesystem::exists(errorsFile), !c.errors.empty());
+    EXPECT_EQ(LinesOf(err_.str()), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlbumListErrors,
+    testing::Values(
+        ErrorsCase{
+            "AllDone", "http://a/1\nhttp://a/2\n", {{"http://a/1", 0}, {"http://a/2", 0}}, 0, ""},
+        // b/1 gets the folder of a/1 with its host; the repeat of a/1 is not run, not written.
+        ErrorsCase{"FailuresWithTheirFolders",
+                   "http://a/1\nhttp://b/1\nhttp://a/1\nhttp://a/2\tСвой\nhttp://a/3\n",
+                   {{"http://a/1", 0},
+                    {"http://b/1", {4, "Сохранено 4, не сохранено 1"}},
+                    {"http://a/2", {3, "no count\non the page"}},
+                    {"http://a/3", {1, "404 Not Found"}}},
+                   1,
+                   "# TIME exit 4: Сохранено 4, не сохранено 1\nhttp://b/1\t1@b\n"
+                   "# TIME exit 3: no count\\012on the page\nhttp://a/2\tСвой\n"
+                   "# TIME exit 1: 404 Not Found\nhttp://a/3\t3\n"},
+        ErrorsCase{"AlbumWithoutAFolder",
+                   "http://a/\n",
+                   {},
+                   1,
+                   "# TIME exit 1: Из адреса альбома не получается имя папки: http://a/\n"
+                   "http://a/\n",
+                   {"Из адреса альбома не получается имя папки: http://a/"}},
+        // After the stop, each album of the rest gets the folder that a run would have given
+        // it; a repeat, of an album before or of one of the rest, is written once.
+        ErrorsCase{"StopInAnAlbum",
+                   "http://a/1\nhttp://a/2\nhttp://b/2\nhttp://a/1\nhttp://a/3\tСвой\nhttp://b/2\n",
+                   {{"http://a/1", 0}, {"http://a/2", {130, "stopped by Ctrl-C"}}},
+                   130,
+                   "# TIME exit 130: stopped by Ctrl-C\nhttp://a/2\t2\n"
+                   "# TIME exit 130: not run: the list was stopped before it\nhttp://b/2\t2@b\n"
+                   "# TIME exit 130: not run: the list was stopped before it\nhttp://a/3\tСвой\n",
+                   {"Не запущены после остановки:", "http://b/2", "http://a/3\tСвой"}}),
+    agtest::CaseName<ErrorsCase>);
 
 } // namespace

@@ -54,21 +54,18 @@ TEST_P(AlbumList, RunsEveryAlbumIntoItsOwnFolder) {
                              album + "\n" + album; // no line end at the end
     const std::string folder = PhotoFolder();
 
-    QProcess process;
-    const QProcessEnvironment environment = HeadlessEnvironment("");
-    if (Case().fromStandardInput) {
-        Start(process, program.exe, {"-i", "-", Q(folder)}, environment);
-        process.write(list.data(), static_cast<qint64>(list.size()));
-        process.closeWriteChannel();
-    } else {
+    QStringList arguments{"-i", "-", Q(folder)};
+    if (!Case().fromStandardInput) {
         const std::string listFile = dir_.path().toStdString() + "/albums.txt";
         QFile file(Q(listFile));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(list.data(), static_cast<qint64>(list.size()));
         file.close();
-        Start(process, program.exe, {"--input-file", Q(listFile), Q(folder)}, environment);
+        arguments = {"--input-file", Q(listFile), Q(folder)};
     }
-    const RunResult result = Finish(process);
+    agtest::RunningChild child = Start(program.exe, arguments, HeadlessEnvironment(""),
+                                       Case().fromStandardInput ? list : "");
+    const RunResult result = Finish(child);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 1) << result.err;
 
@@ -113,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = kRuns,
          .legacy = kRuns},
     })),
-    CaseName<AlbumListRow>);
+    agtest::CaseName<AlbumList::ParamType>);
 
 /// A list that cannot be read is bad usage: nothing is asked of any site and no folder made.
 TEST(AlbumListFile, UnreadableIsBadUsage) {
@@ -136,7 +133,7 @@ TEST(AlbumListFile, UnreadableIsBadUsage) {
 
 /// Ctrl-C ends the list with the album under way: no later album starts; the account counts the
 /// album stopped and those not run, and standard error names the albums not run, as the list
-/// has them, but for a repeat of one that ran.
+/// has them, but for a repeat of one that ran; the error file holds them as a list.
 class AlbumListStop : public ProgramTable<AlbumListRow> {};
 
 TEST_P(AlbumListStop, CtrlCNamesTheAlbumsNotRun) {
@@ -147,20 +144,18 @@ TEST_P(AlbumListStop, CtrlCNamesTheAlbumsNotRun) {
     const std::string third = AlbumAddress(program, "http://user:secret@127.0.0.1:1", 3003);
     const std::string list =
         album + "\n" + other + "\n# a comment\n" + album + "\n  " + third + " \t Поездка \n";
-    QProcess process;
-    if (Case().fromStandardInput) {
-        Start(process, program.exe, {"-i", "-", Q(PhotoFolder())}, HeadlessEnvironment(""));
-        process.write(list.data(), static_cast<qint64>(list.size()));
-        process.closeWriteChannel();
-    } else {
+    const std::string errors = dir_.path().toStdString() + "/errors.txt";
+    QStringList arguments{"-i", "-", "--error-file", Q(errors), Q(PhotoFolder())};
+    if (!Case().fromStandardInput) {
         const std::string listFile = dir_.path().toStdString() + "/albums.txt";
         ASSERT_TRUE(agtest::WriteFile(listFile, list));
-        Start(process, program.exe, {"-i", Q(listFile), Q(PhotoFolder())}, HeadlessEnvironment(""));
+        arguments = {"-i", Q(listFile), "--error-file", Q(errors), Q(PhotoFolder())};
     }
-    std::string err;
-    ASSERT_TRUE(WaitForError(process, "Скачивание: изображение 2 из 25 ...", err)) << err;
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    const RunResult result = Finish(process, err);
+    agtest::RunningChild child = Start(program.exe, arguments, HeadlessEnvironment(""),
+                                       Case().fromStandardInput ? list : "");
+    ASSERT_TRUE(WaitForError(child, "Скачивание: изображение 2 из 25 ...")) << child.Error();
+    child.Signal(SIGINT);
+    const RunResult result = Finish(child);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const std::vector<std::string> out = Lines(result.out);
@@ -176,6 +171,20 @@ TEST_P(AlbumListStop, CtrlCNamesTheAlbumsNotRun) {
                                         AlbumAddress(program, "http://user:***@127.0.0.1:1", 3003) +
                                             "\tПоездка"}))
         << result.err;
+
+    // The error file holds them as a list to run again: the album stopped and the albums not
+    // run, each with its folder, not the repeat; the password as typed, for the owner alone.
+    std::vector<std::string> records;
+    for (const std::string& line : Lines(agtest::ReadFile(errors)))
+        records.push_back(line.starts_with("# ") ? line.substr(line.find(" exit ")) : line);
+    const std::string notRun = " exit 130: not run: the list was stopped before it";
+    EXPECT_EQ(records,
+              (std::vector<std::string>{" exit 130: stopped by Ctrl-C",
+                                        album + "\t" + AlbumFolder(program, sample::kAlbumNumber),
+                                        notRun, other + "\t" + AlbumFolder(program, 1002), notRun,
+                                        third + "\tПоездка"}));
+    EXPECT_EQ(QFile::permissions(Q(errors)),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = kRuns,
          .legacy = kRuns},
     })),
-    CaseName<AlbumListRow>);
+    agtest::CaseName<AlbumListStop::ParamType>);
 
 } // namespace
 } // namespace clitest

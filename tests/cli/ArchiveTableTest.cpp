@@ -4,6 +4,7 @@
 #include "common/archive/OpenDownloadArchive.h"
 #include "tests/archive/ArchiveFixtures.h"
 #include "tests/cli/EndToEnd.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/TestFiles.h"
 
@@ -127,12 +128,11 @@ protected:
                             HeadlessEnvironment(site.Base()));
     }
     /// The program started on `site` into `folder`, with the archive.
-    void StartOn(QProcess& process, const SampleSiteProcess& site,
-                 const std::string& folder) const {
-        Start(process, TheProgram().exe,
-              {"-q", "--download-archive", Q(Archive()), Q(AlbumAddress(TheProgram(), site.Base())),
-               Q(folder)},
-              HeadlessEnvironment(site.Base()));
+    agtest::RunningChild StartOn(const SampleSiteProcess& site, const std::string& folder) const {
+        return Start(TheProgram().exe,
+                     {"-q", "--download-archive", Q(Archive()),
+                      Q(AlbumAddress(TheProgram(), site.Base())), Q(folder)},
+                     HeadlessEnvironment(site.Base()));
     }
     /// A first run that stores the whole album into folder "a".
     void FirstRun() {
@@ -222,10 +222,8 @@ RunResult ArchiveTable::Play(std::string& log) {
     }
     case Scene::TwoAtOnce: {
         SampleSiteProcess site({"--photo-delay-ms", "10"});
-        QProcess one;
-        QProcess two;
-        StartOn(one, site, Folder("a"));
-        StartOn(two, site, Folder("b"));
+        agtest::RunningChild one = StartOn(site, Folder("a"));
+        agtest::RunningChild two = StartOn(site, Folder("b"));
         const RunResult first = Finish(one);
         EXPECT_EQ(first.exitCode, 0) << first.err;
         EXPECT_EQ(Query(Archive(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
@@ -242,12 +240,11 @@ RunResult ArchiveTable::Play(std::string& log) {
         // Photo 6 sends half its bytes and stalls: the run is killed there.
         {
             SampleSiteProcess stalling({"--stall-photo", "6"});
-            QProcess run;
-            StartOn(run, stalling, Folder("a"));
+            agtest::RunningChild run = StartOn(stalling, Folder("a"));
             EXPECT_TRUE(WaitUntil([&] { return Records(Archive()) >= 5; }));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
-            run.waitForFinished(10000);
+            run.Signal(SIGKILL);
+            (void)Finish(run, std::chrono::seconds(10));
         }
         // Every record has its whole file; the photo under way has no record.
         const std::vector<std::string> files =
@@ -279,14 +276,13 @@ RunResult ArchiveTable::Play(std::string& log) {
         archivetest::WriteLock lock(Archive());
         EXPECT_TRUE(lock.Held());
         SampleSiteProcess site;
-        QProcess run;
-        StartOn(run, site, Folder("b"));
+        agtest::RunningChild run = StartOn(site, Folder("b"));
         // The first photo is in place and its record waits for the lock.
         EXPECT_TRUE(WaitUntil([&] { return !agtest::FileNames(Folder("b")).empty(); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const auto start = Clock::now();
         if (scene == Scene::BusyAtCtrlC)
-            ::kill(static_cast<pid_t>(run.processId()), SIGINT);
+            run.Signal(SIGINT);
         const RunResult ended = Finish(run);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (scene == Scene::BusyAtCtrlC) {
@@ -326,6 +322,6 @@ TEST_P(ArchiveTable, StoresEachPhotoOnceAndRecordsOnlyWholeFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ArchiveTable, testing::ValuesIn(ForEachProgram(kRows)),
-                         CaseName<ArchiveRow>);
+                         agtest::CaseName<ArchiveTable::ParamType>);
 
 } // namespace

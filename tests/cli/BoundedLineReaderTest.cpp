@@ -48,7 +48,8 @@ std::string Bytes(std::size_t n, char c = 'x') {
 }
 
 /// Each case is read from a regular file and from a pipe.
-class BoundedLineReaderTest : public testing::TestWithParam<std::tuple<ReaderCase, bool>> {
+class BoundedLineReaderTest
+    : public testing::TestWithParam<std::tuple<ReaderCase, agtest::Named<bool>>> {
 protected:
     /// A descriptor that reads `input`: a file, or a pipe written by a thread.
     int Open(const std::string& input, bool pipe) {
@@ -78,7 +79,8 @@ protected:
 };
 
 TEST_P(BoundedLineReaderTest, GivesEachLineWithinTheCap) {
-    const auto& [c, pipe] = GetParam();
+    const auto& [c, source] = GetParam();
+    const bool pipe = source.value;
     const int fd = Open(c.input, pipe);
     BoundedLineReader reader(fd, c.cap);
     std::vector<Step> steps;
@@ -163,11 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {{Result::Line, Bytes(65535), 1},
                         {Result::Line, Bytes(70000, 'y'), 2},
                         {Result::End, "", 2}}}),
-        testing::Bool()),
-    [](const testing::TestParamInfo<std::tuple<ReaderCase, bool>>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) ? "_Pipe" : "_File");
-    });
+        testing::Values(agtest::Named<bool>{"File", false}, agtest::Named<bool>{"Pipe", true})),
+    agtest::CaseName<BoundedLineReaderTest::ParamType>);
 
 /// A source that never ends a line is given up at the cap, not read on.
 TEST(BoundedLineReader, EndlessLineEndsAtTheCap) {

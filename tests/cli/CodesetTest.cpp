@@ -43,18 +43,17 @@ TEST_P(Codesets, TextsComeInTheLocalesCodesetFileNamesAsOnDisk) {
     SampleSiteProcess site(siteOptions);
     QProcessEnvironment environment = HeadlessEnvironment(site.Base());
     environment.insert("LANG", c.locale);
-    QProcess process;
-    Start(process, TheProgram().exe,
-          options + QStringList{Q(AlbumAddress(TheProgram(), site.Base())), Q(PhotoFolder())},
-          environment);
-    std::string err;
+    agtest::RunningChild child =
+        Start(TheProgram().exe,
+              options + QStringList{Q(AlbumAddress(TheProgram(), site.Base())), Q(PhotoFolder())},
+              environment);
     if (c.scene == Scene::CtrlC) {
         ASSERT_TRUE(
-            WaitForError(process, EncodedIn("Скачивание: изображение 3 из 25 ...", c.codeset), err))
-            << err;
-        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+            WaitForError(child, EncodedIn("Скачивание: изображение 3 из 25 ...", c.codeset)))
+            << child.Error();
+        child.Signal(SIGINT);
     }
-    const RunResult result = Finish(process, err);
+    const RunResult result = Finish(child);
     ASSERT_TRUE(result.finished);
     const std::optional<std::string> said = DecodedFrom(result.err, c.codeset);
     ASSERT_TRUE(said) << result.err;
@@ -119,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
          .codeset = "CP1251",
          .scene = Scene::FailedPhoto},
     })),
-    CaseName<CodesetRow>);
+    agtest::CaseName<Codesets::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -2,12 +2,12 @@
 
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
+#include "tests/cli/StringOutput.h"
 #include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 
 namespace {
 
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 /// A console window over a string stream, with a press counter and a clock the test sets.
 struct Console {
-    std::ostringstream out;
+    agtest::StringOutput out;
     int presses = 0;
     /// The window's clock: every reading moves it on by `tick`, so that no drawing is held back
     /// for its pace unless a test holds the clock still (a zero tick) and moves it itself.
@@ -237,7 +237,7 @@ class ConsoleListedLines : public testing::TestWithParam<ListedLineCase> {};
 // photo gives one line.
 TEST_P(ConsoleListedLines, EachPhotoIsOneLineOfTabSeparatedFields) {
     Console console(GetParam().live);
-    std::ostringstream list;
+    agtest::StringOutput list;
     EXPECT_FALSE(console.window.ListOnly());
     console.window.ListPhotosTo(list);
     EXPECT_TRUE(console.window.ListOnly());

@@ -49,7 +49,7 @@ const std::vector<std::string> kNames = {
 
 } // namespace
 
-std::string TestNameOf(const Program& program) {
+std::string NameOf(const Program& program) {
     std::string name = program.name;
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
@@ -84,6 +84,25 @@ std::map<std::string, int> ExpectedFiles(int photos) {
     for (int i = 0; i < photos; ++i)
         files[PhotoFileName(i + 1)] = i;
     return files;
+}
+
+std::string Replaced(std::string text, const std::map<std::string, std::string>& values) {
+    for (const auto& [key, value] : values)
+        for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+            text.replace(at, key.size(), value);
+    return text;
+}
+
+void ExpectAlbumIn(const std::string& folder, const sample::AlbumSettings& settings) {
+    const sample::SampleAlbum album(settings);
+    std::vector<std::string> names;
+    for (int i = 0; i < album.PhotoCount(); ++i)
+        names.push_back(PhotoFileName(i + 1));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(agtest::FileNames(folder), names) << folder;
+    for (int i = 0; i < album.PhotoCount(); ++i)
+        EXPECT_TRUE(agtest::ReadFile(folder + "/" + PhotoFileName(i + 1)) == album.At(i).jpeg)
+            << folder << ": " << PhotoFileName(i + 1) << " is not photo " << i + 1;
 }
 
 void ExpectFolderHolds(const std::string& folder, const std::map<std::string, int>& expected,
@@ -161,26 +180,19 @@ std::vector<std::string> PageFolder::Left() const {
     return agtest::EntryNames(dir_.path().toStdString());
 }
 
-bool PageFolder::WaitFor(std::size_t files, const QProcess& process) const {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Left().size() < files) {
-        if (process.state() != QProcess::Running || std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+bool PageFolder::WaitFor(std::size_t files, agtest::RunningChild& child) const {
+    return child.WaitUntil([&] { return Left().size() >= files; }, std::chrono::seconds(60));
 }
 
 RunningJob::RunningJob(const Program& program, const SampleSiteProcess& site,
                        const QStringList& options)
-    : folder_(dir_.path().toStdString() + "/photos") {
-    Start(process_, program.exe,
-          options + QStringList{Q(AlbumAddress(program, site.Base())), Q(folder_)},
-          pages_.With(HeadlessEnvironment(site.Base())));
-}
+    : folder_(dir_.path().toStdString() + "/photos"),
+      child_(Start(program.exe,
+                   options + QStringList{Q(AlbumAddress(program, site.Base())), Q(folder_)},
+                   pages_.With(HeadlessEnvironment(site.Base())))) {}
 
 void RunningJob::PressCtrlC() {
-    ::kill(static_cast<pid_t>(process_.processId()), SIGINT);
+    child_.Signal(SIGINT);
 }
 
 } // namespace clitest

@@ -13,7 +13,6 @@
 #include "tests/support/CaseName.h"
 #include "tools/sample-site/SampleAlbum.h"
 
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -43,7 +42,7 @@ inline const Program kAlbumgrab{"albumgrab", ALBUMGRAB_EXE, ALBUMGRAB_WINDOW_EXE
 inline const Program kLegacy{"albumgrab-legacy", LEGACY_EXE, LEGACY_WINDOW_EXE, false};
 
 /// The program's name as a test name may hold it: "albumgrab", "albumgrab_legacy".
-std::string TestNameOf(const Program& program);
+std::string NameOf(const Program& program);
 
 QString Q(const std::string& text);
 
@@ -63,6 +62,12 @@ std::string PhotoAddressOf(const Program& program, const std::string& base, int 
 
 /// File name -> index of the photo whose bytes it must hold, after the first `photos` photos.
 std::map<std::string, int> ExpectedFiles(int photos);
+
+/// `text` with each key of `values` replaced by its value, wherever it stands.
+std::string Replaced(std::string text, const std::map<std::string, std::string>& values);
+
+/// `folder` holds the album of `settings` whole, byte for byte, and no other file.
+void ExpectAlbumIn(const std::string& folder, const sample::AlbumSettings& settings);
 
 /// `folder` holds exactly the expected files, each byte for byte the photo it names, and the
 /// files named in `others`, whatever they hold.
@@ -105,8 +110,8 @@ public:
     QProcessEnvironment With(QProcessEnvironment environment) const;
     std::vector<std::string> Left() const;
     /// Waits (generously) until the folder holds at least `files` page files; false when the
-    /// process ended first.
-    bool WaitFor(std::size_t files, const QProcess& process) const;
+    /// child ended first.
+    bool WaitFor(std::size_t files, agtest::RunningChild& child) const;
 
 private:
     QTemporaryDir dir_;
@@ -117,7 +122,7 @@ private:
 class RunningJob {
 public:
     RunningJob(const Program& program, const SampleSiteProcess& site, const QStringList& options);
-    QProcess& Process() { return process_; }
+    agtest::RunningChild& Child() { return child_; }
     const std::string& Folder() const { return folder_; }
     const PageFolder& Pages() const { return pages_; }
     /// Sends SIGINT, as Ctrl-C on a terminal does.
@@ -127,7 +132,7 @@ private:
     QTemporaryDir dir_;
     std::string folder_;
     PageFolder pages_;
-    QProcess process_;
+    agtest::RunningChild child_;
 };
 
 /// A column of a row whose outcome is the same for every program that runs it.
@@ -161,9 +166,9 @@ template <typename Row> std::vector<ProgramRow<Row>> ForEachProgram(const std::v
     return cases;
 }
 
-/// "<program>_<row>"
-template <typename Row> std::string CaseName(const testing::TestParamInfo<ProgramRow<Row>>& info) {
-    return TestNameOf(info.param.program) + "_" + info.param.row.name;
+/// "<program>_<row>": the name of its case (agtest::CaseName).
+template <typename Row> std::string NameOf(const ProgramRow<Row>& c) {
+    return NameOf(c.program) + "_" + c.row.name;
 }
 
 /// The fixture of a table with program columns: skips a program that is not built and gives

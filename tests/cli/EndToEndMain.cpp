@@ -1,4 +1,5 @@
-// The end-to-end tests run QProcess, which needs a QCoreApplication.
+// The end-to-end tests run with a QCoreApplication, as the Qt classes they use expect (its locale
+// set from the environment, as a program's is).
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

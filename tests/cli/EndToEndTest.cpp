@@ -3,6 +3,7 @@
 
 #include "tests/cli/EndToEnd.h"
 
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <QFile>
@@ -128,13 +129,12 @@ TEST_P(EndToEnd, NoArgumentsAndNoDisplaySaysSoInOneLine) {
 TEST_P(EndToEnd, FirstCtrlCFinishesThePhotoUnderWayThenCancels) {
     // Each photo takes a while to answer, so the press falls inside photo 3.
     SampleSiteProcess site({"--photo-delay-ms", "500"});
-    QProcess process;
-    Start(process, Exe(), {Q(AlbumAddress(GetParam(), site.Base())), Q(Folder())},
-          HeadlessEnvironment(site.Base()));
-    std::string err;
-    ASSERT_TRUE(WaitForError(process, "Скачивание: изображение 3 из 25 ...", err)) << err;
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    const auto result = Finish(process, err);
+    agtest::RunningChild child =
+        Start(Exe(), {Q(AlbumAddress(GetParam(), site.Base())), Q(Folder())},
+              HeadlessEnvironment(site.Base()));
+    ASSERT_TRUE(WaitForError(child, "Скачивание: изображение 3 из 25 ...")) << child.Error();
+    child.Signal(SIGINT);
+    const auto result = Finish(child);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 130) << result.err;
 
@@ -153,18 +153,16 @@ TEST_P(EndToEnd, SecondCtrlCStopsAtOnceAndLeavesNoPartialPhoto) {
     // Photo 3 sends half its bytes and then nothing more: only the second press can end it
     // before the client's own stall limit (60 s, beyond the time this test waits).
     SampleSiteProcess site({"--stall-photo", "3"});
-    QProcess process;
-    Start(process, Exe(), {Q(AlbumAddress(GetParam(), site.Base())), Q(Folder())},
-          HeadlessEnvironment(site.Base()));
-    std::string err;
-    ASSERT_TRUE(WaitForError(process, "Скачивание: изображение 3 из 25 ...", err)) << err;
+    agtest::RunningChild child =
+        Start(Exe(), {Q(AlbumAddress(GetParam(), site.Base())), Q(Folder())},
+              HeadlessEnvironment(site.Base()));
+    ASSERT_TRUE(WaitForError(child, "Скачивание: изображение 3 из 25 ...")) << child.Error();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto pid = static_cast<pid_t>(process.processId());
-    ::kill(pid, SIGINT);
+    child.Signal(SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(pid, SIGINT);
-    ASSERT_TRUE(process.waitForFinished(40000)) << "the second Ctrl-C did not end the program";
-    const auto result = Finish(process, err);
+    child.Signal(SIGINT);
+    const auto result = Finish(child, std::chrono::seconds(40));
+    ASSERT_TRUE(result.finished) << "the second Ctrl-C did not end the program";
     EXPECT_EQ(result.exitCode, 130) << result.err;
     EXPECT_EQ(result.out, "") << "no final status after the second Ctrl-C";
     const auto lines = Lines(result.err);
@@ -175,9 +173,7 @@ TEST_P(EndToEnd, SecondCtrlCStopsAtOnceAndLeavesNoPartialPhoto) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::Values(kAlbumgrab, kLegacy),
-                         [](const testing::TestParamInfo<Program>& info) {
-                             return TestNameOf(info.param);
-                         });
+                         agtest::CaseName<EndToEnd::ParamType>);
 
 } // namespace
 } // namespace clitest

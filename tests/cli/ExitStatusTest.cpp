@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = ExitEnd{3, "не найдено число фотографий"},
          .legacy = ExitEnd{3, ""}},
     })),
-    CaseName<ExitRow>);
+    agtest::CaseName<ExitStatus::ParamType>);
 
 } // namespace
 } // namespace clitest

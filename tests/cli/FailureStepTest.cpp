@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = StepEnd{1, "Первая страница альбома", "/users/demo/1001/", "Socket Error # "},
          .legacy = StepEnd{1, "Первая страница альбома", "/album.php?id=1001", "Request for "}},
     })),
-    CaseName<StepRow>);
+    agtest::CaseName<FailureStep::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = GetUrlsEnd{1, 0},
          .legacy = GetUrlsEnd{3, 0}},
     })),
-    CaseName<GetUrlsRow>);
+    agtest::CaseName<GetUrls::ParamType>);
 
 } // namespace
 } // namespace clitest

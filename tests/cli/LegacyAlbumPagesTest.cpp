@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
          .options = {"-g", "-j", "4"},
          .legacy = PagesEnd{4, "", {kThirdPage}, 24}},
     })),
-    CaseName<PagesRow>);
+    agtest::CaseName<LegacyPages::ParamType>);
 
 struct NumberRow {
     const char* name;
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, LegacyAlbumNumber,
                                          NumberRow{"UpperCaseId", "?ID=1001", true},
                                          NumberRow{"Minus", "?id=-1001", true},
                                          NumberRow{"Empty", "?id=", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         agtest::CaseName<LegacyAlbumNumber::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = kRuns,
          .legacy = kRuns},
     })),
-    CaseName<ListPasswordRow>);
+    agtest::CaseName<ListPassword::ParamType>);
 
 } // namespace
 } // namespace clitest

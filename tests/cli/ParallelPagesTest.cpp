@@ -112,16 +112,15 @@ TEST_P(PageScanStop, CtrlCDuringThePagesStartsNothingMoreAndLeavesNoPartialFile)
     RunningJob job(TheProgram(), site, c.options);
     const std::string& folder = job.Folder();
     const PageFolder& pages = job.Pages();
-    std::string err;
-    ASSERT_TRUE(WaitForError(job.Process(), c.waitFor, err)) << err;
+    ASSERT_TRUE(WaitForError(job.Child(), c.waitFor)) << job.Child().Error();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (int press = 0; press < c.presses; ++press) {
         if (press > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         job.PressCtrlC();
     }
-    ASSERT_TRUE(job.Process().waitForFinished(40000)) << "Ctrl-C did not end the program";
-    const auto result = Finish(job.Process(), err);
+    const auto result = Finish(job.Child(), std::chrono::seconds(40));
+    ASSERT_TRUE(result.finished) << "Ctrl-C did not end the program";
     EXPECT_EQ(result.exitCode, 130) << result.err;
     // Every file left is a whole photo under its own name; their count is the one told.
     const std::map<std::string, int> all = ExpectedFiles(25);
@@ -173,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = kRuns,
          .legacy = kRuns},
     })),
-    CaseName<PageScanStopRow>);
+    agtest::CaseName<PageScanStop::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
          "Готово. Скачано 25 изображений\n",
          0},
     })),
-    CaseName<ParallelCase>);
+    agtest::CaseName<ParallelPhotos::ParamType>);
 
 TEST(ParallelPhotosStop, FirstCtrlCStartsNoFurtherPhotoAndFinishesThoseUnderWay) {
     if (kAlbumgrab.exe.empty())
@@ -117,10 +117,10 @@ TEST(ParallelPhotosStop, FirstCtrlCStartsNoFurtherPhotoAndFinishesThoseUnderWay)
     SampleSiteProcess site({"--photo-delay-ms", "500"});
     RunningJob job(kAlbumgrab, site, {"-j", "4"});
     const std::string& folder = job.Folder();
-    std::string err;
-    ASSERT_TRUE(WaitForError(job.Process(), "Скачивание: изображение 1 из 25 ...", err)) << err;
+    ASSERT_TRUE(WaitForError(job.Child(), "Скачивание: изображение 1 из 25 ..."))
+        << job.Child().Error();
     job.PressCtrlC();
-    const auto result = Finish(job.Process(), err);
+    const auto result = Finish(job.Child());
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     const std::string prefix = "Отменено! Скачано ";
@@ -139,14 +139,13 @@ TEST(ParallelPhotosStop, SecondCtrlCStopsThemAllAndLeavesNoPartialPhoto) {
     SampleSiteProcess site({"--stall-photo", "3"});
     RunningJob job(kAlbumgrab, site, {"-j", "4"});
     const std::string& folder = job.Folder();
-    std::string err;
-    ASSERT_TRUE(WaitForError(job.Process(), "Скачивание: изображение 24 из 25 ...", err)) << err;
+    ASSERT_TRUE(WaitForError(job.Child(), "Скачивание: изображение 24 из 25 ..."))
+        << job.Child().Error();
     job.PressCtrlC();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     job.PressCtrlC();
-    ASSERT_TRUE(job.Process().waitForFinished(40000))
-        << "the second Ctrl-C did not end the program";
-    const auto result = Finish(job.Process(), err);
+    const auto result = Finish(job.Child(), std::chrono::seconds(40));
+    ASSERT_TRUE(result.finished) << "the second Ctrl-C did not end the program";
     EXPECT_EQ(result.exitCode, 130) << result.err;
     EXPECT_EQ(result.out, "");
     std::map<std::string, int> expected = ExpectedFiles(25);

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
          .lastStored = 25,
          .albumgrab = PhotoFailEnd{4, kStored24, {25}, "404 Not Found"}},
     })),
-    CaseName<PhotoFailRow>);
+    agtest::CaseName<PhotoFailures::ParamType>);
 
 } // namespace
 } // namespace clitest

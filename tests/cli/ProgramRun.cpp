@@ -7,10 +7,6 @@
 
 namespace clitest {
 
-namespace {
-constexpr int kLimitMs = 180000;
-}
-
 QProcessEnvironment HeadlessEnvironment(const std::string& siteBase) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name :
@@ -26,17 +22,8 @@ QProcessEnvironment HeadlessEnvironment(const std::string& siteBase) {
     return environment;
 }
 
-void Start(QProcess& process, const std::string& program, const QStringList& arguments,
-           const QProcessEnvironment& environment) {
-    process.setProgram(QString::fromStdString(program));
-    process.setArguments(arguments);
-    process.setProcessEnvironment(environment);
-    process.start();
-    process.waitForStarted(kLimitMs);
-}
-
-RunResult Run(const std::string& program, const QStringList& arguments,
-              const QProcessEnvironment& environment) {
+agtest::ChildOptions OptionsFor(const QStringList& arguments,
+                                const QProcessEnvironment& environment) {
     agtest::ChildOptions options;
     for (const QString& argument : arguments)
         options.arguments.push_back(argument.toStdString());
@@ -48,37 +35,33 @@ RunResult Run(const std::string& program, const QStringList& arguments,
     for (const QString& name : environment.keys())
         options.environment[name.toStdString()] = environment.value(name).toStdString();
     options.captureError = true;
-    options.timeLimit = std::chrono::milliseconds(kLimitMs);
-    const agtest::ChildRun child = agtest::RunChild(program, options);
-    RunResult result;
-    result.finished = child.started && !child.killedOverTime;
-    result.exitCode = child.exitCode;
-    result.out = child.output;
-    result.err = child.error;
-    return result;
+    return options;
 }
 
-std::optional<std::string> WaitForError(QProcess& process, const std::string& text,
-                                        std::string& seen) {
-    process.setReadChannel(QProcess::StandardError);
-    while (seen.find(text) == std::string::npos) {
-        if (process.state() != QProcess::Running || !process.waitForReadyRead(kLimitMs))
-            return std::nullopt;
-        seen += process.readAllStandardError().toStdString();
-    }
-    return seen;
+agtest::RunningChild Start(const std::string& program, const QStringList& arguments,
+                           const QProcessEnvironment& environment, std::string input) {
+    agtest::ChildOptions options = OptionsFor(arguments, environment);
+    options.input = std::move(input);
+    return agtest::RunningChild(program, options);
 }
 
-RunResult Finish(QProcess& process, std::string errSoFar) {
+RunResult Run(const std::string& program, const QStringList& arguments,
+              const QProcessEnvironment& environment) {
+    agtest::RunningChild child(program, OptionsFor(arguments, environment));
+    return Finish(child);
+}
+
+bool WaitForError(agtest::RunningChild& child, const std::string& text) {
+    return child.WaitForError(text, kLimit);
+}
+
+RunResult Finish(agtest::RunningChild& child, std::chrono::milliseconds limit) {
+    const agtest::ChildRun run = child.Wait(limit);
     RunResult result;
-    result.finished = process.waitForFinished(kLimitMs);
-    if (!result.finished) {
-        process.kill();
-        process.waitForFinished(kLimitMs);
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = errSoFar + process.readAllStandardError().toStdString();
+    result.finished = run.started && !run.killedOverTime;
+    result.exitCode = run.exitCode;
+    result.out = run.output;
+    result.err = run.error;
     return result;
 }
 

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = kRuns,
          .legacy = kRuns},
     })),
-    CaseName<ProxyFailureRow>);
+    agtest::CaseName<ProxyFailure::ParamType>);
 
 } // namespace
 } // namespace clitest

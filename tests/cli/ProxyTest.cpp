@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = Route::Direct,
          .legacy = Route::Direct},
     })),
-    CaseName<ProxyRow>);
+    agtest::CaseName<Proxy::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -1,13 +1,13 @@
 #include "common/cli/RequestLog.h"
 
 #include "common/cli/ConsoleWindow.h"
+#include "tests/cli/StringOutput.h"
 #include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -36,7 +36,7 @@ class RequestLogLines : public testing::TestWithParam<LogCase> {};
 
 TEST_P(RequestLogLines, ShowTriesWhenVerboseAndWaitsAlsoOnALiveLine) {
     const LogCase& c = GetParam();
-    std::ostringstream out;
+    agtest::StringOutput out;
     ConsoleWindow window({"http://127.0.0.1:1/a/", "/tmp/photos", false}, out,
                          {c.live, [] { return 200; }, c.quiet}, [] { return 0; });
     RequestLog log(window, c.verbose);
@@ -72,7 +72,7 @@ std::string Repeated(const std::string& text, int times) {
 // An address (a link, a redirect's target) and a reason phrase are the site's: each is cut to
 // its first 300 characters and "…", an escape and a character never split.
 TEST(RequestLog, LinesCutWhatCameFromTheNetworkKeepingItsEscapes) {
-    std::ostringstream out;
+    agtest::StringOutput out;
     ConsoleWindow window({"http://127.0.0.1:1/a/", "/tmp/photos", false}, out,
                          {false, [] { return 80; }, false}, [] { return 0; });
     RequestLog log(window, true);
@@ -88,7 +88,7 @@ TEST(RequestLog, LinesCutWhatCameFromTheNetworkKeepingItsEscapes) {
 }
 
 TEST(RequestLog, LinesGoAboveTheLiveStatusLineWhichIsDrawnAgain) {
-    std::ostringstream out;
+    agtest::StringOutput out;
     auto clock = std::chrono::steady_clock::time_point{};
     ConsoleWindow window({"http://127.0.0.1:1/a/", "/tmp/photos", false}, out,
                          {true, [] { return 200; }, false, [&clock] { return clock += 1s; }},

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
          .atLeast = std::chrono::milliseconds(3000),
          .albumgrab = RetryEnd{4, 6, "503 Service Unavailable (попыток: 3)", ""}},
     })),
-    CaseName<RetryRow>);
+    agtest::CaseName<Retries::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -51,20 +51,18 @@ TEST_P(RetryWaitStop, OneCtrlCEndsTheWaitAtOnce) {
     const RetryWaitStopEnd& end = Expected();
     SampleSiteProcess site(c.siteOptions + QStringList{"--retry-after", "30"});
     RunningJob job(TheProgram(), site, c.options + QStringList{"--retries", "1"});
-    QProcess& process = job.Process();
+    agtest::RunningChild& child = job.Child();
     const std::string& folder = job.Folder();
     const PageFolder& pages = job.Pages();
-    std::string err;
-    ASSERT_TRUE(WaitForError(process, c.waitFor, err)) << err;
-    ASSERT_TRUE(pages.WaitFor(c.pageFiles, process)) << err;
+    ASSERT_TRUE(WaitForError(child, c.waitFor)) << child.Error();
+    ASSERT_TRUE(pages.WaitFor(c.pageFiles, child)) << child.Error();
     std::this_thread::sleep_for(c.settle);
-    ASSERT_EQ(process.state(), QProcess::Running) << "the program did not wait";
+    ASSERT_TRUE(child.Running()) << "the program did not wait";
     job.PressCtrlC();
     const auto pressed = std::chrono::steady_clock::now();
-    const bool ended = process.waitForFinished(20000);
+    const auto result = Finish(child, std::chrono::seconds(20));
     const auto took = std::chrono::steady_clock::now() - pressed;
-    const auto result = Finish(process, err);
-    ASSERT_TRUE(ended) << "still waiting 20 s after the press\n" << result.err;
+    ASSERT_TRUE(result.finished) << "still waiting 20 s after the press\n" << result.err;
     EXPECT_LT(took, std::chrono::seconds(10)) << "the wait was not ended at once";
     EXPECT_EQ(result.exitCode, 130) << result.err;
     EXPECT_TRUE(Contains(Lines(result.err),
@@ -144,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
          .waiting = 0,
          .albumgrab = RetryWaitStopEnd{0, "", "503 Service Unavailable", 2}},
     })),
-    CaseName<RetryWaitStopRow>);
+    agtest::CaseName<RetryWaitStop::ParamType>);
 
 } // namespace
 } // namespace clitest

@@ -2,41 +2,51 @@
 
 #include "tests/support/ClosedPort.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace clitest {
 
-SampleSiteProcess::SampleSiteProcess(const QStringList& options) {
-    process_.setProgram(SAMPLE_SITE_EXE);
-    process_.setArguments(QStringList{"--port", "0", "--stop-on-eof"} + options);
-    // A request log is kept to be read back; any other message goes to the test's own.
-    process_.setProcessChannelMode(options.contains("--log") ? QProcess::SeparateChannels
-                                                             : QProcess::ForwardedErrorChannel);
-    process_.start();
-    if (!process_.waitForStarted(60000))
+namespace {
+
+using namespace std::chrono_literals;
+
+/// The site at a port it picks, running until its input ends. A request log is kept to be
+/// read back; any other message goes to the test's own standard error.
+agtest::ChildOptions SiteOptions(const QStringList& options) {
+    agtest::ChildOptions site;
+    site.arguments = {"--port", "0", "--stop-on-eof"};
+    for (const QString& option : options)
+        site.arguments.push_back(option.toStdString());
+    site.keepInputOpen = true;
+    site.captureError = options.contains("--log");
+    return site;
+}
+
+} // namespace
+
+SampleSiteProcess::SampleSiteProcess(const QStringList& options)
+    : child_(SAMPLE_SITE_EXE, SiteOptions(options)) {
+    if (!child_.Started())
         throw std::runtime_error("the sample site did not start");
-    while (!process_.canReadLine()) {
-        if (!process_.waitForReadyRead(120000))
-            throw std::runtime_error("the sample site gave no address");
-    }
-    base_ = process_.readLine().trimmed().toStdString();
+    if (!child_.WaitUntil([this] { return child_.Output().find('\n') != std::string::npos; }, 120s))
+        throw std::runtime_error("the sample site gave no address");
+    base_ = QString::fromStdString(child_.Output().substr(0, child_.Output().find('\n')))
+                .trimmed()
+                .toStdString();
     if (!base_.starts_with("http://127.0.0.1:"))
         throw std::runtime_error("the sample site gave no address: " + base_);
 }
 
 SampleSiteProcess::~SampleSiteProcess() {
-    process_.closeWriteChannel();
-    if (!process_.waitForFinished(30000)) {
-        process_.kill();
-        process_.waitForFinished(30000);
-    }
+    child_.Wait(30s);
 }
 
 std::string SampleSiteProcess::StopAndReadLog() {
-    process_.closeWriteChannel();
-    if (!process_.waitForFinished(30000))
+    const agtest::ChildRun run = child_.Wait(30s);
+    if (run.killedOverTime)
         throw std::runtime_error("the sample site did not stop");
-    return process_.readAllStandardError().toStdString();
+    return run.error;
 }
 
 std::string DeadSiteBase() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "tests/support/ChildProcess.h"
+
 #include <QStringList>
 
 #include <string>
@@ -26,7 +27,7 @@ public:
     std::string StopAndReadLog();
 
 private:
-    QProcess process_;
+    agtest::RunningChild child_;
     std::string base_;
 };
 

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = SiteBaseEnd{4, "Готово. Скачано 0 изображений\n"},
          .legacy = SiteBaseEnd{1, ""}},
     })),
-    CaseName<SiteBaseRow>);
+    agtest::CaseName<SiteBase::ParamType>);
 
 } // namespace
 } // namespace clitest

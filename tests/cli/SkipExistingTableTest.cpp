@@ -97,8 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Готово. Скачано 3 изображений\n",
                                  "Сохранено 3, пропущено (уже были в папке) 22, не сохранено 0"},
                         SkipCase{"FetchAgain", {}, false, "Готово. Скачано 25 изображений\n", ""})),
-    [](const testing::TestParamInfo<std::tuple<SkipProgram, SkipCase>>& info) {
-        return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
-    });
+    agtest::CaseName<SkipExisting::ParamType>);
 
 } // namespace

@@ -1,17 +1,16 @@
 #include "common/cli/TerminalCodeset.h"
 
-#include "common/cli/CodesetStreamBuf.h"
+#include "common/cli/CodesetOutput.h"
+#include "tests/cli/StringOutput.h"
 #include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-using ag::cli::CodesetStreamBuf;
+using ag::cli::CodesetOutput;
 using ag::cli::TerminalCodeset;
 
 struct CodesetCase {
@@ -50,22 +49,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What is written in pieces arrives converted at each flush; past the gathering limit without
 // a flush, a character cut by it is held for the next hand-over.
-TEST(CodesetStreamBuf, ConvertsAtEveryFlushAndKeepsCharactersWhole) {
+TEST(CodesetOutput, ConvertsAtEveryFlushAndKeepsCharactersWhole) {
     const TerminalCodeset koi8r("KOI8-R");
-    std::stringbuf target;
+    agtest::StringOutput target;
     {
-        CodesetStreamBuf buffer(target, koi8r);
-        std::ostream out(&buffer);
-        out << "Го"
-            << "в" << 'o';
+        CodesetOutput out(target, koi8r);
+        out.Write("Го");
+        out.Write("в");
+        out.Write("o");
         EXPECT_EQ(target.str(), "") << "nothing before a flush";
-        out << std::flush;
+        out.Flush();
         EXPECT_EQ(target.str(), "\xE7\xCF\xD7o");
+        EXPECT_EQ(target.Flushes(), 1);
         // 16383 bytes, then a letter written byte by byte, its first byte the 16384th.
-        out << std::string(16383, 'x');
-        out.put('\xD0');
-        out.put('\xB6');
-        out << "\n" << std::flush;
+        out.Write(std::string(16383, 'x'));
+        out.Write("\xD0");
+        EXPECT_EQ(target.str().size(), 4 + 16383u) << "the cut letter is held back";
+        out.Write("\xB6");
+        out.Write("\n");
+        out.Flush();
     }
     // Compared whole, not printed: 16 KiB of text.
     EXPECT_TRUE(target.str() == "\xE7\xCF\xD7o" + std::string(16383, 'x') + "\xD6\n")

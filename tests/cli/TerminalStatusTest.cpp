@@ -90,21 +90,21 @@ TerminalRun RunOnTerminal(const std::string& exe, const QStringList& arguments,
         while ((n = read(master, buffer, sizeof buffer)) > 0)
             drawn.Append(buffer, static_cast<std::size_t>(n));
     });
-    QProcess process;
-    process.setStandardErrorFile(terminal);
-    if (setup.outputToo)
-        process.setStandardOutputFile(terminal);
     environment.insert("TERM", QString::fromStdString(setup.term));
     environment.remove("COLUMNS");
     if (setup.columnsVariable != nullptr)
         environment.insert("COLUMNS", setup.columnsVariable);
-    Start(process, exe, arguments, environment);
+    agtest::ChildOptions options = OptionsFor(arguments, environment);
+    options.errorFile = terminal.toStdString();
+    if (setup.outputToo)
+        options.outputFile = terminal.toStdString();
+    agtest::RunningChild child(exe, options);
     if (!setup.pressAt.empty()) {
         EXPECT_TRUE(drawn.WaitFor(setup.pressAt)) << drawn.Text();
-        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        child.Signal(SIGINT);
     }
     TerminalRun run;
-    run.result = Finish(process);
+    run.result = Finish(child);
     // Once the program has closed its side, reading ours fails and the reader ends.
     reader.join();
     close(master);

@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
          .albumgrab = OptionsEnd{4, 25, 3, "2000 milliseconds"},
          .legacy = OptionsEnd{4, 25, 3, " за 2 с"}},
     })),
-    CaseName<OptionsRow>);
+    agtest::CaseName<TransferOptions::ParamType>);
 
 } // namespace
 } // namespace clitest

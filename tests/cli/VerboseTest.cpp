@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Verbose,
                               .albumgrab = VerboseEnd{true},
                               .legacy = VerboseEnd{false}},
                          })),
-                         CaseName<VerboseRow>);
+                         agtest::CaseName<Verbose::ParamType>);
 
 TEST(VerboseAddress, PasswordOfTheAlbumAddressIsHidden) {
     if (kAlbumgrab.exe.empty())

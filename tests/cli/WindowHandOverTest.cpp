@@ -216,42 +216,39 @@ TEST_P(WindowHandOver, ProcessBecomesTheWindowProgramFoundBesideIt) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(tree.WindowPath()).absolutePath()));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(program.window), tree.WindowPath()));
 
-    QProcess process;
-    clitest::Start(process, tree.Exe(), {}, OffscreenEnvironment());
-    ASSERT_EQ(process.state(), QProcess::Running);
-    const std::string self = "/proc/" + std::to_string(process.processId()) + "/exe";
+    agtest::RunningChild child = clitest::Start(tree.Exe(), {}, OffscreenEnvironment());
+    ASSERT_TRUE(child.Running());
+    const std::string self = "/proc/" + std::to_string(child.Pid()) + "/exe";
     const std::string expected = tree.WindowPath().toStdString();
-    bool became = false;
-    for (int i = 0; i < 500 && !became && process.state() == QProcess::Running; ++i) {
-        std::error_code error;
-        became = std::filesystem::read_symlink(self, error).string() == expected;
-        if (!became)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const bool became = child.WaitUntil(
+        [&] {
+            std::error_code error;
+            return std::filesystem::read_symlink(self, error).string() == expected;
+        },
+        std::chrono::seconds(10));
     ASSERT_TRUE(became) << "the process never became " << expected;
     // The window program's own SIGTERM handling is set up once its window is open; a signal
     // that came earlier would end it with the default action (no status 143).
-    bool handled = false;
-    for (int i = 0; i < 500 && !handled && process.state() == QProcess::Running; ++i) {
-        QFile status(
-            QString::fromStdString("/proc/" + std::to_string(process.processId()) + "/status"));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("SigCgt:"))
-                    handled = (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
-        if (!handled)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const bool handled = child.WaitUntil(
+        [&] {
+            QFile status(
+                QString::fromStdString("/proc/" + std::to_string(child.Pid()) + "/status"));
+            if (status.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : status.readAll().split('\n'))
+                    if (line.startsWith("SigCgt:"))
+                        return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) &
+                                1) != 0;
+            return false;
+        },
+        std::chrono::seconds(10));
     ASSERT_TRUE(handled) << "the window program never set up its SIGTERM handling";
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    const auto result = clitest::Finish(process);
+    child.Signal(SIGTERM);
+    const auto result = clitest::Finish(child);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 143) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, WindowHandOver, testing::Values(kAlbumgrab, kLegacy),
-                         [](const testing::TestParamInfo<Program>& info) {
-                             return info.param.name == "albumgrab" ? "Albumgrab" : "Legacy";
-                         });
+                         agtest::CaseName<WindowHandOver::ParamType>);
 
 } // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace albumruntest;
+using namespace agtest::albumrun;
 using End = ag::JobResult::End;
 using agtest::PrintTo;
 
@@ -218,9 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KnownPhotos, CountsTheRowAcrossLookUpsAndStopsOnce) {
     ag::KnownPhotos known(nullptr, 2);
     const auto there = [](const ag::PageLayout::Photo& photo) { return photo.fileName != "x"; };
-    known.LookUp({{"a", "", "x"}, {"b", "", "y"}}, there);
+    known.LookUp({{"a", "", "x", ""}, {"b", "", "y", ""}}, there);
     EXPECT_EQ(known.StopAt(), 0);
-    known.LookUp({{"c", "", "z"}, {"d", "", "x"}, {"e", "", "y"}, {"f", "", "y"}}, there);
+    known.LookUp({{"c", "", "z", ""}, {"d", "", "x", ""}, {"e", "", "y", ""}, {"f", "", "y", ""}},
+                 there);
     EXPECT_EQ(known.StopAt(), 3) << "y then z: the second in a row";
     EXPECT_EQ(known.Taken(), 6);
     EXPECT_FALSE(known.Known(0));

@@ -1,10 +1,11 @@
 #pragma once
 
-// What the tests of the album run share: a scripted layout and scripted requests, and a scene
-// that runs them on a fresh folder.
+// What the tests of the album run share: a scripted layout and scripted requests, and a run on
+// a fresh folder and page folder over them.
 
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
+#include "common/core/PhotoRange.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/ScopedVariable.h"
@@ -15,11 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace albumruntest {
+namespace agtest::albumrun {
 
 /// A layout whose page n lists its photos one a line, "<n>-<i>"; photo "<n>-<i>" is at the
 /// address "photo:<n>-<i>" and named after it. The first page gives `first`.
@@ -41,7 +44,7 @@ public:
     int PhotosFound() const override { return int(photos_.size()); }
     Photo PhotoAt(int index) const override {
         const std::string& id = photos_[std::size_t(index)];
-        return {"photo:" + id, "ref:" + id, id};
+        return {"photo:" + id, "ref:" + id, id, "title " + id};
     }
 
 private:
@@ -126,6 +129,11 @@ struct RunScene {
     agtest::FakeWindow window;
     ScriptedLayout layout;
     ScriptedRequests requests;
+    /// The run's range: every photo unless set.
+    ag::PhotoRange range;
+    /// The run's archive (nullptr: none) and abort count.
+    ag::PhotoArchive* archive = nullptr;
+    int abortAfter = 0;
 
     /// An album that declares `declared` photos at `perPage` a page, whose page n (from 1)
     /// lists `onPages[n - 1]` photos.
@@ -148,13 +156,10 @@ struct RunScene {
         }
     }
 
-    /// The run's archive (nullptr: none) and abort count.
-    ag::PhotoArchive* archive = nullptr;
-    int abortAfter = 0;
-
     ag::JobResult Run(int width) {
         ag::AlbumRun run(window, window, layout, requests);
         run.SetWidth(width);
+        run.SetRange(range);
         run.SetArchive(archive);
         run.SetAbortAfter(abortAfter);
         return run.Run("http://127.0.0.1:1");
@@ -178,4 +183,4 @@ inline std::vector<std::string> Addresses(const std::string& kind,
     return addresses;
 }
 
-} // namespace albumruntest
+} // namespace agtest::albumrun

@@ -1,5 +1,8 @@
+#include "tests/core/AlbumRunScene.h"
+
 #include "common/core/AlbumRun.h"
 #include "common/core/Exceptions.h"
+#include "common/core/JobEventsTee.h"
 #include "common/core/JobTexts.h"
 #include "tests/core/AlbumRunScene.h"
 #include "tests/support/CaseName.h"
@@ -22,10 +25,10 @@
 
 namespace {
 
+using namespace agtest::albumrun;
 namespace texts = ag::texts;
 using End = ag::JobResult::End;
 using Kind = ag::AlbumRequests::Kind;
-using namespace albumruntest;
 
 // --- Phases and counts, one at a time and N at a time
 // ------------------------------------------
@@ -47,10 +50,11 @@ struct CountCase {
 
 using agtest::PrintTo;
 
-class RunCounts : public testing::TestWithParam<std::tuple<CountCase, int>> {};
+class RunCounts : public testing::TestWithParam<std::tuple<CountCase, agtest::Named<int>>> {};
 
 TEST_P(RunCounts, PhasesRequestsFilesAndTalliesAgreeAtEveryWidth) {
-    const auto& [c, width] = GetParam();
+    const auto& [c, at] = GetParam();
+    const int width = at.value;
     RunScene scene(c.declared, c.perPage, c.onPages);
     for (const std::string& id : c.noPhoto)
         scene.requests.noPhoto.insert("photo:" + id);
@@ -151,11 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   0,
                                   0,
                                   {9, 9}}),
-        testing::Values(1, 4)),
-    [](const testing::TestParamInfo<std::tuple<CountCase, int>>& info) {
-        return std::string(std::get<0>(info.param).name) + "_Width" +
-               std::to_string(std::get<1>(info.param));
-    });
+        testing::Values(agtest::Named<int>{"Width1", 1}, agtest::Named<int>{"Width4", 4})),
+    agtest::CaseName<RunCounts::ParamType>);
 
 class RunOverlap : public testing::TestWithParam<int> {};
 
@@ -338,5 +339,94 @@ TEST(AlbumRun, EmptyAlbumEndsWithTheLayoutsEndAndTextAndNoPhase) {
         EXPECT_TRUE(agtest::EntryNames(scene.pageFolder).empty());
     }
 }
+
+// --- What the run tells of each photo
+// ----------------------------------------------------------
+
+/// Writes down the facts of each photo found and the end of each photo, as "<what> <number>".
+class PhotoLog : public ag::JobEvents {
+public:
+    std::vector<std::string> lines;
+    std::vector<ag::PhotoFacts> found;
+    std::vector<int> declared;
+
+    void JobStarted() override {}
+    void StatusChanged(const std::string&) override {}
+    void PhaseStarted(int) override {}
+    void StepDone() override {}
+    void RunningChanged(bool) override {}
+    void PhotosDeclared(int count) override { declared.push_back(count); }
+    void PhotoFound(const ag::PhotoFacts& facts) override {
+        found.push_back(facts);
+        Put("found", facts.number);
+    }
+    void PhotoStored(int number) override { Put("stored", number); }
+    void PhotoSkipped(int number, const std::string&) override { Put("skipped", number); }
+    void PhotoFailed(int number, const std::string&, const std::string&, const std::string&,
+                     const std::string&) override {
+        Put("failed", number);
+    }
+    void PhotoListed(int number, const std::string&, const std::string&,
+                     const std::string&) override {
+        Put("listed", number);
+    }
+
+private:
+    void Put(const char* what, int number) {
+        lines.push_back(std::string(what) + " " + std::to_string(number));
+    }
+};
+
+/// The fake window, made to list its photos when `listOnly` says so.
+class ListingWindow : public agtest::FakeWindow {
+public:
+    bool listOnly = false;
+    bool ListOnly() const override { return listOnly; }
+};
+
+class RunPhotoFacts : public testing::TestWithParam<std::tuple<int, bool>> {};
+
+// Every photo handed out is told as found, in album order, before anything else of it, with
+// the layout's facts; the declared count once. Listed, stored, skipped or failed alike.
+TEST_P(RunPhotoFacts, EachPhotoIsFoundInAlbumOrderBeforeItsEnd) {
+    const auto [width, listOnly] = GetParam();
+    RunScene scene(5, 2, {2, 2, 1});
+    scene.requests.noPhoto.insert("photo:2-1");
+    std::filesystem::create_directories(scene.folder);
+    ASSERT_TRUE(agtest::WriteFile(scene.folder + "1-2.jpg", "from before"));
+    ListingWindow window;
+    window.album = scene.window.album;
+    window.folder = scene.folder;
+    window.skipExisting = true;
+    window.listOnly = listOnly;
+    PhotoLog log;
+    ag::JobEventsTee events(window, log);
+    ag::AlbumRun run(window, events, scene.layout, scene.requests);
+    run.SetWidth(width);
+    (void)run.Run("http://127.0.0.1:1");
+
+    EXPECT_EQ(log.declared, std::vector<int>{5});
+    const std::vector<std::string> ids = {"1-1", "1-2", "2-1", "2-2", "3-1"};
+    ASSERT_EQ(log.found.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const ag::PhotoFacts& facts = log.found[i];
+        EXPECT_EQ(facts.number, int(i) + 1);
+        EXPECT_EQ(facts.title, "title " + ids[i]);
+        EXPECT_EQ(facts.fileName, ids[i] + ".jpg");
+        EXPECT_EQ(facts.address, "photo:" + ids[i]);
+        EXPECT_EQ(facts.pageAddress, "ref:" + ids[i]);
+    }
+    std::set<int> seen;
+    for (const std::string& line : log.lines) {
+        const int number = std::stoi(line.substr(line.find(' ') + 1));
+        if (line.starts_with("found "))
+            EXPECT_TRUE(seen.insert(number).second) << line;
+        else
+            EXPECT_TRUE(seen.contains(number)) << line << " before the photo was found";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WidthsAndListing, RunPhotoFacts,
+                         testing::Combine(testing::Values(1, 4), testing::Bool()));
 
 } // namespace

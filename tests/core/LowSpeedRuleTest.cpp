@@ -106,6 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"AStartForgetsTheTransferBefore",
                  {Start(0), Move(0, 1000), Broken(1000), Start(1500), Move(1600, 100), Holds(2499),
                   Broken(2500)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<LowSpeedRuleTest::ParamType>);
 
 } // namespace

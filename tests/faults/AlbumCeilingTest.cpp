@@ -11,10 +11,10 @@
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,17 +60,6 @@ std::string SecondPage(Program program) {
     return program == Program::Albumgrab ? "/users/ivan/7/?page=2" : "/album.php?id=77&pager=2";
 }
 
-/// Waits (up to a minute) until standard error holds `text`; gives all it read.
-std::string WaitForError(QProcess& process, const std::string& text, std::string& err) {
-    const auto limit = std::chrono::steady_clock::now() + 60s;
-    while (err.find(text) == std::string::npos && process.state() == QProcess::Running &&
-           std::chrono::steady_clock::now() < limit) {
-        process.waitForReadyRead(50);
-        err += process.readAllStandardError().toStdString();
-    }
-    return err;
-}
-
 // albumgrab, told to leave alone files already there, finds every one of the 100,000 taken:
 // the job runs through without a photo request.
 TEST(AlbumCeiling, JobThatRunsThroughCountsTheRestAsNotStored) {
@@ -85,13 +74,12 @@ TEST(AlbumCeiling, JobThatRunsThroughCountsTheRestAsNotStored) {
     agtest::LoopbackServer server;
     ServeScene(server, Program::Albumgrab, scene);
 
-    QProcess process;
-    StartJob(process, Program::Albumgrab, server.Base(), sandbox.Destination(),
-             {"-q", "--skip-existing"});
-    ASSERT_TRUE(process.waitForFinished(120000)) << "the job did not end";
-    const std::string out = process.readAllStandardOutput().toStdString();
-    const std::string err = process.readAllStandardError().toStdString();
-    EXPECT_EQ(process.exitCode(), 4) << err;
+    const ChildRun run = RunJob(Program::Albumgrab, server.Base(), sandbox.Destination(), 120s,
+                                {"-q", "--skip-existing"});
+    ASSERT_FALSE(run.killedOverTime) << "the job did not end";
+    const std::string& out = run.output;
+    const std::string& err = run.error;
+    EXPECT_EQ(run.exitCode, 4) << err;
     EXPECT_EQ(out, "Готово. Скачано 0 изображений\n");
     EXPECT_EQ(err,
               kNotice +
@@ -115,19 +103,16 @@ TEST_P(AlbumCeilingStop, NoticeComesOnceBeforeThePhotos) {
     agtest::LoopbackServer server;
     ServeScene(server, program, scene);
 
-    QProcess process;
-    StartJob(process, program, server.Base(), sandbox.Destination());
-    ASSERT_TRUE(process.waitForStarted());
-    std::string err;
-    ASSERT_NE(WaitForError(process, "Скачивание: изображение 1 из ", err)
-                  .find("Скачивание: изображение 1 из "),
-              std::string::npos)
-        << err.substr(0, 2000);
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    ASSERT_TRUE(process.waitForFinished(60000)) << "the first Ctrl-C did not end the job";
-    err += process.readAllStandardError().toStdString();
-    const std::string out = process.readAllStandardOutput().toStdString();
-    EXPECT_EQ(process.exitCode(), 130) << err.substr(0, 2000);
+    RunningChild job = StartJob(program, server.Base(), sandbox.Destination());
+    ASSERT_TRUE(job.Started());
+    ASSERT_TRUE(job.WaitForError("Скачивание: изображение 1 из ", 60s))
+        << job.Error().substr(0, 2000);
+    job.Signal(SIGINT);
+    const ChildRun run = job.Wait(60s);
+    ASSERT_FALSE(run.killedOverTime) << "the first Ctrl-C did not end the job";
+    const std::string& err = run.error;
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 130) << err.substr(0, 2000);
     EXPECT_TRUE(out.starts_with("Отменено! Скачано ")) << out;
     EXPECT_EQ(Occurrences(err, kNotice + "\n"), 1) << err;
     EXPECT_LT(err.find(kNotice), err.find("Скачивание: изображение 1 из 100000 ...")) << err;
@@ -137,7 +122,7 @@ TEST_P(AlbumCeilingStop, NoticeComesOnceBeforeThePhotos) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, AlbumCeilingStop,
                          testing::Values(Program::Albumgrab, Program::Legacy),
-                         [](const auto& info) { return std::string(NameOf(info.param)); });
+                         agtest::CaseName<AlbumCeilingStop::ParamType>);
 
 // --- The second Ctrl-C -----------------------------------------------------------------------
 
@@ -163,40 +148,31 @@ TEST_P(SecondCtrlC, EndsTheProgramWithinASecondWhateverTheJobHolds) {
     sandbox.Prepare(Scene{});
     const std::string temporary = std::string(std::getenv("TMPDIR"));
 
-    QProcess process;
-    StartJob(process, program, server.Base(), sandbox.Destination());
-    ASSERT_TRUE(process.waitForStarted());
-    std::string err;
+    RunningChild job = StartJob(program, server.Base(), sandbox.Destination());
+    ASSERT_TRUE(job.Started());
     long held = 0;
-    const auto limit = std::chrono::steady_clock::now() + 120s;
-    while (err.find("Скачивание: изображение 1 из ") == std::string::npos &&
-           process.state() == QProcess::Running && std::chrono::steady_clock::now() < limit) {
-        process.waitForReadyRead(20);
-        err += process.readAllStandardError().toStdString();
-        held = ResidentKb(process.processId());
-        if (held > kHeldBoundKb)
-            break;
-    }
-    ASSERT_EQ(process.state(), QProcess::Running) << err;
+    job.WaitUntil(
+        [&] {
+            held = ResidentKb(job.Pid());
+            return job.Error().find("Скачивание: изображение 1 из ") != std::string::npos ||
+                   held > kHeldBoundKb;
+        },
+        120s);
+    ASSERT_TRUE(job.Running()) << job.Error();
     std::this_thread::sleep_for(200ms);
-    held = std::max(held, ResidentKb(process.processId()));
-    const auto pid = static_cast<pid_t>(process.processId());
-    ::kill(pid, SIGINT);
+    held = std::max(held, ResidentKb(job.Pid()));
+    job.Signal(SIGINT);
     std::this_thread::sleep_for(100ms);
-    ::kill(pid, SIGINT);
+    job.Signal(SIGINT);
     const auto pressed = std::chrono::steady_clock::now();
-    const bool ended = process.waitForFinished(60000);
+    const ChildRun run = job.Wait(60s);
     const auto took = std::chrono::steady_clock::now() - pressed;
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-    }
-    ASSERT_TRUE(ended) << "the second Ctrl-C did not end the program";
-    err += process.readAllStandardError().toStdString();
+    ASSERT_FALSE(run.killedOverTime) << "the second Ctrl-C did not end the program";
+    const std::string& err = run.error;
     std::printf("%s: second Ctrl-C while holding %ld MiB: ended after %.3f s\n", NameOf(program),
                 held / 1024, std::chrono::duration<double>(took).count());
     EXPECT_LT(took, 1s) << "holding " << held / 1024 << " MiB";
-    EXPECT_EQ(process.exitCode(), 130) << err;
+    EXPECT_EQ(run.exitCode, 130) << err;
     // Nothing was stored: the destination stays empty.
     EXPECT_TRUE(err.ends_with("Прервано; сохранено изображений: 0\n"))
         << err.substr(err.size() > 500 ? err.size() - 500 : 0);
@@ -206,7 +182,7 @@ TEST_P(SecondCtrlC, EndsTheProgramWithinASecondWhateverTheJobHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, SecondCtrlC,
                          testing::Values(Program::Albumgrab, Program::Legacy),
-                         [](const auto& info) { return std::string(NameOf(info.param)); });
+                         agtest::CaseName<SecondCtrlC::ParamType>);
 
 } // namespace
 } // namespace faults

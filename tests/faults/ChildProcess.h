@@ -9,5 +9,6 @@ using agtest::ChildOptions;
 using agtest::ChildRun;
 using agtest::ResidentKb;
 using agtest::RunChild;
+using agtest::RunningChild;
 
 } // namespace faults

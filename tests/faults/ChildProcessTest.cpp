@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 namespace faults {
 namespace {
@@ -86,6 +91,87 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Launch, ProgramThatCannotStartIsReported) {
     EXPECT_FALSE(RunChild("/nonexistent/program", {}).started);
+}
+
+// --- A child that runs on while the test watches it ------------------------------------------
+
+using namespace std::chrono_literals;
+
+ChildOptions Script(const std::string& script) {
+    ChildOptions options;
+    options.arguments = {"-c", script};
+    options.captureError = true;
+    return options;
+}
+
+TEST(RunningChild, IsWatchedThenStoppedByCtrlC) {
+    RunningChild child("/bin/sh", Script("trap 'echo stopped; exit 130' INT; echo ready >&2; "
+                                         "while :; do sleep 0.05; done"));
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.WaitForError("ready", 20s)) << child.Error();
+    EXPECT_TRUE(child.Running());
+    child.Signal(SIGINT);
+    const ChildRun run = child.Wait(20s);
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_EQ(run.output, "stopped\n");
+    EXPECT_EQ(run.error, "ready\n");
+    EXPECT_FALSE(run.killedOverTime);
+}
+
+TEST(RunningChild, WaitForTextThatNeverComesEndsWithTheChild) {
+    RunningChild child("/bin/sh", Script("echo other >&2; exit 2"));
+    EXPECT_FALSE(child.WaitForError("ready", 20s));
+    EXPECT_EQ(child.Error(), "other\n");
+    EXPECT_EQ(child.Wait(20s).exitCode, 2);
+}
+
+TEST(RunningChild, WaitPastItsLimitKillsTheChild) {
+    RunningChild child("/bin/sh", Script("exec sleep 30"));
+    const auto start = std::chrono::steady_clock::now();
+    const ChildRun run = child.Wait(200ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_TRUE(run.killedOverTime);
+    EXPECT_EQ(run.signal, SIGKILL);
+}
+
+TEST(RunningChild, InputKeptOpenUntilClosed) {
+    ChildOptions options = Script("cat");
+    options.input = "given";
+    options.keepInputOpen = true;
+    RunningChild child("/bin/sh", options);
+    ASSERT_TRUE(child.WaitUntil([&] { return child.Output() == "given"; }, 20s)) << child.Output();
+    EXPECT_TRUE(child.Running()) << "ended before its input did";
+    child.CloseInput();
+    const ChildRun run = child.Wait(20s);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "given");
+}
+
+TEST(RunningChild, ErrorToAFileAndLimitsSetBeforeItsProgram) {
+    char path[] = "/tmp/agtest-child-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ChildOptions options = Script("echo to the file >&2; ulimit -f; ulimit -n");
+    options.captureError = false;
+    options.errorFile = path;
+    options.limits = {{RLIMIT_FSIZE, 8192}, {RLIMIT_NOFILE, 40}};
+    const ChildRun run = RunChild("/bin/sh", options);
+    std::ifstream file(path);
+    const std::string written{std::istreambuf_iterator<char>(file), {}};
+    ::unlink(path);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(written, "to the file\n");
+    EXPECT_EQ(run.output, "16\n40\n") << "8 KiB in blocks of 512 bytes, and 40 files";
+}
+
+TEST(RunningChild, WorksInItsFolderAndIsFoundOnThePath) {
+    ChildOptions options = Script("pwd");
+    options.folder = "/usr";
+    const ChildRun run = RunChild(agtest::FindOnPath("sh"), options);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "/usr\n");
+    EXPECT_EQ(agtest::FindOnPath("agtest-no-such-program"), "");
 }
 
 } // namespace

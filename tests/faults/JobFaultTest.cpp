@@ -17,6 +17,7 @@
 #include "tests/faults/FolderWatch.h"
 #include "tests/faults/JobRunner.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -167,14 +168,10 @@ TEST_P(JobFaults, EndAsTheProgramSaysAndLoseNothing) {
     }
 }
 
-std::string CaseName(const ::testing::TestParamInfo<JobFaults::ParamType>& info) {
-    return std::string(NameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
-}
-
 INSTANTIATE_TEST_SUITE_P(FaultTable, JobFaults,
                          ::testing::Combine(::testing::Values(Program::Albumgrab, Program::Legacy),
                                             ::testing::ValuesIn(FaultTable())),
-                         CaseName);
+                         agtest::CaseName<JobFaults::ParamType>);
 
 } // namespace
 } // namespace faults

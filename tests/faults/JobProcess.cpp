@@ -2,25 +2,33 @@
 
 #include "tests/faults/AlbumSites.h"
 
-#include <QProcessEnvironment>
-#include <QString>
-
 namespace faults {
 
 std::string ExecutableOf(Program program) {
     return program == Program::Albumgrab ? ALBUMGRAB_EXE : LEGACY_EXE;
 }
 
-void StartJob(QProcess& process, Program program, const std::string& base,
-              const std::string& destination, const QStringList& options) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ALBUMGRAB_SITE_BASE", QString::fromStdString(base));
-    environment.remove("DISPLAY");
-    environment.remove("WAYLAND_DISPLAY");
-    process.setProcessEnvironment(environment);
-    process.start(QString::fromStdString(ExecutableOf(program)),
-                  options + QStringList{QString::fromStdString(AlbumAddress(program, base)),
-                                        QString::fromStdString(destination)});
+agtest::RunningChild StartJob(Program program, const std::string& base,
+                              const std::string& destination,
+                              const std::vector<std::string>& options,
+                              const std::vector<std::pair<int, rlim_t>>& limits) {
+    agtest::ChildOptions child;
+    child.arguments = options;
+    child.arguments.push_back(AlbumAddress(program, base));
+    child.arguments.push_back(destination);
+    child.environment = {{"ALBUMGRAB_SITE_BASE", base},
+                         {"DISPLAY", std::nullopt},
+                         {"WAYLAND_DISPLAY", std::nullopt}};
+    child.captureError = true;
+    child.limits = limits;
+    return agtest::RunningChild(ExecutableOf(program), child);
+}
+
+agtest::ChildRun RunJob(Program program, const std::string& base, const std::string& destination,
+                        std::chrono::milliseconds limit, const std::vector<std::string>& options,
+                        const std::vector<std::pair<int, rlim_t>>& limits) {
+    agtest::RunningChild job = StartJob(program, base, destination, options, limits);
+    return job.Wait(limit);
 }
 
 } // namespace faults

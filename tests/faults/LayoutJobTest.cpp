@@ -5,6 +5,7 @@
 //   page is asked for;
 // - a stop during the page loop: that page ends, no photo is tried, and the page file goes;
 // - a stop during a photo: that photo ends and no other is tried;
+// - the job abandoned during a photo: its request is dropped and the job ends there;
 // - the page file lives through the page loop alone.
 
 #include "common/core/JobTexts.h"
@@ -140,6 +141,15 @@ protected:
         return run.result.value_or(ag::JobResult{});
     }
 
+    /// An album of five photos on one page, whose third photo's answer comes after `stall`.
+    void ServeFivePhotosTheThirdSlow(std::chrono::milliseconds stall) {
+        const Layout& layout = GetParam();
+        layout.serve(server, "5", 5, 5);
+        Reply slow = Reply::Ok(layout.photoBody(3));
+        slow.stall = stall;
+        server.Add(layout.photoTarget(3), slow);
+    }
+
     /// Every entry of the destination folder; none when the job has not made it.
     std::vector<std::string> Stored() const {
         return std::filesystem::exists(folder) ? agtest::EntryNames(folder)
@@ -214,10 +224,7 @@ TEST_P(LayoutJob, StopDuringPageTwoOfFiveFinishesThatPageAndTriesNoPhoto) {
 // job lets that photo finish and tries no other.
 TEST_P(LayoutJob, StopDuringTheThirdPhotoLetsItFinish) {
     const Layout& layout = GetParam();
-    layout.serve(server, "5", 5, 5);
-    Reply slow = Reply::Ok(layout.photoBody(3));
-    slow.stall = 300ms;
-    server.Add(layout.photoTarget(3), slow);
+    ServeFivePhotosTheThirdSlow(300ms);
     bool clicked = false;
     window.OnPump = [&](int, agtest::FakeWindow& w) {
         if (!clicked && w.status == texts::PhotoStatus(3, 5) &&
@@ -241,6 +248,21 @@ TEST_P(LayoutJob, StopDuringTheThirdPhotoLetsItFinish) {
     EXPECT_EQ(window.handler, Handler::Download);
 }
 
+// Five photos on one page, the third stalling; the front end asks to abandon the job once that
+// request is under way (Exit, a second Ctrl-C): the request is dropped at once, the job ends
+// with EInterrupted, the photo leaves no file and no later photo is tried.
+TEST_P(LayoutJob, AbandonDuringAPhotoDropsItsRequestAndEndsTheJob) {
+    const Layout& layout = GetParam();
+    ServeFivePhotosTheThirdSlow(30s);
+    window.abandon = [&] { return server.TimesRequested(layout.photoTarget(3)) > 0; };
+    const JobRun run = RunJob(layout.program, window, server.Base(), 10s, 30s);
+    EXPECT_FALSE(run.result);
+    EXPECT_EQ(run.failure, texts::kInterrupted);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{layout.fileName(1), layout.fileName(2)}));
+    EXPECT_EQ(server.TimesRequested(layout.photoTarget(4)), 0);
+    EXPECT_EQ(window.caption, texts::kDownload);
+}
+
 // Four photos at two a page: the page file is there while the pages are read, in the job's
 // temporary folder, and gone before the first photo. One count per status the window shows,
 // the pumps inside a request (the legacy component's) left out.
@@ -259,7 +281,7 @@ TEST_P(LayoutJob, PageFileLivesOnlyThroughThePageLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutJob, testing::Values(kAlbumgrab, kLegacy),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         agtest::CaseName<LayoutJob::ParamType>);
 
 } // namespace
 } // namespace faults

@@ -12,7 +12,6 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestText.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -93,12 +92,12 @@ TEST_P(Listing, ListsWhatItCanAndSaysWhatIsMissing) {
     agtest::LoopbackServer server;
     ServeScene(server, program, scene);
 
-    QProcess process;
-    StartJob(process, program, server.Base(), sandbox.Destination(), {"-g"});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    const std::string out = process.readAllStandardOutput().toStdString();
-    const std::string err = process.readAllStandardError().toStdString();
-    EXPECT_EQ(process.exitCode(), expected.exitStatus) << err;
+    const agtest::ChildRun run =
+        RunJob(program, server.Base(), sandbox.Destination(), std::chrono::seconds(30), {"-g"});
+    ASSERT_FALSE(run.killedOverTime);
+    const std::string& out = run.output;
+    const std::string& err = run.error;
+    EXPECT_EQ(run.exitCode, expected.exitStatus) << err;
 
     const std::vector<std::string> lines = LinesOf(out);
     ASSERT_EQ(lines.size(), expected.listed.size()) << out;
@@ -167,14 +166,10 @@ std::vector<ListingCase> Cases() {
     };
 }
 
-std::string CaseName(const testing::TestParamInfo<Listing::ParamType>& info) {
-    return std::string(NameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Rows, Listing,
                          testing::Combine(testing::Values(Program::Albumgrab, Program::Legacy),
                                           testing::ValuesIn(Cases())),
-                         CaseName);
+                         agtest::CaseName<Listing::ParamType>);
 
 } // namespace
 } // namespace faults

@@ -22,6 +22,7 @@
 #include "tests/faults/AlbumSites.h"
 #include "tests/faults/ChildProcess.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -273,7 +274,7 @@ TEST_P(PageMemory, ManyPagesOfOneRepeatedLinkKeepOnlyTheDeclaredCount) {
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, PageMemory,
                          ::testing::Values(Program::Albumgrab, Program::Legacy),
-                         [](const auto& info) { return std::string(NameOf(info.param)); });
+                         agtest::CaseName<PageMemory::ParamType>);
 
 } // namespace
 } // namespace faults

@@ -11,11 +11,11 @@
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestFiles.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,24 +46,20 @@ struct Finished {
 /// Runs albumgrab with `options` on the album of `server` into `destination`, its open files
 /// limited to `fileLimit` when that is not 0.
 Finished RunAlbumgrab(const agtest::LoopbackServer& server, const std::string& destination,
-                      const QStringList& options, rlim_t fileLimit = 0) {
-    QProcess process;
+                      const std::vector<std::string>& options, rlim_t fileLimit = 0) {
+    std::vector<std::pair<int, rlim_t>> limits;
     if (fileLimit != 0)
-        process.setChildProcessModifier([fileLimit] {
-            const rlimit limit{fileLimit, fileLimit};
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-        });
-    StartJob(process, Program::Albumgrab, server.Base(), destination, options);
+        limits.emplace_back(RLIMIT_NOFILE, fileLimit);
+    const agtest::ChildRun run = RunJob(Program::Albumgrab, server.Base(), destination,
+                                        std::chrono::seconds(120), options, limits);
     Finished finished;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
+    if (run.killedOverTime) {
         finished.err = "still running after 120 s";
         return finished;
     }
-    finished.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    finished.out = process.readAllStandardOutput().toStdString();
-    finished.err = process.readAllStandardError().toStdString();
+    finished.exitCode = run.exitCode;
+    finished.out = run.output;
+    finished.err = run.error;
     return finished;
 }
 
@@ -127,10 +123,14 @@ std::string DeepFolder(const std::string& root) {
     return folder;
 }
 
-class UnstageablePhoto : public testing::TestWithParam<int> {};
+/// The widths a job runs at, "-j N", each case named "jN".
+const auto kWidths = testing::Values(agtest::Named<int>{"j1", 1}, agtest::Named<int>{"j4", 4},
+                                     agtest::Named<int>{"j16", 16});
+
+class UnstageablePhoto : public testing::TestWithParam<agtest::Named<int>> {};
 
 TEST_P(UnstageablePhoto, FailsAloneWithItsOwnReason) {
-    const int jobs = GetParam();
+    const int jobs = GetParam().value;
     if (ExecutableOf(Program::Albumgrab).empty())
         GTEST_SKIP() << "albumgrab is not built";
     Sandbox sandbox;
@@ -145,7 +145,7 @@ TEST_P(UnstageablePhoto, FailsAloneWithItsOwnReason) {
     ASSERT_LT(folder.size() + 2 + 20 + 13, 4095u);
 
     const std::string run = "-j " + std::to_string(jobs);
-    const Finished finished = RunAlbumgrab(server, folder, {"-j", QString::number(jobs)});
+    const Finished finished = RunAlbumgrab(server, folder, {"-j", std::to_string(jobs)});
     EXPECT_EQ(finished.exitCode, 4) << run << "\n" << finished.err;
     EXPECT_EQ(finished.out, "Готово. Скачано 31 изображений\n") << run;
     const std::vector<std::string> failures = FailureLines(finished.err);
@@ -158,8 +158,8 @@ TEST_P(UnstageablePhoto, FailsAloneWithItsOwnReason) {
     ExpectStored(folder, scene, {kUnstageable}, run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, UnstageablePhoto, testing::Values(1, 4, 16),
-                         [](const auto& info) { return "j" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Jobs, UnstageablePhoto, kWidths,
+                         agtest::CaseName<UnstageablePhoto::ParamType>);
 
 // --- Few file descriptors ----------------------------------------------------------------------
 
@@ -167,6 +167,11 @@ struct DescriptorCase {
     int jobs;
     rlim_t fileLimit;
 };
+
+/// "j<jobs>_nofile<limit>"
+std::string NameOf(const DescriptorCase& c) {
+    return "j" + std::to_string(c.jobs) + "_nofile" + std::to_string(c.fileLimit);
+}
 
 void PrintTo(const DescriptorCase& c, std::ostream* out) {
     *out << "-j " << c.jobs << ", ulimit -n " << c.fileLimit;
@@ -193,7 +198,7 @@ TEST_P(FewDescriptors, PhotosWaitForADescriptorAndAllAreStored) {
 
     const std::string run = testing::PrintToString(c);
     const Finished finished =
-        RunAlbumgrab(server, sandbox.Destination(), {"-j", QString::number(c.jobs)}, c.fileLimit);
+        RunAlbumgrab(server, sandbox.Destination(), {"-j", std::to_string(c.jobs)}, c.fileLimit);
     EXPECT_EQ(finished.exitCode, 0) << run << "\n" << finished.err;
     EXPECT_EQ(finished.out, "Готово. Скачано 32 изображений\n") << run;
     EXPECT_TRUE(FailureLines(finished.err).empty()) << run << "\n" << finished.err;
@@ -203,10 +208,7 @@ TEST_P(FewDescriptors, PhotosWaitForADescriptorAndAllAreStored) {
 INSTANTIATE_TEST_SUITE_P(Cases, FewDescriptors,
                          testing::Values(DescriptorCase{1, 16}, DescriptorCase{16, 16},
                                          DescriptorCase{16, 24}, DescriptorCase{4, 12}),
-                         [](const auto& info) {
-                             return "j" + std::to_string(info.param.jobs) + "_nofile" +
-                                    std::to_string(info.param.fileLimit);
-                         });
+                         agtest::CaseName<FewDescriptors::ParamType>);
 
 // --- Page files --------------------------------------------------------------------------------
 
@@ -276,11 +278,11 @@ std::string PageOf(int declared, int first, int last, std::size_t padding) {
     return ag::Utf8ToCp1251(page);
 }
 
-class ParallelPageFiles : public testing::TestWithParam<int> {};
+class ParallelPageFiles : public testing::TestWithParam<agtest::Named<int>> {};
 
 // Seventeen pages of one photo each, some hundred kilobytes a page; every photo is found.
 TEST_P(ParallelPageFiles, AreAtMostNAtOnceAndNoneIsLeft) {
-    const int jobs = GetParam();
+    const int jobs = GetParam().value;
     if (ExecutableOf(Program::Albumgrab).empty())
         GTEST_SKIP() << "albumgrab is not built";
     constexpr int kPages = 17;
@@ -301,7 +303,7 @@ TEST_P(ParallelPageFiles, AreAtMostNAtOnceAndNoneIsLeft) {
 
     const std::string run = "-j " + std::to_string(jobs);
     const Finished finished =
-        RunAlbumgrab(server, sandbox.Destination(), {"-j", QString::number(jobs)});
+        RunAlbumgrab(server, sandbox.Destination(), {"-j", std::to_string(jobs)});
     ASSERT_TRUE(count.Update()) << "events were lost";
     EXPECT_EQ(finished.exitCode, 0) << run << "\n" << finished.err;
     EXPECT_EQ(finished.out, "Готово. Скачано 17 изображений\n") << run;
@@ -316,8 +318,8 @@ TEST_P(ParallelPageFiles, AreAtMostNAtOnceAndNoneIsLeft) {
                 count.Peak());
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, ParallelPageFiles, testing::Values(1, 4, 16),
-                         [](const auto& info) { return "j" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Jobs, ParallelPageFiles, kWidths,
+                         agtest::CaseName<ParallelPageFiles::ParamType>);
 
 } // namespace
 } // namespace faults

@@ -4,6 +4,7 @@
 // points into the sandbox).
 
 #include "tests/faults/AlbumSites.h"
+#include "tests/faults/ChildProcess.h"
 #include "tests/faults/FaultScene.h"
 #include "tests/faults/JobProcess.h"
 #include "tests/faults/Sandbox.h"
@@ -11,12 +12,11 @@
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackServer.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -35,7 +35,7 @@ using agtest::FileNames;
 
 /// Long enough that only the signal can end the request in the time the test waits.
 constexpr std::chrono::milliseconds kHeld{60000};
-constexpr int kWaitMs = 20000;
+constexpr std::chrono::milliseconds kWait{20000};
 
 /// A staged photo: ".<name>.jpg.", six characters and ".part".
 bool IsStaged(const std::string& name) {
@@ -48,17 +48,6 @@ bool AnyStaged(const std::string& folder) {
     for (const std::string& name : FileNames(folder))
         if (IsStaged(name))
             return true;
-    return false;
-}
-
-/// Waits until `holds` is true, polling; false when the wait ran out.
-template <typename Condition> bool WaitFor(Condition holds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (holds())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
     return false;
 }
 
@@ -96,26 +85,26 @@ TEST_P(StopSignals, EndWithTheSignalsStatusAndLeaveNothingStaged) {
     agtest::LoopbackServer server;
     ServeScene(server, c.program, scene);
 
-    const std::string temporary = std::string(qgetenv("TMPDIR"));
-    QProcess process;
-    StartJob(process, c.program, server.Base(), sandbox.Destination());
-    ASSERT_TRUE(process.waitForStarted());
+    const std::string temporary = std::string(std::getenv("TMPDIR"));
+    RunningChild job = StartJob(c.program, server.Base(), sandbox.Destination());
+    ASSERT_TRUE(job.Started());
     // What the signal must clean up is there while the request is held.
     const bool staged = c.heldAt == HeldAt::Photo
-                            ? WaitFor([&] { return AnyStaged(sandbox.Destination()); })
-                            : WaitFor([&] { return !FileNames(temporary).empty(); });
+                            ? job.WaitUntil([&] { return AnyStaged(sandbox.Destination()); }, kWait)
+                            : job.WaitUntil([&] { return !FileNames(temporary).empty(); }, kWait);
     ASSERT_TRUE(staged) << "the job never reached the held request";
     std::this_thread::sleep_for(200ms);
 
     for (const int signal : c.sent) {
-        ::kill(static_cast<pid_t>(process.processId()), signal);
+        job.Signal(signal);
         // Apart, as a user presses: the same signal sent twice at once may arrive once.
         std::this_thread::sleep_for(100ms);
     }
-    ASSERT_TRUE(process.waitForFinished(kWaitMs)) << "the signal did not end the program";
-    const std::string err = process.readAllStandardError().toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err;
-    EXPECT_EQ(process.exitCode(), c.exitStatus) << err;
+    const ChildRun run = job.Wait(kWait);
+    ASSERT_FALSE(run.killedOverTime) << "the signal did not end the program";
+    const std::string& err = run.error;
+    EXPECT_EQ(run.signal, 0) << err;
+    EXPECT_EQ(run.exitCode, c.exitStatus) << err;
     EXPECT_FALSE(AnyStaged(sandbox.Destination()));
     EXPECT_TRUE(FileNames(temporary).empty()) << "the page file was left in the temporary folder";
     // The photos before the held one are kept.
@@ -174,22 +163,17 @@ TEST_P(FileSizeLimit, WriteFailsInsteadOfKillingTheProgram) {
     agtest::LoopbackServer server;
     ServeScene(server, c.program, scene);
 
-    QProcess process;
-    const rlim_t limit = c.limit;
-    process.setChildProcessModifier([limit] {
-        const rlimit size{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &size);
-    });
     const std::map<std::string, std::string> before = sandbox.DestinationEntries();
-    StartJob(process, c.program, server.Base(), sandbox.Destination());
-    ASSERT_TRUE(process.waitForFinished(kWaitMs));
-    const std::string err = process.readAllStandardError().toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by a signal; " << err;
-    EXPECT_EQ(process.exitCode(), c.exitStatus) << err;
+    const ChildRun run = RunJob(c.program, server.Base(), sandbox.Destination(), kWait, {},
+                                {{RLIMIT_FSIZE, c.limit}});
+    ASSERT_FALSE(run.killedOverTime);
+    const std::string& err = run.error;
+    EXPECT_EQ(run.signal, 0) << "killed by a signal; " << err;
+    EXPECT_EQ(run.exitCode, c.exitStatus) << err;
     EXPECT_NE(err.find(c.errorPart), std::string::npos) << err;
     // No photo fits, so the folder is as it was: nothing staged, nothing replaced.
     EXPECT_EQ(sandbox.DestinationEntries(), before);
-    EXPECT_TRUE(FileNames(std::string(qgetenv("TMPDIR"))).empty());
+    EXPECT_TRUE(FileNames(std::string(std::getenv("TMPDIR"))).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- The window program ----------------------------------------------------------------------
 
 /// Whether the process has its own handler for `signal` (the SigCgt mask of /proc).
-bool CatchesSignal(qint64 pid, int signal) {
+bool CatchesSignal(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
@@ -223,24 +207,21 @@ class IdleWindow : public testing::TestWithParam<Program> {};
 TEST_P(IdleWindow, QuitsOnSigterm) {
     if (ExecutableOf(GetParam()).empty())
         GTEST_SKIP() << NameOf(GetParam()) << " is not built";
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.start(QString::fromStdString(ExecutableOf(GetParam())), {});
-    ASSERT_TRUE(process.waitForStarted());
-    ASSERT_TRUE(WaitFor([&] { return CatchesSignal(process.processId(), SIGTERM); }))
+    ChildOptions options;
+    options.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
+    RunningChild window(ExecutableOf(GetParam()), options);
+    ASSERT_TRUE(window.Started());
+    ASSERT_TRUE(window.WaitUntil([&] { return CatchesSignal(window.Pid(), SIGTERM); }, kWait))
         << "the window program never set up its SIGTERM handling";
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(kWaitMs)) << "SIGTERM did not end the window program";
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 143);
+    window.Signal(SIGTERM);
+    const ChildRun run = window.Wait(kWait);
+    ASSERT_FALSE(run.killedOverTime) << "SIGTERM did not end the window program";
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 143);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, IdleWindow, testing::Values(Program::Albumgrab, Program::Legacy),
-                         [](const testing::TestParamInfo<Program>& info) {
-                             return info.param == Program::Albumgrab ? "Albumgrab" : "Legacy";
-                         });
+                         agtest::CaseName<IdleWindow::ParamType>);
 
 } // namespace
 } // namespace faults

@@ -107,9 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const std::string& root) { return root + "/secret.txt/tmp"; }},
             FolderCase{"ReadOnly", [](const std::string& root) { return root + "/read-only"; },
                        true})),
-    [](const auto& info) {
-        return std::string(NameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
-    });
+    agtest::CaseName<PageFileFolder::ParamType>);
 
 } // namespace
 } // namespace faults

@@ -11,7 +11,6 @@
 #include "tests/support/CaseName.h"
 #include "tests/support/LoopbackServer.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,12 +72,12 @@ TEST_P(HostileStatusLine, ReachesTheTerminalEscaped) {
     agtest::LoopbackServer server;
     ServeScene(server, c.program, scene);
 
-    QProcess process;
-    StartJob(process, c.program, server.Base(), sandbox.Destination());
-    ASSERT_TRUE(process.waitForFinished(30000));
-    const std::string out = process.readAllStandardOutput().toStdString();
-    const std::string err = process.readAllStandardError().toStdString();
-    EXPECT_EQ(process.exitCode(), c.exitStatus) << err;
+    const agtest::ChildRun run =
+        RunJob(c.program, server.Base(), sandbox.Destination(), std::chrono::seconds(30));
+    ASSERT_FALSE(run.killedOverTime);
+    const std::string& out = run.output;
+    const std::string& err = run.error;
+    EXPECT_EQ(run.exitCode, c.exitStatus) << err;
     EXPECT_EQ(FirstControl(out), std::string::npos) << out;
     EXPECT_EQ(FirstControl(err), std::string::npos) << err;
     if (c.showsReason) {
@@ -147,12 +146,12 @@ TEST_P(SiteText, CannotHideReorderOrFloodTheTerminal) {
     agtest::LoopbackServer server;
     ServeScene(server, c.program, scene);
 
-    QProcess process;
-    StartJob(process, c.program, server.Base(), sandbox.Destination());
-    ASSERT_TRUE(process.waitForFinished(30000));
-    const std::string out = process.readAllStandardOutput().toStdString();
-    const std::string err = process.readAllStandardError().toStdString();
-    EXPECT_EQ(process.exitCode(), c.exitStatus) << err;
+    const agtest::ChildRun run =
+        RunJob(c.program, server.Base(), sandbox.Destination(), std::chrono::seconds(30));
+    const std::string& err = run.error;
+    ASSERT_FALSE(run.killedOverTime) << err;
+    EXPECT_EQ(run.exitCode, c.exitStatus) << err;
+    const std::string& out = run.output;
     for (const std::string& hiding : kHidingCharacters) {
         EXPECT_EQ(out.find(hiding), std::string::npos) << out;
         EXPECT_EQ(err.find(hiding), std::string::npos) << err;

@@ -89,6 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
         AlbumNumberCase{"InThePathOnly", "/id=6/album.php", "", true},
         AlbumNumberCase{"InTheFragmentOnly", "/album.php?x=1#id=6", "", true},
         AlbumNumberCase{"NoQuery", "/album.php", "", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<AlbumNumber::ParamType>);
 
 } // namespace

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"SpaceEncoded", "{base}/photos/my photo.jpg", "/photos/my%20photo.jpg"},
         WireCase{"Cp1251BytesAsTheyStand", "{base}/photos/" + ag::Utf8ToCp1251("фото") + ".jpg",
                  "/photos/" + ag::Utf8ToCp1251("фото") + ".jpg"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<RequestBytes::ParamType>);
 
 // --- The body file ----------------------------------------------------------------------
 
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"ServerError", Reply::Status(500, "Internal Server Error", "oops"), 500},
         StatusCase{"UseProxyIsNotFollowed", Reply::Redirect(305, "/elsewhere", "use a proxy"), 305},
         StatusCase{"RedirectWithoutLocation", Reply::Status(302, "Found", "nowhere to go"), 302}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<BodyWhateverTheStatus::ParamType>);
 
 // A large body streams to the sink in both programs (tests/transfer).
 
@@ -136,6 +136,11 @@ struct RedirectCase {
     int status;
     bool followed;
 };
+
+/// Its status, as the name of its case.
+std::string NameOf(const RedirectCase& c) {
+    return std::to_string(c.status);
+}
 
 void PrintTo(const RedirectCase& c, std::ostream* os) {
     *os << c.status;
@@ -168,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Legacy, Redirects,
                                            RedirectCase{304, false}, RedirectCase{305, false},
                                            RedirectCase{306, false}, RedirectCase{309, false},
                                            RedirectCase{399, false}),
-                         [](const auto& info) { return std::to_string(info.param.status); });
+                         agtest::CaseName<Redirects::ParamType>);
 
 TEST_F(Http10ClientTest, EveryFollowedCodeCountsTowardsTheSameLimit) {
     const std::vector<int> codes = {303, 307, 308, 301};
@@ -292,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"BadPort", "http://127.0.0.1:99999/a", "127.0.0.1:99999", true},
                       FailureCase{"DroppedMidBody", "{base}/dropped", "{base}/dropped", true},
                       FailureCase{"NoHttpAnswer", "{base}/garbage", "failed", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<Failures::ParamType>);
 
 TEST_F(Http10ClientTest, FailureMessageNamesTheAddress) {
     Reply dropped = Reply::Ok(std::string(10000, 'p'));

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AlbumCase{"NoIdKey", "?album=9", "", 2, 2, 2, 1, 2},
                       AlbumCase{"FewerOnTheSiteThanDeclared", "?id=8", "8", 25, 20, 22, 2, 22},
                       AlbumCase{"MoreOnTheSiteThanDeclared", "?id=8", "8", 5, 20, 20, 1, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<AlbumJobs::ParamType>);
 
 // --- Photos -----------------------------------------------------------------------------
 
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ag::JobResult::End::NoPhotoCount, ag::texts::kLegacyNoPhotoCount},
         EmptyAlbumCase{"CountButNoImageLine", AlbumPage(CountLine("5"), {}),
                        ag::JobResult::End::NoPhotoLinks, ag::texts::kLegacyNoImageLines}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<EmptyAlbumEnds::ParamType>);
 
 // --- Failures that end the job
 // ----------------------------------------------------------
@@ -293,6 +293,6 @@ INSTANTIATE_TEST_SUITE_P(
                         t.server.Add("/album.php?id=1234&pager=2", broken);
                     },
                     Is<legacy::EHttpRequestError>(), "EHttpRequestError", 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<JobFailures::ParamType>);
 
 } // namespace

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                        std::nullopt, ag::texts::kEmptyAddress},
         PhotoFaultCase{"NoClosingQuote", "<a href=\"/image.php?id=2\"><img src=\"/thumbnail/2",
                        std::nullopt, ag::texts::kEmptyAddress}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<FailedPhoto::ParamType>);
 
 // --- Pages ------------------------------------------------------------------------------
 
@@ -177,6 +177,6 @@ INSTANTIATE_TEST_SUITE_P(
         FirstPageCase{"GoneWithACount",
                       Reply::Status(410, "Gone", AlbumPage(CountLine("2"), NumberedPhotos(2))),
                       ag::JobResult::End::Done, "", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<FirstPageAnswer::ParamType>);
 
 } // namespace

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"NulRightAfterAnEnd", std::string("a\r\n\0b", 5), {"a"}},
                       SplitCase{"OnlyLineEnds", "\n\r\n\r", {"", "", ""}},
                       SplitCase{"CrAtTheVeryEnd", "a\r", {"a"}}, SplitCase{"Empty", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<SplitLines::ParamType>);
 
 // --- Photo count, image and title lines -------------------------------------------------
 
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"NoSourceMarker", "<a href=\"/image.php?id=1\"><img alt=\"x\">", ""},
         AddressCase{"NoClosingQuote", "<a href=\"/image.php?id=1\"><img src=\"/thumbnail/1.jpg",
                     ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<PhotoAddress::ParamType>);
 
 struct NameCase {
     const char* name;
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"SeparatorsReplaced", "<b class=notitle>a\\b/c:d</b>", "a_b_c_d"},
                       NameCase{"NoEscapeUpwards", "<b class=notitle>../../etc</b>", "___.._etc"},
                       NameCase{"EmptyTitle", "<b class=notitle></b>", "untitled"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<PhotoName::ParamType>);
 
 // --- Number of pages --------------------------------------------------------------------
 

@@ -79,6 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"DroppedMidBody", "{base}/dropped", ag::texts::kConnectionDropped, false},
         ReasonCase{"Silent", "{base}/stalled", ag::texts::NoDataWithin(300), false},
         ReasonCase{"RedirectLoop", "{base}/loop", ag::texts::TooManyRedirects(10), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<RequestReason::ParamType>);
 
 } // namespace

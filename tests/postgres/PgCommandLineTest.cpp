@@ -75,13 +75,13 @@ TEST(PgCommandLine, TheTwoProgramsAtOnceOnAnEmptyDatabaseBothRecordEveryPhoto) {
     const std::string archive = agtest::SharedPgServer().Address(database);
     const SampleSiteProcess site;
     QTemporaryDir dir;
-    std::vector<std::unique_ptr<QProcess>> runs;
+    std::vector<std::unique_ptr<agtest::RunningChild>> runs;
     for (const Program& program : BuiltPrograms()) {
-        runs.push_back(std::make_unique<QProcess>());
-        Start(*runs.back(), program.exe,
-              {"--download-archive", Q(archive), Q(AlbumAddress(program, site.Base())),
-               Q(dir.path().toStdString() + "/" + program.name)},
-              HeadlessEnvironment(site.Base()));
+        runs.push_back(std::make_unique<agtest::RunningChild>(
+            program.exe,
+            OptionsFor({"--download-archive", Q(archive), Q(AlbumAddress(program, site.Base())),
+                        Q(dir.path().toStdString() + "/" + program.name)},
+                       HeadlessEnvironment(site.Base()))));
     }
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const RunResult result = Finish(*runs[i]);
@@ -105,10 +105,10 @@ TEST(PgCommandLine,
     ASSERT_TRUE(agtest::WriteFile(base + "/list.txt", AlbumAddress(program, site.Base()) +
                                                           "\talbum\n" + next + "\tnext\n"));
     const std::string folder = base + "/photos/album";
-    QProcess run;
-    Start(run, program.exe,
-          {"--download-archive", Q(archive), "-i", Q(base + "/list.txt"), Q(base + "/photos")},
-          HeadlessEnvironment(site.Base()));
+    agtest::RunningChild run =
+        Start(program.exe,
+              {"--download-archive", Q(archive), "-i", Q(base + "/list.txt"), Q(base + "/photos")},
+              HeadlessEnvironment(site.Base()));
     for (int i = 0; i < 200 && PhotoFiles(folder) < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_GE(PhotoFiles(folder), 3);

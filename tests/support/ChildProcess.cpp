@@ -1,12 +1,13 @@
 #include "tests/support/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,20 @@ void CloseAll(std::initializer_list<int*> fds) {
 
 } // namespace
 
+std::string FindOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
 long ResidentKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -59,99 +74,215 @@ long ResidentKb(pid_t pid) {
     return 0;
 }
 
-ChildRun RunChild(const std::string& program, const ChildOptions& options) {
-    const auto start = std::chrono::steady_clock::now();
-    ChildRun run;
-    int out[2] = {-1, -1}, err[2] = {-1, -1}, in[2] = {-1, -1};
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0 ||
-        (options.captureError && ::pipe2(err, O_CLOEXEC) != 0)) {
-        CloseAll({&out[0], &out[1], &in[0], &in[1], &err[0], &err[1]});
-        return run;
+RunningChild::RunningChild(const std::string& program, const ChildOptions& options)
+    : options_(options), start_(std::chrono::steady_clock::now()) {
+    if (options_.timeLimit.count() > 0)
+        deadline_ = start_ + options_.timeLimit;
+    const bool pipeOut = options_.outputFile.empty();
+    const bool pipeErr = options_.captureError && options_.errorFile.empty();
+    int out[2] = {-1, -1}, err[2] = {-1, -1}, in[2] = {-1, -1}, exec[2] = {-1, -1};
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(exec, O_CLOEXEC) != 0 ||
+        (pipeOut && ::pipe2(out, O_CLOEXEC) != 0) || (pipeErr && ::pipe2(err, O_CLOEXEC) != 0)) {
+        CloseAll({&out[0], &out[1], &in[0], &in[1], &err[0], &err[1], &exec[0], &exec[1]});
+        return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    if (options.captureError)
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-
     std::vector<std::string> all{program};
-    all.insert(all.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<std::string> environment = ChangedEnvironment(options.environment);
+    all.insert(all.end(), options_.arguments.begin(), options_.arguments.end());
+    std::vector<std::string> environment = ChangedEnvironment(options_.environment);
     std::vector<char*> argv = Pointers(all);
     std::vector<char*> envp = Pointers(environment);
 
-    pid_t pid = 0;
-    const int spawned =
-        ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    CloseAll({&in[0], &out[1], &err[1]});
-    if (spawned != 0) {
+    // The child calls only what is safe between fork and exec in a process with threads.
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const auto redirect = [](int fd, const std::string& file, int target) {
+            if (!file.empty())
+                fd =
+                    ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0600);
+            return fd >= 0 && ::dup2(fd, target) >= 0;
+        };
+        bool ready = ::dup2(in[0], STDIN_FILENO) >= 0 &&
+                     redirect(out[1], options_.outputFile, STDOUT_FILENO) &&
+                     ((!options_.captureError && options_.errorFile.empty()) ||
+                      redirect(err[1], options_.errorFile, STDERR_FILENO));
+        // It starts with every signal's default action and none blocked, whatever the test's.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int signal = 1; signal < NSIG; ++signal)
+            if (signal != SIGKILL && signal != SIGSTOP)
+                std::signal(signal, SIG_DFL);
+        if (options_.endWithTest)
+            ready = ready && ::prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && ::getppid() == parent;
+        if (!options_.folder.empty())
+            ready = ready && ::chdir(options_.folder.c_str()) == 0;
+        for (const auto& [resource, value] : options_.limits) {
+            const rlimit limit{value, value};
+            ready = ready && ::setrlimit(resource, &limit) == 0;
+        }
+        if (ready)
+            ::execve(program.c_str(), argv.data(), envp.data());
+        const int failure = errno;
+        (void)!::write(exec[1], &failure, sizeof failure);
+        ::_exit(127);
+    }
+    CloseAll({&in[0], &out[1], &err[1], &exec[1]});
+    if (pid < 0) {
+        CloseAll({&in[1], &out[0], &err[0], &exec[0]});
+        return;
+    }
+    // The exec pipe closes without a byte once the program has started in the child.
+    int failure = 0;
+    ssize_t n;
+    while ((n = ::read(exec[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+    }
+    CloseAll({&exec[0]});
+    if (n > 0) {
         CloseAll({&in[1], &out[0], &err[0]});
-        return run;
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return;
     }
-    run.started = true;
-    // A child that ends without reading its input must not end the test with SIGPIPE.
-    ::fcntl(in[1], F_SETFL, O_NONBLOCK);
-    auto* const oldPipe = std::signal(SIGPIPE, SIG_IGN);
-    std::size_t written = 0;
-    if (options.input.empty())
-        CloseAll({&in[1]});
+    pid_ = pid;
+    run_.started = true;
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+    ::fcntl(in_, F_SETFL, O_NONBLOCK);
+    if (options_.input.empty() && !options_.keepInputOpen)
+        CloseAll({&in_});
+}
 
-    char buffer[4096];
-    while (out[0] >= 0 || err[0] >= 0) {
-        if (options.residentBoundKb > 0 && !run.killedOverBound &&
-            ResidentKb(pid) > options.residentBoundKb) {
-            ::kill(pid, SIGKILL);
-            run.killedOverBound = true;
-        }
-        if (options.timeLimit.count() > 0 && !run.killedOverTime &&
-            std::chrono::steady_clock::now() - start > options.timeLimit) {
-            ::kill(pid, SIGKILL);
-            run.killedOverTime = true;
-        }
-        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-        const int ready = ::poll(fds, 3, 20);
-        if (ready <= 0)
-            continue;
-        if (fds[2].revents != 0) {
-            const ssize_t n =
-                ::write(in[1], options.input.data() + written, options.input.size() - written);
-            if (n > 0)
-                written += static_cast<std::size_t>(n);
-            if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size())
-                CloseAll({&in[1]});
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].revents == 0)
-                continue;
-            int& fd = i == 0 ? out[0] : err[0];
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                CloseAll({&fd});
-            else
-                (i == 0 ? run.output : run.error).append(buffer, static_cast<std::size_t>(n));
-        }
+RunningChild::~RunningChild() {
+    if (Started() && !reaped_) {
+        ::kill(pid_, SIGKILL);
+        Reap(true);
     }
-    CloseAll({&in[1]});
-    std::signal(SIGPIPE, oldPipe);
+    CloseAll({&in_, &out_, &err_});
+}
 
+void RunningChild::Reap(bool block) {
+    if (!Started() || reaped_)
+        return;
     int status = 0;
     rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    pid_t got;
+    while ((got = ::wait4(pid_, &status, block ? 0 : WNOHANG, &usage)) < 0 && errno == EINTR) {
     }
-    run.wallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (got != pid_)
+        return;
+    reaped_ = true;
+    run_.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     if (WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
+        run_.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status))
-        run.signal = WTERMSIG(status);
-    run.peakResidentKb = usage.ru_maxrss;
-    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    return run;
+        run_.signal = WTERMSIG(status);
+    run_.peakResidentKb = usage.ru_maxrss;
+    run_.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+bool RunningChild::Running() {
+    Reap(false);
+    return Started() && !reaped_;
+}
+
+void RunningChild::Pump(int timeoutMs) {
+    if (!reaped_) {
+        if (options_.residentBoundKb > 0 && !run_.killedOverBound &&
+            ResidentKb(pid_) > options_.residentBoundKb) {
+            ::kill(pid_, SIGKILL);
+            run_.killedOverBound = true;
+        }
+        if (deadline_ && !run_.killedOverTime && std::chrono::steady_clock::now() > *deadline_) {
+            ::kill(pid_, SIGKILL);
+            run_.killedOverTime = true;
+        }
+    }
+    const bool toWrite = written_ < options_.input.size();
+    pollfd fds[3] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}, {toWrite ? in_ : -1, POLLOUT, 0}};
+    if (::poll(fds, 3, timeoutMs) <= 0)
+        return;
+    if (fds[2].revents != 0) {
+        // A child that ends without reading its input must not end the test with SIGPIPE.
+        auto* const oldPipe = std::signal(SIGPIPE, SIG_IGN);
+        const ssize_t n =
+            ::write(in_, options_.input.data() + written_, options_.input.size() - written_);
+        std::signal(SIGPIPE, oldPipe);
+        if (n > 0)
+            written_ += static_cast<std::size_t>(n);
+        const bool given = written_ == options_.input.size();
+        if ((n < 0 && errno != EAGAIN && errno != EINTR) ||
+            (given && (!options_.keepInputOpen || inputEnded_)))
+            CloseAll({&in_});
+    }
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].revents == 0)
+            continue;
+        int& fd = i == 0 ? out_ : err_;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            CloseAll({&fd});
+        else
+            (i == 0 ? run_.output : run_.error).append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool RunningChild::WaitUntil(const std::function<bool()>& holds, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!holds()) {
+        if (!Running() && out_ < 0 && err_ < 0)
+            return false;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Pump(20);
+    }
+    return true;
+}
+
+bool RunningChild::WaitForError(const std::string& text, std::chrono::milliseconds limit) {
+    return WaitUntil([&] { return run_.error.find(text) != std::string::npos; }, limit);
+}
+
+void RunningChild::Signal(int signal) const {
+    if (Started() && !reaped_)
+        ::kill(pid_, signal);
+}
+
+void RunningChild::CloseInput() {
+    inputEnded_ = true;
+    if (written_ == options_.input.size())
+        CloseAll({&in_});
+}
+
+ChildRun RunningChild::Wait(std::chrono::milliseconds limit) {
+    if (!Started())
+        return run_;
+    if (limit.count() > 0) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        deadline_ = deadline_ ? std::min(*deadline_, end) : end;
+    }
+    CloseInput();
+    // A child killed over its time leaves its output to whatever it started, which may never
+    // end it.
+    while (Running() || out_ >= 0 || err_ >= 0) {
+        if (run_.killedOverTime && !Running())
+            break;
+        Pump(20);
+    }
+    CloseAll({&in_});
+    Reap(true);
+    return run_;
+}
+
+ChildRun RunChild(const std::string& program, const ChildOptions& options) {
+    RunningChild child(program, options);
+    return child.Wait(std::chrono::milliseconds(0));
 }
 
 } // namespace agtest

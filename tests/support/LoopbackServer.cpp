@@ -345,4 +345,16 @@ bool LoopbackServer::SendReply(int fd, const Request& request, const Reply& repl
     return keepAlive;
 }
 
+const char* NameOf(LoopbackServer::Framing framing) {
+    switch (framing) {
+    case LoopbackServer::Framing::ContentLength:
+        return "ContentLength";
+    case LoopbackServer::Framing::Chunked:
+        return "Chunked";
+    case LoopbackServer::Framing::Close:
+        break;
+    }
+    return "Close";
+}
+
 } // namespace agtest

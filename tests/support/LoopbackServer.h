@@ -123,4 +123,7 @@ private:
     std::vector<int> clientFds_;
 };
 
+/// "ContentLength", "Chunked" or "Close": a framing as the name of a test's case.
+const char* NameOf(LoopbackServer::Framing framing);
+
 } // namespace agtest

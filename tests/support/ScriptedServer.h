@@ -3,6 +3,7 @@
 #include "tests/support/LoopbackServer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,5 +42,21 @@ private:
     std::map<std::string, std::vector<Reply>> scripts_;
     std::map<std::string, std::size_t> served_;
 };
+
+/// An answer of `body` whose head comes only after `after`: a request that is still in flight
+/// while others end.
+inline LoopbackServer::Reply SlowReply(std::string body, std::chrono::milliseconds after) {
+    LoopbackServer::Reply reply = LoopbackServer::Reply::Ok(std::move(body));
+    reply.headStall = after;
+    return reply;
+}
+
+/// 503 with the body "busy" that asks for a retry after `seconds` (0: at once, so that a test
+/// waits no backoff).
+inline LoopbackServer::Reply UnavailableReply(int seconds = 0) {
+    LoopbackServer::Reply reply = LoopbackServer::Reply::Status(503, "Service Unavailable", "busy");
+    reply.headers.emplace_back("Retry-After", std::to_string(seconds));
+    return reply;
+}
 
 } // namespace agtest

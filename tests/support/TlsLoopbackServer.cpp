@@ -3,43 +3,26 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
+#include <iterator>
 #include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace agtest {
 
 namespace {
 
-/// Starts `arguments` (the program first, found on PATH) in `folder`, its standard output to
-/// `output` (or nowhere when -1) and its standard error nowhere. The child gets SIGTERM when
-/// this process dies.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& folder, int output) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent)
-        ::_exit(127);
-    const int nowhere = ::open("/dev/null", O_RDWR);
-    ::dup2(nowhere, STDIN_FILENO);
-    ::dup2(output >= 0 ? output : nowhere, STDOUT_FILENO);
-    ::dup2(nowhere, STDERR_FILENO);
-    if (::chdir(folder.c_str()) != 0)
-        ::_exit(127);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
+/// openssl with `arguments`, working in `folder`, what it prints going to `output`, its
+/// standard error nowhere.
+ChildOptions OpenSsl(std::vector<std::string> arguments, const std::string& folder,
+                     std::string output) {
+    ChildOptions options;
+    options.arguments = std::move(arguments);
+    options.folder = folder;
+    options.outputFile = std::move(output);
+    options.errorFile = "/dev/null";
+    return options;
 }
 
 } // namespace
@@ -50,55 +33,42 @@ TlsLoopbackServer::TlsLoopbackServer() {
         throw std::runtime_error("no folder for the https server");
     folder_ = pattern;
 
-    const pid_t maker =
-        Spawn({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-               "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", "key.pem", "-out", "cert.pem",
-               "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1"},
-              folder_, -1);
-    int status = 0;
-    if (maker < 0 || ::waitpid(maker, &status, 0) != maker || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    const std::string openssl = FindOnPath("openssl");
+    ChildOptions maker =
+        OpenSsl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                 "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-subj", "/CN=127.0.0.1",
+                 "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1"},
+                folder_, "/dev/null");
+    maker.timeLimit = std::chrono::seconds(60);
+    const ChildRun made = openssl.empty() ? ChildRun{} : RunChild(openssl, maker);
+    if (!made.started || made.exitCode != 0) {
         std::filesystem::remove_all(folder_);
         throw std::runtime_error("openssl made no certificate");
     }
 
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
-        std::filesystem::remove_all(folder_);
-        throw std::runtime_error("no pipe for the https server");
-    }
-    pid_ = Spawn({"openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem", "-key",
-                  "key.pem", "-HTTP"},
-                 folder_, pipe[1]);
-    ::close(pipe[1]);
-    output_ = pipe[0];
+    const std::string log = folder_ + "/server.log";
+    ChildOptions serving = OpenSsl(
+        {"s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem", "-key", "key.pem", "-HTTP"},
+        folder_, log);
+    serving.endWithTest = true;
+    server_.emplace(openssl, serving);
 
     // It prints "ACCEPT 127.0.0.1:<port>" once it listens.
     std::string printed;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (port_ == 0 && std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{output_, POLLIN, 0};
-        if (::poll(&ready, 1, 200) <= 0)
-            continue;
-        char buffer[256];
-        const ssize_t n = ::read(output_, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        printed.append(buffer, static_cast<std::size_t>(n));
-        const auto at = printed.find("ACCEPT 127.0.0.1:");
-        const auto end = at == std::string::npos ? at : printed.find('\n', at);
-        if (end != std::string::npos)
-            port_ = std::atoi(printed.c_str() + at + 17);
-    }
+    server_->WaitUntil(
+        [&] {
+            std::ifstream file(log);
+            printed.assign(std::istreambuf_iterator<char>(file), {});
+            const auto at = printed.find("ACCEPT 127.0.0.1:");
+            if (at != std::string::npos && printed.find('\n', at) != std::string::npos)
+                port_ = std::atoi(printed.c_str() + at + 17);
+            return port_ != 0;
+        },
+        std::chrono::seconds(20));
     if (port_ == 0) {
         Stop();
         throw std::runtime_error("the https server did not come up: " + printed);
     }
-    drain_ = std::thread([fd = output_] {
-        char buffer[4096];
-        while (::read(fd, buffer, sizeof buffer) > 0) {
-        }
-    });
 }
 
 TlsLoopbackServer::~TlsLoopbackServer() {
@@ -106,17 +76,10 @@ TlsLoopbackServer::~TlsLoopbackServer() {
 }
 
 void TlsLoopbackServer::Stop() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    // The server's end of the pipe is closed now: the drain reads its end and stops.
-    if (drain_.joinable())
-        drain_.join();
-    if (output_ >= 0) {
-        ::close(output_);
-        output_ = -1;
+    if (server_) {
+        server_->Signal(SIGTERM);
+        server_->Wait(std::chrono::seconds(30));
+        server_.reset();
     }
     if (!folder_.empty()) {
         std::error_code ignored;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "tests/support/ChildProcess.h"
+
+#include <optional>
 #include <string>
-#include <sys/types.h>
-#include <thread>
 
 namespace agtest {
 
@@ -37,11 +38,9 @@ private:
     void Stop();
 
     std::string folder_;
-    pid_t pid_ = -1;
-    int output_ = -1;
+    /// What it prints goes to a file of its folder, so that it never waits for a reader.
+    std::optional<RunningChild> server_;
     int port_ = 0;
-    /// Reads what the server prints, so that it never waits for room in the pipe.
-    std::thread drain_;
 };
 
 } // namespace agtest

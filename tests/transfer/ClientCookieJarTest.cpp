@@ -242,8 +242,6 @@ INSTANTIATE_TEST_SUITE_P(
                             {"{here}/a", "{here}/b"},
                             {{"/a", "sid=abc; big1=" + kBig1}, {"/b", "sid=abc; big1=" + kBig1}},
                             {"big2"}})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+    agtest::CaseName<ClientCookieJar::ParamType>);
 
 } // namespace

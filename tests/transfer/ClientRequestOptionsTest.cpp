@@ -216,9 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"/a", "/album/b", "/c", "/album/d"},
                        3,
                        {kRootCookies, kAlbumCookies, kRootCookies, kAlbumCookies}})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+    agtest::CaseName<ClientCookies::ParamType>);
 
 class ClientWithoutCookies : public testing::TestWithParam<ClientKind> {};
 
@@ -230,7 +228,7 @@ TEST_P(ClientWithoutCookies, SendNoCookieLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientWithoutCookies, testing::ValuesIn(kClients),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         agtest::CaseName<ClientWithoutCookies::ParamType>);
 
 struct PauseCase {
     const char* name;
@@ -285,9 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
             // Ctrl-C: the stop check ends each pause at once.
             PauseCase{"StopEndsThePause", 3, 0, 30s, true, {}, 10s},
             PauseCase{"StopEndsThePauseInParallel", 3, 2, 30s, true, {}, 10s})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+    agtest::CaseName<ClientPauses::ParamType>);
 
 struct RateCase {
     const char* name;
@@ -345,8 +341,6 @@ INSTANTIATE_TEST_SUITE_P(
                          // About 1.5 s for 6000 bytes: a few hundred bytes in each 300 ms.
                          RateCase{"HeldByALowLimit", 4096, 6000, 0, false},
                          RateCase{"SiteSlowerThanTheLimit", 1024 * 1024, 20000, 20000, true})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+    agtest::CaseName<ClientRateLimit::ParamType>);
 
 } // namespace

@@ -326,9 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                {2s, 1s},
                                End::Done})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-    });
+    agtest::CaseName<ClientSlowAnswers::ParamType>);
 
 class ClientHeaderLine : public ::testing::TestWithParam<ClientKind> {
 protected:
@@ -353,7 +351,7 @@ TEST_P(ClientHeaderLine, OfAMebibyteIsTooLong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientHeaderLine, ::testing::ValuesIn(kClientsAndRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         agtest::CaseName<ClientHeaderLine::ParamType>);
 
 // --- A sink holds one try's body ------------------------------------------------------------
 
@@ -375,7 +373,7 @@ TEST_P(ClientSinkPerTry, HoldsTheBodyOfTheLastTryAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientSinkPerTry, ::testing::ValuesIn(kClientsAndRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         agtest::CaseName<ClientSinkPerTry::ParamType>);
 
 // --- A sink that fails ----------------------------------------------------------------------
 
@@ -404,7 +402,7 @@ TEST_P(ClientSinkFailure, GoesOnAsItselfAndTheClientServesTheNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientSinkFailure, ::testing::ValuesIn(kClientsAndRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         agtest::CaseName<ClientSinkFailure::ParamType>);
 
 // --- Addresses without a host ---------------------------------------------------------------
 
@@ -429,7 +427,7 @@ TEST_P(ClientPathOnly, AddressGoesToThePreviousHost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientPathOnly, ::testing::ValuesIn(kClientsAndRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         agtest::CaseName<ClientPathOnly::ParamType>);
 
 // --- Retries have a total --------------------------------------------------------------------
 
@@ -479,8 +477,6 @@ INSTANTIATE_TEST_SUITE_P(
                            RetryTotalCase{"TotalCutsTheRetries", 5, 1500ms, 2},
                            // Tries at 0 s, 1 s and 2 s, all within the total.
                            RetryTotalCase{"RetriesWithinTheTotal", 2, 10s, 3})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-    });
+    agtest::CaseName<ClientRetryTotal::ParamType>);
 
 } // namespace

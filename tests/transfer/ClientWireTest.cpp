@@ -130,11 +130,6 @@ const Program kLegacy{
         return "Request for " + url + " failed: no data received for 300 ms";
     }};
 
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<std::tuple<Program, Row>>& info) {
-    return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-}
-
 // --- The request on the wire ----------------------------------------------------------------
 
 class ClientRequestBytes : public ::testing::TestWithParam<std::tuple<Program, AddressRow>> {};
@@ -171,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
             AddressRow{"DotSegmentsKept", "{base}/a/../b", "/a/../b", "/a/../b"},
             AddressRow{"DotSegmentsOfBothKindsKept", "{base}/a/../b/./c.jpg", "/a/../b/./c.jpg",
                        "/a/../b/./c.jpg"})),
-    RowName<AddressRow>);
+    agtest::CaseName<ClientRequestBytes::ParamType>);
 
 // --- Through a proxy ------------------------------------------------------------------------
 
@@ -262,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      "HTTP://{host}/a",
                      "{base}/a"})),
-    RowName<ProxyRow>);
+    agtest::CaseName<ClientProxyRequest::ParamType>);
 
 // The current program refuses an address with a space in it: the row is the legacy one's alone.
 INSTANTIATE_TEST_SUITE_P(
@@ -275,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                            true,
                            "{base}/photos/" + ag::Utf8ToCp1251("фото") + " 1.jpg?id=5",
                            "{base}/photos/" + ag::Utf8ToCp1251("фото") + "%201.jpg?id=5"})),
-    RowName<ProxyRow>);
+    agtest::CaseName<ClientProxyRequest::ParamType>);
 
 // --- A large body --------------------------------------------------------------------------
 
@@ -327,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                  LoopbackServer::Framing::Chunked},
                                          BodyRow{"UntilCloseOf3MiBAnd17Bytes", 3 * 1024 * 1024 + 17,
                                                  LoopbackServer::Framing::Close})),
-    RowName<BodyRow>);
+    agtest::CaseName<ClientLargeBody::ParamType>);
 
 // --- An answer that stalls ------------------------------------------------------------------
 
@@ -367,6 +362,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClientStall,
                          ::testing::Combine(::testing::Values(kCurrent, kLegacy),
                                             ::testing::Values(StallRow{"BeforeHeader", true},
                                                               StallRow{"BeforeBody", false})),
-                         RowName<StallRow>);
+                         agtest::CaseName<ClientStall::ParamType>);
 
 } // namespace

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"EachNameOnce",
                 {LineOf("big", 9000), LineOf("big", 9000, "/a"), LineOf("other", 9000, "/a")},
                 {{kHere + "a/", "", {"big", "other"}}, {kHere, "", {}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<CookieLine::ParamType>);
 
 /// `count` Set-Cookie values, "<prefix><i>=v" for i from `first`.
 std::vector<std::string> Named(const std::string& prefix, int first, int count,

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "example.com\tFALSE\t/x\tFALSE\t0\ta\t4"},
                   {},
                   {{"http://example.com/x", "a=4; a=3; b=2"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<CookieScope::ParamType>);
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CookieScope,
@@ -216,6 +216,6 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string("c=3; Path=/\0x", 13), "d=4; Path=/\rX-Injected: yes",
                      "big=" + std::string(4094, 'v'), "fits=" + std::string(4092, 'v')}}},
                   {{"http://example.com/", "fits=" + std::string(4092, 'v')}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<CookieScope::ParamType>);
 
 } // namespace

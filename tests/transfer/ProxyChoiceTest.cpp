@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         BypassCase{"IPv6InNetwork", "fd00::5", "fd00::/8", true},
         BypassCase{"IPv6OutsideNetwork", "fe80::1", "fd00::/8", false},
         BypassCase{"LocalhostIsNoIPv4", "localhost", "127.0.0.1", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<Bypass::ParamType>);
 
 // --- Which proxy a request takes ------------------------------------------------------------
 
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         ChoiceCase{
             "EmptySettingTurnsProxiesOff", {{"http_proxy", "http://p:1"}}, "", "example.com", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<Choice::ParamType>);
 
 TEST(ProxyChoice, AbsoluteFormForHttpProxiesOnly) {
     for (const std::string proxy : {"http://p:3128", "HTTPS://p:443", "p:3128"})

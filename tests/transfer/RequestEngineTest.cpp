@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "/busy",
                 2,
                 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<RequestEngineRun::ParamType>);
 
 } // namespace
 

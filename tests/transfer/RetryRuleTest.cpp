@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         DelayCase{"WouldStartAtTheTotal", 3, 2, "", std::nullopt, 10min - 2s},
         DelayCase{"RetryAfterPastTheTotal", 3, 1, "60", std::nullopt, 9min + 30s},
         DelayCase{"FirstTryPastTheTotal", 3, 1, "0", std::nullopt, 11min}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<RetryDelayTest::ParamType>);
 
 struct TransientCase {
     const char* name;
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransientCase{"DroppedMidBody", Dropped(), true}, TransientCase{"Stalled", Stalled(), true},
         TransientCase{"LateHeader", LateHeader(), true},
         TransientCase{"HeaderLineTooLong", LongHeaderLine(), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<TransientTest::ParamType>);
 
 TEST(RetryRule, RefusedConnectionIsTransient) {
     ag::TransferLoop loop;

@@ -42,6 +42,6 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"VersionOnly", "HTTP/1.1\r\n", true, 0, ""},
         StatusCase{"HeaderLine", "Location: HTTP/1.1 200\r\n", false, 0, ""},
         StatusCase{"EmptyLine", "\r\n", false, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<StatusLineTest::ParamType>);
 
 } // namespace

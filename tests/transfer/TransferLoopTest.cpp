@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     r.trickleHead = true;
                                 },
                                 Limits(1s, 60s), 1500ms, 200ms, End::Done}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<LimitTest::ParamType>);
 
 TEST_F(TransferLoopTest, ConnectPastItsLimitEnds) {
     const agtest::FullListener listener;
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"OldServerClosesAfterBody",
                    Raw("HTTP/1.0 500 Internal Server Error\r\n\r\nbroken"), 500,
                    "500 Internal Server Error", "", "broken"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<AnswerTest::ParamType>);
 
 // --- Request formats: the engine adds no byte of its own -------------------------------------
 
@@ -451,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
                    "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
                    "Content-type: application/x-www-form-urlencoded\r\n\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    agtest::CaseName<FormatTest::ParamType>);
 
 // --- Connections ----------------------------------------------------------------------------
 

@@ -5,10 +5,6 @@
 
 namespace uitest {
 
-std::string RowName(const testing::TestParamInfo<ControlLayout>& info) {
-    return info.param.name;
-}
-
 void ExpectLaidOut(const ControlLayout& row, const QWidget* form) {
     ag::TControl* control = row.control();
     const QWidget& widget = control->Widget();

@@ -31,9 +31,6 @@ struct ControlLayout {
 
 using agtest::PrintTo;
 
-/// The row's name, as a parameterised test's name.
-std::string RowName(const testing::TestParamInfo<ControlLayout>& info);
-
 /// Checks the row's control against the row: a child of `form`, at its place, of its size (or
 /// at least as large as its text, for an AutoSize label), with its anchors, its text and the
 /// designed 8-point sans-serif font.

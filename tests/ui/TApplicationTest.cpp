@@ -2,18 +2,19 @@
 // message loop, form creation, the built-in icon and the default title.
 
 #include "common/ui/TApplication.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/ui/SampleForm.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowLayer.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -159,11 +160,13 @@ TEST(DefaultTitleOfProcess, ComesFromTheRunningExecutablesFileName) {
     ASSERT_TRUE(dir.isValid());
     const QString copy = dir.filePath(QStringLiteral("MyGRAB.Tool"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(AG_TITLE_PROBE), copy));
-    QProcess probe;
-    probe.start(copy, {});
-    ASSERT_TRUE(probe.waitForFinished(60000));
-    EXPECT_EQ(probe.exitCode(), 0);
-    EXPECT_EQ(probe.readAllStandardOutput().toStdString(), "Mygrab\n");
+    agtest::ChildOptions options;
+    options.timeLimit = std::chrono::seconds(60);
+    const agtest::ChildRun probe = agtest::RunChild(copy.toStdString(), options);
+    ASSERT_TRUE(probe.started);
+    ASSERT_FALSE(probe.killedOverTime);
+    EXPECT_EQ(probe.exitCode, 0);
+    EXPECT_EQ(probe.output, "Mygrab\n");
 }
 
 } // namespace

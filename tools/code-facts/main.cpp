@@ -91,6 +91,7 @@ void PrintLimits() {
     Limit("header-line-bytes", CURL_MAX_HTTP_HEADER, "B");
     Limit("list-line-bytes", limits::kListLineBytes, "B");
     Limit("cookie-line-bytes", limits::kCookieLineBytes, "B");
+    Limit("config-line-bytes", limits::kConfigLineBytes, "B");
     Limit("site-cookies-per-domain", limits::kSiteCookiesPerDomain);
     Limit("site-cookies", limits::kSiteCookies);
     Limit("cookie-line-of-a-request-bytes", limits::kCookieLineOfARequestBytes, "B");

@@ -211,8 +211,12 @@ INSTANTIATE_TEST_SUITE_P(Job, TermDuringJob,
 
 enum class ExitWay { ExitButton, CloseBox };
 
+const char* NameOf(ExitWay way) {
+    return way == ExitWay::ExitButton ? "ExitButton" : "CloseBox";
+}
+
 void PrintTo(ExitWay way, std::ostream* os) {
-    *os << (way == ExitWay::ExitButton ? "ExitButton" : "CloseBox");
+    *os << NameOf(way);
 }
 
 class ExitDuringJob : public JobInTempFolder, public testing::WithParamInterface<ExitWay> {};
@@ -261,10 +265,7 @@ TEST_P(ExitDuringJob, AbandonsThePhotoUnderWayLeavesNothingPartialAndTheProgramE
 
 INSTANTIATE_TEST_SUITE_P(Job, ExitDuringJob,
                          testing::Values(ExitWay::ExitButton, ExitWay::CloseBox),
-                         [](const testing::TestParamInfo<ExitWay>& info) {
-                             return std::string(info.param == ExitWay::ExitButton ? "ExitButton"
-                                                                                  : "CloseBox");
-                         });
+                         agtest::CaseName<ExitDuringJob::ParamType>);
 
 } // namespace
 } // namespace mainformjobtest

@@ -79,7 +79,8 @@ std::vector<uitest::ControlLayout> MainFormRows() {
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, MainFormLayout, testing::ValuesIn(MainFormRows()), uitest::RowName);
+INSTANTIATE_TEST_SUITE_P(Start, MainFormLayout, testing::ValuesIn(MainFormRows()),
+                         agtest::CaseName<MainFormLayout::ParamType>);
 
 TEST(AlbumgrabStartUp, TitlesTheApplicationAlbumgrabAndEndsWithTheExitButton) {
     const uitest::StartUpSeen seen =

@@ -10,6 +10,7 @@
 #include "common/core/JobTexts.h"
 #include "common/core/SiteBase.h"
 #include "common/ui/TApplication.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FolderListing.h"
 #include "tests/support/LoopbackRelay.h"
 #include "tests/support/LoopbackServer.h"
@@ -129,7 +130,7 @@ TEST_P(MainFormLayout, ControlHasItsPlaceSizeAnchorsAndText) {
 
 INSTANTIATE_TEST_SUITE_P(Start, MainFormLayout,
                          testing::ValuesIn(uitest::DownloadFormLayout(MainForm, 152)),
-                         uitest::RowName);
+                         agtest::CaseName<MainFormLayout::ParamType>);
 
 TEST_F(LegacyWindow, WindowsShowTheLegacyIcon) {
     uitest::ExpectProgramIcon("io.github.albumgrab.albumgrab_legacy");

@@ -1,4 +1,4 @@
-#include "common/cli/CodesetStreamBuf.h"
+#include "common/cli/CodesetOutput.h"
 
 #include <cstddef>
 
@@ -30,34 +30,24 @@ std::size_t WholeCharactersEnd(const std::string& text) {
 
 } // namespace
 
-CodesetStreamBuf::int_type CodesetStreamBuf::overflow(int_type c) {
-    if (traits_type::eq_int_type(c, traits_type::eof()))
-        return traits_type::not_eof(c);
-    pending_ += traits_type::to_char_type(c);
-    if (pending_.size() >= kGathered && !HandOn(false))
-        return traits_type::eof();
-    return c;
+void CodesetOutput::Write(std::string_view text) {
+    pending_.append(text);
+    if (pending_.size() >= kGathered)
+        HandOn(false);
 }
 
-std::streamsize CodesetStreamBuf::xsputn(const char* data, std::streamsize size) {
-    pending_.append(data, static_cast<std::size_t>(size));
-    if (pending_.size() >= kGathered && !HandOn(false))
-        return 0;
-    return size;
+void CodesetOutput::Flush() {
+    HandOn(true);
+    target_.Flush();
 }
 
-int CodesetStreamBuf::sync() {
-    if (!HandOn(true))
-        return -1;
-    return target_.pubsync();
-}
-
-bool CodesetStreamBuf::HandOn(bool all) {
+void CodesetOutput::HandOn(bool all) {
     const std::size_t end = all ? pending_.size() : WholeCharactersEnd(pending_);
+    if (end == 0)
+        return;
     const std::string converted = codeset_.FromUtf8(std::string_view(pending_).substr(0, end));
     pending_.erase(0, end);
-    const auto size = static_cast<std::streamsize>(converted.size());
-    return target_.sputn(converted.data(), size) == size;
+    target_.Write(converted);
 }
 
 } // namespace ag::cli
