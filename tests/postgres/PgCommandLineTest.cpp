@@ -107,7 +107,8 @@ TEST(PgCommandLine,
     const std::string folder = base + "/photos/album";
     agtest::RunningChild run =
         Start(program.exe,
-              {"--download-archive", Q(archive), "-i", Q(base + "/list.txt"), Q(base + "/photos")},
+              {"--download-archive", Q(archive), "--error-file", Q(base + "/errors.txt"), "-i",
+               Q(base + "/list.txt"), Q(base + "/photos")},
               HeadlessEnvironment(site.Base()));
     for (int i = 0; i < 200 && PhotoFiles(folder) < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -132,6 +133,12 @@ TEST(PgCommandLine,
     // The list stops: the next album is named as not run.
     EXPECT_NE(lost.err.find("\n" + next + "\tnext\n"), std::string::npos) << lost.err;
     EXPECT_FALSE(QDir(Q(base + "/photos/next")).exists());
+    // The error file holds both albums to run again, and never the password.
+    const std::string errors = agtest::ReadFile(base + "/errors.txt");
+    EXPECT_NE(errors.find(AlbumAddress(program, site.Base()) + "\t"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(next + "\t"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(where), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(agtest::PgTestServer::kPassword), std::string::npos) << errors;
     EXPECT_LT(PhotoFiles(folder), kPhotos);
 
     server.Start();
