@@ -70,7 +70,8 @@ public:
     /// Runs `sql` and gives the rows of its last statement. Without `parameters` `sql` may hold
     /// several statements (the simple protocol); with them it is one statement whose $1, $2...
     /// are those texts. Throws EPgFailure with the first failure (Lost when the connection went
-    /// and was closed), EInterrupted as the class says.
+    /// and was closed), EInterrupted as the class says. Only before the connection's first
+    /// Queue: that one puts it in pipeline mode until it is made again.
     Rows Run(const std::string& sql, const std::vector<std::string>& parameters = {});
 
     /// The answer to one query that Queue sent.

@@ -143,7 +143,12 @@ std::string PostgresArchive::Confirm(std::vector<PgConnection::Answer>& answers,
         if (answer.id == queryId) {
             rows = std::move(answer.rows);
         } else if (answer.failure.empty()) {
-            std::erase_if(pending_, [&](const Pending& record) { return record.id == answer.id; });
+            // The answers come in the order sent: the first record's, as a rule.
+            if (!pending_.empty() && pending_.front().id == answer.id)
+                pending_.pop_front();
+            else
+                std::erase_if(pending_,
+                              [&](const Pending& record) { return record.id == answer.id; });
         }
         // A failed record stays pending, to be named.
         if (failure.empty() && !answer.failure.empty())
