@@ -71,9 +71,11 @@ TEST(PostgresArchivePipeline, APendingRecordThatFailsIsNamedAtTheLatestAtTheFlus
     database.Value("ALTER TABLE albumgrab_photos ADD CONSTRAINT not_seven "
                    "CHECK (path <> '/photo/7?size=l')");
     std::vector<std::string> named;
+    // The photos given to Record: the failure may surface at record 7's own call or later.
+    int given = 0;
     try {
-        for (int i = 1; i <= 10; ++i)
-            archive->Record(RecordOf(i));
+        while (given < 10)
+            archive->Record(RecordOf(++given));
         archive->Flush();
         FAIL() << "recorded";
     } catch (const EArchiveError& error) {
@@ -82,8 +84,10 @@ TEST(PostgresArchivePipeline, APendingRecordThatFailsIsNamedAtTheLatestAtTheFlus
         named = error.Unrecorded();
     }
     EXPECT_NE(std::find(named.begin(), named.end(), RecordOf(7).fileName), named.end());
-    // Every photo not named is recorded (one named may be too: its answer was not in).
-    for (int i = 1; i <= 10; ++i) {
+    // Every photo given and not named is recorded (one named may be too: its answer was not
+    // in).
+    EXPECT_GE(given, 7);
+    for (int i = 1; i <= given; ++i) {
         if (std::find(named.begin(), named.end(), RecordOf(i).fileName) != named.end())
             continue;
         EXPECT_EQ(database.Value("SELECT count(*) FROM albumgrab_photos WHERE file = '" +
