@@ -1,10 +1,12 @@
 // The PostgreSQL download archive against a server a few milliseconds away: a PostgreSQL 15 of
 // the bench's own behind a relay that holds every chunk DELAY_MS (default 5) each way. Prints
-// the cost of the first run's records (one committed INSERT a photo), the rerun's look-ups of
-// an album of PHOTOS photos (default 10,000) a page (PER_PAGE, default 25) a query, and the
-// same look-ups one query a photo beside them, over the same first 1,000 photos in one run.
-// Fails when a look-up misses a known photo or a page's query costs more than a tenth of its
-// photos' queries one by one.
+// the cost of the first run's records (one committed INSERT a photo, sent without waiting and
+// confirmed at the flush) beside the same records each confirmed before the next (Flush after
+// each: a round trip a record), the rerun's look-ups of an album of PHOTOS photos (default
+// 10,000) a page (PER_PAGE, default 25) a query, and the same look-ups one query a photo beside
+// them, over the same first 1,000 photos in one run. Fails when a look-up misses a known photo,
+// a page's query costs more than a tenth of its photos' queries one by one, or the records
+// sent at once more than a tenth of those confirmed one by one.
 //
 //   albumgrab_bench_pg_archive [PHOTOS [PER_PAGE [DELAY_MS]]]
 
@@ -81,9 +83,17 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<ag::archive::DownloadArchive> remote;
     const double open = Seconds([&] { remote = ag::archive::OpenDownloadArchive(far, {}); });
+    const int half = firstRun / 2;
     const double records = Seconds([&] {
-        for (int i = 0; i < firstRun; ++i)
+        for (int i = 0; i < half; ++i)
             remote->Record(RecordOf(i));
+        remote->Flush();
+    });
+    const double waited = Seconds([&] {
+        for (int i = half; i < firstRun; ++i) {
+            remote->Record(RecordOf(i));
+            remote->Flush();
+        }
     });
     {
         // The rest of the album, recorded without the delay: the figures below are the rerun's.
@@ -101,9 +111,12 @@ int main(int argc, char** argv) {
     const int pages = (photos + perPage - 1) / perPage;
     std::printf("PostgreSQL archive behind a %d ms relay (each way):\n", delayMs);
     std::printf("  open (connect, login, table): %.3f s\n", open);
-    std::printf("  first run, records: %d photos in %.3f s (%.2f ms a photo; %d photos would "
-                "take %.1f s)\n",
-                firstRun, records, records * 1e3 / firstRun, photos, records / firstRun * photos);
+    const double recordRatio = records > 0 ? waited / records : 0;
+    std::printf("  first run, records: %d photos sent at once, confirmed at the flush, in %.3f s "
+                "(%.2f ms a photo); %d each confirmed before the next in %.3f s (%.2f ms a "
+                "photo): %.1f times as long\n",
+                half, records, records * 1e3 / half, firstRun - half, waited,
+                waited * 1e3 / (firstRun - half), recordRatio);
     std::printf("  rerun, look-ups: %d photos, %d pages of %d, one query a page: %.3f s "
                 "(%.2f ms a page), %d known\n",
                 photos, pages, perPage, byPage, byPage * 1e3 / pages, knownByPage);
@@ -116,5 +129,9 @@ int main(int argc, char** argv) {
         std::printf("  FAILED: a known photo was not found\n");
     if (perPage >= 10 && side >= perPage && ratio < 10)
         std::printf("  FAILED: a query a page is not under a tenth of a query a photo\n");
-    return allKnown && (perPage < 10 || side < perPage || ratio >= 10) ? 0 : 1;
+    const bool recordsAtOnce = delayMs == 0 || half < 50 || recordRatio >= 10;
+    if (!recordsAtOnce)
+        std::printf("  FAILED: records sent at once are not under a tenth of records confirmed one "
+                    "by one\n");
+    return allKnown && recordsAtOnce && (perPage < 10 || side < perPage || ratio >= 10) ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "common/core/Exceptions.h"
 
 #include <string>
+#include <vector>
 
 namespace ag::archive {
 
@@ -35,11 +36,16 @@ public:
     Problem What() const { return problem_; }
     const std::string& Name() const { return name_; }
     const std::string& Detail() const { return detail_; }
+    /// The file names of the photos given to Record whose records this failure leaves unsure
+    /// (in their folder, not recorded as far as the store can say), in the order recorded.
+    const std::vector<std::string>& Unrecorded() const { return unrecorded_; }
+    void SetUnrecorded(std::vector<std::string> fileNames) { unrecorded_ = std::move(fileNames); }
 
 private:
     Problem problem_;
     std::string name_;
     std::string detail_;
+    std::vector<std::string> unrecorded_;
 };
 
 } // namespace ag::archive

@@ -31,8 +31,9 @@ struct ArchiveRecord {
 ///     ArchiveOptions::busyWait;
 ///   - ag::EInterrupted when ArchiveOptions::stopRequested says so while it waits;
 ///   - EArchiveError(Failed) with the store's reason for any other failure (a disk full, a
-///     database that went away).
-/// After a failure nothing of the call has been stored, and the archive can be used again.
+///     database that went away); EArchiveError::Unrecorded() names the files of the records
+///     given to Record that it cannot say are stored.
+/// After a failure the records it names are forgotten, and the archive can be used again.
 class DownloadArchive {
 public:
     virtual ~DownloadArchive() = default;
@@ -45,10 +46,19 @@ public:
     /// database server), so a caller asks for a page's photos at once.
     virtual std::vector<bool> Contains(const std::vector<ArchiveKey>& keys) = 0;
 
-    /// Records `record` durably before it returns (a kill -9 of the process afterwards keeps
-    /// it). A key already held keeps its first record: no photo is recorded twice, whoever
-    /// records it.
+    /// Records `record`. A store may return before the record is durable and confirm it later
+    /// (a database server's answer, read at a later call): it is durable once confirmed, at the
+    /// latest when Flush returns. A failure of an earlier record may surface here, at a later
+    /// Contains or at Flush, naming its file. A kill -9 before the confirmation leaves the file
+    /// without its record, which a rerun fetches again; never a record without its file, as the
+    /// caller records only files in place. A key already held keeps its first record: no photo
+    /// is recorded twice, whoever records it.
     virtual void Record(const ArchiveRecord& record) = 0;
+
+    /// Returns once every record given so far is durable, or throws as the class says naming
+    /// those that are not. Called at an album's end, before its exit status is told. A store
+    /// that makes each record durable before Record returns (SQLite) has nothing to do.
+    virtual void Flush() {}
 };
 
 } // namespace ag::archive

@@ -88,6 +88,8 @@ void PgConnection::Close() {
     if (connection_)
         PQfinish(connection_);
     connection_ = nullptr;
+    pending_.clear();
+    reading_ = Answer{};
 }
 
 bool PgConnection::Connected() const {
@@ -170,9 +172,10 @@ void PgConnection::CancelAndClose() {
     Close();
 }
 
-void PgConnection::AwaitSocket(bool forWrite, Clock::time_point until, bool connecting) {
+void PgConnection::AwaitSocket(bool forWrite, Clock::time_point until, bool connecting,
+                               bool stoppable) {
     for (;;) {
-        if (stopRequested_ && stopRequested_()) {
+        if (stoppable && stopRequested_ && stopRequested_()) {
             CancelAndClose();
             throw EInterrupted();
         }
@@ -269,6 +272,83 @@ PgConnection::Rows PgConnection::Run(const std::string& sql,
     const auto until = Clock::now() + limits_.query + kServerFirst;
     Send(sql, parameters, until);
     return Collect(until);
+}
+
+std::uint64_t PgConnection::Queue(const std::string& sql,
+                                  const std::vector<std::string>& parameters) {
+    if (!Connected())
+        Fail(connection_ ? Trimmed(PQerrorMessage(connection_)) : "not connected", true);
+    if (PQpipelineStatus(connection_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(connection_))
+        Fail(Trimmed(PQerrorMessage(connection_)), PQstatus(connection_) == CONNECTION_BAD);
+    std::vector<const char*> values;
+    values.reserve(parameters.size());
+    for (const std::string& parameter : parameters)
+        values.push_back(parameter.c_str());
+    if (!PQsendQueryParams(connection_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                           values.data(), nullptr, nullptr, 0) ||
+        !PQpipelineSync(connection_))
+        Fail(Trimmed(PQerrorMessage(connection_)), PQstatus(connection_) == CONNECTION_BAD);
+    pending_.push_back(++lastId_);
+    // What the socket takes now leaves now; the rest at the next call.
+    if (PQflush(connection_) < 0)
+        Fail(Trimmed(PQerrorMessage(connection_)), true);
+    return lastId_;
+}
+
+bool PgConnection::ReadAnswers(std::vector<Answer>& answers, std::uint64_t until) {
+    const auto done = [&] { return pending_.empty() || (until != 0 && pending_.front() > until); };
+    if (PQflush(connection_) < 0 || !PQconsumeInput(connection_))
+        Fail(Trimmed(PQerrorMessage(connection_)), true);
+    // A query's results end with a null, its sync with a result of its own: two nulls in a row
+    // mean nothing more is in.
+    bool lastNull = false;
+    while (!done() && !PQisBusy(connection_)) {
+        const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQgetResult(connection_),
+                                                                   &PQclear);
+        if (!result) {
+            if (lastNull)
+                break;
+            lastNull = true;
+            continue;
+        }
+        lastNull = false;
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status == PGRES_PIPELINE_SYNC) {
+            reading_.id = pending_.front();
+            pending_.pop_front();
+            answers.push_back(std::move(reading_));
+            reading_ = Answer{};
+        } else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            reading_.rows.clear();
+            for (int row = 0; row < PQntuples(result.get()); ++row) {
+                auto& columns = reading_.rows.emplace_back();
+                for (int column = 0; column < PQnfields(result.get()); ++column)
+                    columns.emplace_back(PQgetvalue(result.get(), row, column));
+            }
+        } else if (reading_.failure.empty()) {
+            const char* primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
+            reading_.failure =
+                Hidden(Trimmed(primary ? primary : PQresultErrorMessage(result.get())));
+            const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+            reading_.sqlState = state ? state : "";
+        }
+    }
+    if (PQstatus(connection_) == CONNECTION_BAD)
+        Fail(Trimmed(PQerrorMessage(connection_)), true);
+    return done();
+}
+
+void PgConnection::Answers(std::vector<Answer>& answers, std::uint64_t until, bool stoppable) {
+    if (pending_.empty())
+        return;
+    if (!Connected())
+        Fail(connection_ ? Trimmed(PQerrorMessage(connection_)) : "not connected", true);
+    const auto limit = Clock::now() + limits_.query + kServerFirst;
+    while (!ReadAnswers(answers, until) && until != 0) {
+        // Bytes of the queries still to send come first; the server's answers meanwhile are read
+        // by the next PQflush.
+        AwaitSocket(PQflush(connection_) == 1, limit, false, stoppable);
+    }
 }
 
 } // namespace ag::archive

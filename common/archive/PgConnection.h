@@ -4,6 +4,8 @@
 #include "common/core/Exceptions.h"
 
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,8 +70,35 @@ public:
     /// Runs `sql` and gives the rows of its last statement. Without `parameters` `sql` may hold
     /// several statements (the simple protocol); with them it is one statement whose $1, $2...
     /// are those texts. Throws EPgFailure with the first failure (Lost when the connection went
-    /// and was closed), EInterrupted as the class says.
+    /// and was closed), EInterrupted as the class says. Only before the connection's first
+    /// Queue: that one puts it in pipeline mode until it is made again.
     Rows Run(const std::string& sql, const std::vector<std::string>& parameters = {});
+
+    /// The answer to one query that Queue sent.
+    struct Answer {
+        /// What Queue gave for it.
+        std::uint64_t id = 0;
+        /// The rows of its statement.
+        Rows rows;
+        /// The server's reason when it failed (the connection still stands), else empty.
+        std::string failure;
+        std::string sqlState;
+    };
+
+    /// Sends `sql` (one statement whose $1, $2... are `parameters`) in pipeline mode, in a
+    /// transaction of its own (a sync after it), without waiting for its answer or for all its
+    /// bytes to leave; Answers reads the answer later. Gives the query's id, larger than any
+    /// before it. Throws EPgFailure (Lost when the connection went and was closed).
+    std::uint64_t Queue(const std::string& sql, const std::vector<std::string>& parameters);
+    /// Appends to `answers`, in the order sent, the answers that are in of the queries Queue
+    /// sent, after sending what is left of them. With `until` 0 it waits for nothing; else it
+    /// waits until the answer to query `until` is in (every one before it too), within
+    /// PgLimits::query. `stoppable` false leaves the stop request unasked (the wait still has
+    /// its limit). Throws EPgFailure (Lost when the connection went and was closed: the answers
+    /// not appended will not come), EInterrupted as the class says; what is in `answers` is in.
+    void Answers(std::vector<Answer>& answers, std::uint64_t until, bool stoppable = true);
+    /// The id of the last query sent whose answer is not in yet; 0 when none is waited for.
+    std::uint64_t LastPending() const { return pending_.empty() ? 0 : pending_.back(); }
 
     /// Where the connection goes, for messages: "host H port P database D" as libpq resolved
     /// them (the address without its password when libpq could not read it).
@@ -80,7 +109,11 @@ private:
 
     /// Waits for the socket as libpq asks until `until`; past it closes and throws EPgFailure
     /// (Lost unless `connecting`); cancels, closes and throws EInterrupted on a stop request.
-    void AwaitSocket(bool forWrite, Clock::time_point until, bool connecting);
+    void AwaitSocket(bool forWrite, Clock::time_point until, bool connecting,
+                     bool stoppable = true);
+    /// Reads the results that are in without waiting into `answers`; true once query `until`
+    /// (0: every query sent) has its answer.
+    bool ReadAnswers(std::vector<Answer>& answers, std::uint64_t until);
     /// Sends the query to the server, its bytes all written.
     void Send(const std::string& sql, const std::vector<std::string>& parameters,
               Clock::time_point until);
@@ -103,6 +136,11 @@ private:
     /// The password as libpq reads it from the address, and as written there, to hide them.
     std::vector<std::string> secrets_;
     std::string where_;
+    /// The ids of the queries sent by Queue whose answers are not in, in the order sent.
+    std::deque<std::uint64_t> pending_;
+    std::uint64_t lastId_ = 0;
+    /// The answer being read, of pending_.front().
+    Answer reading_;
 };
 
 } // namespace ag::archive

@@ -2,8 +2,10 @@
 
 #include <unistr.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 
 namespace ag::archive {
 
@@ -72,6 +74,12 @@ std::string SetUpSql(std::chrono::milliseconds statementTimeout) {
            table + "', 'SELECT') AND has_table_privilege('" + table + "', 'INSERT')";
 }
 
+/// A record's statement: its parameters are those of RecordParameters.
+const std::string kInsert = std::string("INSERT INTO ") + PostgresArchive::kTable +
+                            " (layout, host, path, album, file, bytes, stored)"
+                            " VALUES ($1, $2, $3, $4, $5, $6, to_timestamp($7::bigint / 1e6))"
+                            " ON CONFLICT DO NOTHING";
+
 /// SQLSTATE codes of a table whose columns are not an archive's.
 bool OtherColumns(const std::string& sqlState) {
     return sqlState == "42703" || sqlState == "42804";
@@ -92,7 +100,14 @@ PostgresArchive::PostgresArchive(const std::string& address, const ArchiveOption
     Open();
 }
 
-PostgresArchive::~PostgresArchive() = default;
+PostgresArchive::~PostgresArchive() {
+    // The album's end flushes; this keeps what a caller that ended otherwise left, if it can.
+    try {
+        if (!pending_.empty())
+            Flush();
+    } catch (...) {
+    }
+}
 
 std::string PostgresArchive::Detail(const EPgFailure& failure) const {
     return connection_->Where() + ": " + failure.what();
@@ -114,21 +129,74 @@ void PostgresArchive::Open() {
     }
 }
 
-PgConnection::Rows PostgresArchive::Run(const std::string& sql,
-                                        const std::vector<std::string>& parameters) {
-    try {
-        try {
-            return connection_->Run(sql, parameters);
-        } catch (const EPgFailure& failure) {
-            if (!failure.Lost())
-                throw;
+void PostgresArchive::Reconnect() {
+    connection_->Connect();
+    connection_->Run(SetUpSql(queryTimeout_));
+    for (Pending& record : pending_)
+        record.id = connection_->Queue(kInsert, record.parameters);
+}
+
+std::string PostgresArchive::Confirm(std::vector<PgConnection::Answer>& answers,
+                                     std::uint64_t queryId, PgConnection::Rows& rows) {
+    std::string failure;
+    for (PgConnection::Answer& answer : answers) {
+        if (answer.id == queryId) {
+            rows = std::move(answer.rows);
+        } else if (answer.failure.empty()) {
+            // The answers come in the order sent: the first record's, as a rule.
+            if (!pending_.empty() && pending_.front().id == answer.id)
+                pending_.pop_front();
+            else
+                std::erase_if(pending_,
+                              [&](const Pending& record) { return record.id == answer.id; });
         }
-        connection_->Connect();
-        connection_->Run(SetUpSql(queryTimeout_));
-        return connection_->Run(sql, parameters);
-    } catch (const EPgFailure& failure) {
-        throw EArchiveError(Problem::Failed, name_, Detail(failure));
+        // A failed record stays pending, to be named.
+        if (failure.empty() && !answer.failure.empty())
+            failure = connection_->Where() + ": " + answer.failure;
     }
+    answers.clear();
+    return failure;
+}
+
+EArchiveError PostgresArchive::FailureOf(std::string detail) {
+    EArchiveError failure(Problem::Failed, name_, std::move(detail));
+    std::vector<std::string> files;
+    for (const Pending& record : pending_)
+        files.push_back(record.fileName);
+    pending_.clear();
+    failure.SetUnrecorded(std::move(files));
+    return failure;
+}
+
+PgConnection::Rows PostgresArchive::Settle(const Query* query, bool every, bool stoppable) {
+    std::vector<PgConnection::Answer> answers;
+    PgConnection::Rows rows;
+    std::uint64_t queryId = 0;
+    for (bool reconnected = false;; reconnected = true) {
+        try {
+            if (!connection_->Connected())
+                throw EPgFailure("not connected", true);
+            if (query)
+                queryId = connection_->Queue(query->sql, query->parameters);
+            const std::uint64_t until = query   ? queryId
+                                        : every ? std::numeric_limits<std::uint64_t>::max()
+                                                : 0;
+            connection_->Answers(answers, until, stoppable);
+            break;
+        } catch (const EPgFailure& failure) {
+            Confirm(answers, queryId, rows);
+            if (!failure.Lost() || reconnected)
+                throw FailureOf(Detail(failure));
+        }
+        try {
+            Reconnect();
+        } catch (const EPgFailure& failure) {
+            throw FailureOf(Detail(failure));
+        }
+    }
+    if (std::string failure = Confirm(answers, queryId, rows); !failure.empty())
+        throw FailureOf(std::move(failure));
+    return rows;
 }
 
 std::vector<bool> PostgresArchive::Contains(const std::vector<ArchiveKey>& keys) {
@@ -143,12 +211,13 @@ std::vector<bool> PostgresArchive::Contains(const std::vector<ArchiveKey>& keys)
         hosts.push_back(StoredText(key.Host()));
         paths.push_back(StoredText(key.PathAndQuery()));
     }
-    const PgConnection::Rows rows =
-        Run(std::string("SELECT k.n FROM unnest($1::text[], $2::text[], $3::text[])"
-                        " WITH ORDINALITY AS k(layout, host, path, n)"
-                        " WHERE EXISTS (SELECT 1 FROM ") +
-                kTable + " p WHERE p.layout = k.layout AND p.host = k.host AND p.path = k.path)",
-            {ArrayOf(layouts), ArrayOf(hosts), ArrayOf(paths)});
+    const Query lookUp{std::string("SELECT k.n FROM unnest($1::text[], $2::text[], $3::text[])"
+                                   " WITH ORDINALITY AS k(layout, host, path, n)"
+                                   " WHERE EXISTS (SELECT 1 FROM ") +
+                           kTable +
+                           " p WHERE p.layout = k.layout AND p.host = k.host AND p.path = k.path)",
+                       {ArrayOf(layouts), ArrayOf(hosts), ArrayOf(paths)}};
+    const PgConnection::Rows rows = Settle(&lookUp, false, true);
     for (const auto& row : rows) {
         const std::size_t n = std::stoul(row.at(0));
         if (n >= 1 && n <= known.size())
@@ -161,13 +230,26 @@ void PostgresArchive::Record(const ArchiveRecord& record) {
     const auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(record.stored.time_since_epoch())
             .count();
-    Run(std::string("INSERT INTO ") + kTable +
-            " (layout, host, path, album, file, bytes, stored)"
-            " VALUES ($1, $2, $3, $4, $5, $6, to_timestamp($7::bigint / 1e6))"
-            " ON CONFLICT DO NOTHING",
-        {StoredText(record.key.Layout()), StoredText(record.key.Host()),
-         StoredText(record.key.PathAndQuery()), StoredText(record.album),
-         StoredText(record.fileName), std::to_string(record.bytes), std::to_string(micros)});
+    pending_.push_back(
+        {0,
+         {StoredText(record.key.Layout()), StoredText(record.key.Host()),
+          StoredText(record.key.PathAndQuery()), StoredText(record.album),
+          StoredText(record.fileName), std::to_string(record.bytes), std::to_string(micros)},
+         record.fileName});
+    try {
+        if (connection_->Connected())
+            pending_.back().id = connection_->Queue(kInsert, pending_.back().parameters);
+    } catch (const EPgFailure& failure) {
+        // A lost connection is made again below, this record sent with the others.
+        if (!failure.Lost())
+            throw FailureOf(Detail(failure));
+    }
+    Settle(nullptr, false, true);
+}
+
+void PostgresArchive::Flush() {
+    if (!pending_.empty())
+        Settle(nullptr, true, false);
 }
 
 } // namespace ag::archive

@@ -28,26 +28,49 @@ public:
         try {
             return store_->Contains(keys);
         } catch (const EArchiveError& failure) {
-            failed_ = true;
-            throw Exception(ArchiveMessage(failure));
+            throw Failure(failure, {});
         }
     }
     void Record(const archive::ArchiveRecord& record) override {
         try {
             store_->Record(record);
         } catch (const EArchiveError& failure) {
-            failed_ = true;
-            // The record comes once the file is in place: the file stays, unrecorded.
-            throw Exception(Format(Tr("%s; the photo file %s is in its folder but not "
-                                      "recorded: a rerun may fetch it again"),
-                                   ArchiveMessage(failure).c_str(),
-                                   TerminalText(record.fileName).c_str()));
+            throw Failure(failure, record.fileName);
+        }
+    }
+    void Flush() override {
+        try {
+            store_->Flush();
+        } catch (const EArchiveError& failure) {
+            throw Failure(failure, {});
         }
     }
 
     bool Failed() const { return failed_; }
 
 private:
+    /// The message of `failure`, naming the files it leaves unrecorded (`recording`, the file
+    /// of the record that failed, when it names none); marks the archive failed.
+    Exception Failure(const EArchiveError& failure, const std::string& recording) {
+        failed_ = true;
+        std::vector<std::string> files = failure.Unrecorded();
+        if (files.empty() && !recording.empty())
+            files.push_back(recording);
+        if (files.empty())
+            return Exception(ArchiveMessage(failure));
+        std::string names;
+        for (const std::string& file : files)
+            names += (names.empty() ? "" : ", ") + TerminalText(file);
+        // A record comes once its file is in place: the files stay, unrecorded.
+        return Exception(Format(TrN("%s; the photo file %s is in its folder but not recorded: a "
+                                    "rerun may fetch it again",
+                                    "%s; the photo files %s are in their folder but not "
+                                    "recorded: a rerun may fetch them again",
+                                    // One file or a list: no count is shown.
+                                    files.size() == 1 ? 1 : 2),
+                                ArchiveMessage(failure).c_str(), names.c_str()));
+    }
+
     std::unique_ptr<archive::DownloadArchive> store_;
     bool failed_ = false;
 };

@@ -32,8 +32,9 @@ std::unique_ptr<archive::DownloadArchive>
 OpenCommandLineArchive(const std::string& text, bool listing, archive::ArchiveOptions options = {});
 
 /// True once a look-up or a record of `archive` (one that OpenCommandLineArchive gave; false for
-/// any other, null included) has failed: an -i list then runs no further album. A failed
-/// record's message also names the photo's file, which stays in its folder unrecorded.
+/// any other, null included) has failed: an -i list then runs no further album. A failure that
+/// leaves records unsure (a record's, or one of the records in flight at a look-up or a flush)
+/// also names the photos' files, which stay in their folder unrecorded.
 bool ArchiveFailed(const archive::DownloadArchive* archive);
 
 } // namespace ag::cli

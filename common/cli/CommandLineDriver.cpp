@@ -147,6 +147,10 @@ AlbumEnd RunAlbum(const Invocation& invocation, const ProgramDescription& progra
         run.SetArchive(photoArchive ? &*photoArchive : nullptr);
         run.SetAbortAfter(invocation.abortAfter);
         result = run.Run(invocation.siteBase);
+        // Every record of the album is durable, or its failure names the files left
+        // unrecorded, before the album's status is told.
+        if (store && !invocation.listOnly)
+            store->Flush();
     } catch (const std::exception& failure) {
         window.CloseStatusLine();
         // After the second Ctrl-C, SIGTERM or SIGHUP any failure is the abandoned request or

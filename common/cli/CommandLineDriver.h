@@ -32,8 +32,11 @@ namespace ag::cli {
 /// invocation, opened before any request: one that cannot be opened is exit 1 before any
 /// request, its message naming it; each album's run leaves alone the photos it knows and records
 /// those stored or skipped (archive::RunArchive, keyed as ProgramInfo::archiveKeysByPage says),
-/// and stops where -A says (AlbumRun::SetAbortAfter). An archive that stays held by another
-/// process past its wait ends the album with exit 1; Ctrl-C during the wait with 130.
+/// and stops where -A says (AlbumRun::SetAbortAfter); once the album's run is through, the
+/// archive's Flush waits for every record in flight before the album's status is told, a failure
+/// of one ending the album with exit 1, naming the files left unrecorded. An archive that stays
+/// held by another process past its wait ends the album with exit 1; Ctrl-C during the wait
+/// with 130.
 /// Every line printed has its control characters escaped (TerminalText), and is written in
 /// the locale's codeset (WriteStandardStreamsInLocaleCodeset), the Ctrl-C notices included.
 /// With -g (Invocation::listOnly) the window lists the photos on standard output

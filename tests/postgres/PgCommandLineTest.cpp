@@ -120,16 +120,20 @@ TEST(PgCommandLine,
         "host 127.0.0.1 port " + std::to_string(server.Port()) + " database lost: ";
     EXPECT_NE(lost.err.find(where), std::string::npos) << lost.err;
     EXPECT_EQ(lost.err.find(agtest::PgTestServer::kPassword), std::string::npos) << lost.err;
-    // The photo whose record failed is named, and its file is in place.
-    const std::string before = "; the photo file ";
-    const std::string after = " is in its folder but not recorded";
-    const auto named = lost.err.find(before);
-    const auto namedEnd = lost.err.find(after);
+    // The photos whose records were not confirmed are named, and their files are in place.
+    const auto named = lost.err.find("; the photo file");
     ASSERT_NE(named, std::string::npos) << lost.err;
+    const auto listed = lost.err.find(' ', lost.err.find("file", named)) + 1;
+    const auto namedEnd =
+        lost.err.find(" in their folder but not recorded", listed) != std::string::npos
+            ? lost.err.find(" are in their folder", listed)
+            : lost.err.find(" is in its folder", listed);
     ASSERT_NE(namedEnd, std::string::npos) << lost.err;
-    const std::string unrecorded =
-        lost.err.substr(named + before.size(), namedEnd - named - before.size());
-    EXPECT_TRUE(QFile::exists(Q(folder + "/" + unrecorded))) << unrecorded;
+    const QStringList unrecorded =
+        QString::fromStdString(lost.err.substr(listed, namedEnd - listed)).split(", ");
+    ASSERT_FALSE(unrecorded.isEmpty()) << lost.err;
+    for (const QString& file : unrecorded)
+        EXPECT_TRUE(QFile::exists(Q(folder) + "/" + file)) << file.toStdString();
     // The list stops: the next album is named as not run.
     EXPECT_NE(lost.err.find("\n" + next + "\tnext\n"), std::string::npos) << lost.err;
     EXPECT_FALSE(QDir(Q(base + "/photos/next")).exists());

@@ -58,6 +58,7 @@ TEST(PostgresArchiveShared, TwoProcessesThatStartAtOnceOnAnEmptyDatabaseLoseAndD
                 // Overlapping halves: 1-150 and 51-200.
                 for (int i = 1 + child * 50; i <= 150 + child * 50; ++i)
                     archive->Record(RecordOf(i));
+                archive->Flush();
             }));
         }
         ::close(go[0]);
@@ -104,11 +105,13 @@ TEST(PostgresArchiveShared, AConnectionLostInTheMiddleIsMadeAgainOncePerLoss) {
     archive->Record(RecordOf(2));
     EXPECT_EQ(archive->Contains(KeysOf(1, 3)), (std::vector<bool>{true, true, false}));
 
-    // A server that stays away: the record fails, naming where, within the connect limit.
+    // A server that stays away: the record fails, at the latest at the flush, naming where and
+    // the photo, within the connect limit.
     server.Stop();
     const auto start = std::chrono::steady_clock::now();
     try {
         archive->Record(RecordOf(3));
+        archive->Flush();
         FAIL() << "recorded";
     } catch (const EArchiveError& error) {
         EXPECT_EQ(error.What(), EArchiveError::Problem::Failed);
@@ -117,12 +120,14 @@ TEST(PostgresArchiveShared, AConnectionLostInTheMiddleIsMadeAgainOncePerLoss) {
         EXPECT_NE(std::string(error.what()).find(where), std::string::npos) << error.what();
         EXPECT_EQ(std::string(error.what()).find(agtest::PgTestServer::kPassword),
                   std::string::npos);
+        EXPECT_EQ(error.Unrecorded(), std::vector<std::string>{RecordOf(3).fileName});
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
     // Back again: a new loss gets its own reconnect.
     server.Start();
     archive->Record(RecordOf(3));
+    archive->Flush();
     EXPECT_EQ(server.Execute("SELECT count(*) FROM albumgrab_photos", "lost"), "3");
 }
 

@@ -225,6 +225,7 @@ TEST_P(LoginSource, OpensTheArchiveAsLibpqReadsIt) {
     const auto archive =
         ag::archive::OpenDownloadArchive(row.address(port, database.Name()), pgtest::ShortLimits());
     archive->Record(RecordOf(1));
+    archive->Flush();
     EXPECT_EQ(database.Value("SELECT count(*) FROM albumgrab_photos"), "1");
 }
 
