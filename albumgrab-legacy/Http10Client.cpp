@@ -102,6 +102,10 @@ struct Http10Client::Impl : ag::WirePolicy {
         return IsFollowedRedirect(transfer.Status().code) && !transfer.Location().empty();
     }
     ag::HopEnd Judge(const ag::Transfer& transfer, const ag::RequestState& request) override;
+    /// A photo whose final status is 300 or above (an error, or a redirect that is not
+    /// followed, such as 304) fails, told as the answer's status line ("404 Not Found", with
+    /// its tries). A page's body is read whatever its status; one of 300 or above is told as
+    /// the request's errorStatus.
     std::exception_ptr JudgeAnswer(const ag::AlbumRequests::Request& request,
                                    const ag::RequestEngine::Outcome& outcome) const override {
         return JudgeStatus(request, outcome.status, outcome.statusText, outcome.tries);
@@ -259,21 +263,6 @@ std::string Http10Client::Refusal(const std::string& address) const {
         return refused.Reason();
     }
     return {};
-}
-
-void Http10Client::FetchOne(const Request& request) {
-    int status = 0;
-    try {
-        status = Get(request.address, *request.sink);
-    } catch (...) {
-        if (request.lastAddress != nullptr)
-            *request.lastAddress = LastAddress();
-        throw;
-    }
-    if (request.lastAddress != nullptr)
-        *request.lastAddress = LastAddress();
-    if (const std::exception_ptr failure = JudgeStatus(request, status, StatusText(), Tries()))
-        std::rethrow_exception(failure);
 }
 
 std::string Http10Client::PhotoFailure(std::exception_ptr failure) const {

@@ -127,14 +127,6 @@ public:
     /// ag::Exception go on.
     std::string PhotoFailure(std::exception_ptr failure) const override;
 
-protected:
-    /// As Get. A photo fails whatever fails: a final status of 300 or above (an error, or a
-    /// redirect that is not followed, such as 304), told as the answer's status line ("404 Not
-    /// Found", with its tries); a request that gets no answer or whose address cannot be
-    /// requested (EHttpRequestError). A page's body is read whatever its status; one of 300
-    /// or above is told as the request's errorStatus.
-    void FetchOne(const Request& request) override;
-
 private:
     struct Impl;
     Impl& impl_;

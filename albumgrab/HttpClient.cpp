@@ -283,12 +283,6 @@ void HttpClient::Fetch(const std::string& address, ag::ByteSink& sink, const std
     Run({address, referer, &sink, lastAddress}, 1);
 }
 
-void HttpClient::FetchOne(const ag::AlbumRequests::Request& request) {
-    // Copied: the request replaces the client's last Referer as it starts.
-    const std::string referer = request.kind == Kind::Photo ? request.referer : impl_.lastReferer;
-    Fetch(request.address, *request.sink, referer, request.lastAddress);
-}
-
 void HttpClient::GetParallel(int width, const std::function<std::optional<ParallelRequest>()>& next,
                              const std::function<void(int, std::exception_ptr)>& done) {
     Engine().RunParallel(width, next, [&](int index, ag::RequestEngine::Outcome outcome) {

@@ -137,11 +137,6 @@ public:
     /// Tries the last Get or Fetch made of its last address (1 unless it was retried).
     int Tries() const { return tries_; }
 
-protected:
-    /// As Fetch: a photo with its referring page as Referer, a page with the Referer of the
-    /// client's last request (LastReferer).
-    void FetchOne(const ag::AlbumRequests::Request& request) override;
-
 private:
     struct Impl;
     /// Runs `request` on the engine, following at most `locations` Locations, and throws its

@@ -2,6 +2,7 @@
 
 #include "common/core/Exceptions.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -59,25 +60,11 @@ void SiteClient::SetTrustedCertificates(std::string pemFile) {
 }
 
 void SiteClient::FetchMany(int width, const Next& next, const Done& done) {
-    if (width <= 1) {
-        // One after another, each run alone to its end as the program's own fetch makes it.
-        for (int index = 0;; ++index) {
-            const std::optional<Request> request = next();
-            if (!request)
-                return;
-            std::exception_ptr failure;
-            try {
-                FetchOne(*request);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            done(index, failure);
-        }
-    }
     // What each request, by index, needs once it has ended.
     std::vector<Request> started;
+    // Width 1 is the same run, one request after another in the order `next` gives them.
     engine_.RunParallel(
-        width,
+        std::max(width, 1),
         [&]() -> std::optional<RequestEngine::Request> {
             std::optional<Request> request = next();
             if (!request)

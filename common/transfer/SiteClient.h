@@ -18,10 +18,10 @@ namespace ag {
 /// A program's HTTP client: one RequestEngine driven by the program's WirePolicy, with the
 /// options that every client takes (time limits, pump and abort check, proxy, retries, pacing,
 /// cookies, observer, trusted certificates), each kept for the client's life. What a failure
-/// says is the wire's. As an album run's AlbumRequests, it makes a request alone as the
-/// program's own fetch does (FetchOne), and N at a time on the engine, a photo carrying its
-/// referring page and a page the wire's (WirePolicy::PageReferer), each answer judged by the
-/// wire (WirePolicy::JudgeAnswer). The client must outlive the requests.
+/// says is the wire's. As an album run's AlbumRequests, it runs the requests N at a time
+/// (1 included) on the engine, a photo carrying its referring page and a page the wire's
+/// (WirePolicy::PageReferer), each answer judged by the wire (WirePolicy::JudgeAnswer). The client
+/// must outlive the requests.
 class SiteClient : public AlbumRequests {
 public:
     /// The most requests run at once.
@@ -115,10 +115,6 @@ public:
 protected:
     /// The client runs every request through `wire`.
     explicit SiteClient(std::unique_ptr<WirePolicy> wire);
-
-    /// Runs `request` of an album run alone to its end, as the program's own fetch makes it,
-    /// and throws its failure (the wire's judgement of its answer included).
-    virtual void FetchOne(const Request& request) = 0;
 
     RequestEngine& Engine() { return engine_; }
     const RequestEngine& Engine() const { return engine_; }
