@@ -228,7 +228,14 @@ RunResult ArchiveTable::Play(std::string& log) {
         EXPECT_EQ(first.exitCode, 0) << first.err;
         EXPECT_EQ(Query(Archive(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
         // Between them every photo is stored in one folder or the other.
-        const RunResult second = Finish(two);
+        RunResult second = Finish(two);
+        // Either run may meet photos that the other has just recorded: it then ends with the
+        // tally of the known ones, and loses none.
+        const std::regex noneLost("(Сохранено [0-9]+, пропущено \\(уже были в папке\\) 0, уже в "
+                                  "архиве [0-9]+, не сохранено 0\n)?");
+        for (const RunResult* run : {&first, static_cast<const RunResult*>(&second)})
+            EXPECT_TRUE(std::regex_match(run->err, noneLost)) << run->err;
+        second.err.clear();
         std::set<std::string> stored;
         for (const char* folder : {"a", "b"})
             for (const std::string& name : agtest::FileNames(Folder(folder)))
